@@ -1,0 +1,155 @@
+// The one record of the caller and the call, filled once by the drop-file reader, changed
+// by the status line and the sysop keys, written back once at the end. It holds the union
+// of what the ten drop-file formats carry; texts the door does not interpret are kept
+// only to be written back unchanged. Texts are PC-character-set bytes.
+//
+// Widths: int16_t for 16-bit fields, int32_t for 32-bit ones. Flags are int16_t, -1 on and
+// 0 off, except the four shared output flags, which are bool (the writers turn them into
+// each format's own form).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct CallerRecord {
+  // 0 none (local), 1 PCBOARD.SYS, 2 USERS.SYS, 3 DOOR.SYS, 4 CALLINFO.BBS, 5 CHAIN.TXT,
+  // 6 DORINFOx.DEF, 7 SFDOORS.DAT, 8 USERINFO.DAT, 9 GTUSER.BBS, 10 TRIBBS.SYS.
+  int16_t DropFileKind = 0;
+  std::string DropFilePath;
+
+  // Identity and account.
+  std::string FullName;
+  std::string FirstName;
+  std::string LastName;
+  std::string AliasName;
+  std::string City;
+  std::string HomePhone;
+  std::string DataPhone;
+  std::string Password;  // kept only to be written back: never shown, never logged
+  std::string BirthDate;
+  std::string Comment;
+  int16_t UserRecordNumber = 0;
+  int32_t SecurityLevel = 0;
+  int16_t TimesOn = 0;
+  std::string LastCallDate;
+  std::string LastCallTime;
+  std::string ExpirationDate;
+  std::string ExpertText;
+  std::string ProtocolText;
+  int16_t PageLength = 0;
+  int16_t DefaultColor = 0;
+  std::string ConferencesText;
+  std::string ExitConferenceText;
+  std::string LastScanDate;
+  int32_t Uploads = 0;
+  int32_t Downloads = 0;
+  int32_t KbUploaded = 0;
+  int32_t KbDownloaded = 0;
+  int32_t KbToday = 0;
+  int32_t KbDailyLimit = 0;
+  int32_t FilesToday = 0;
+  int16_t MaxDailyFiles = 0;
+  int16_t TimeCredits = 0;
+  int16_t DoorsOpened = 0;
+  int16_t MessagesLeft = 0;
+  int16_t ElapsedToday = 0;
+  int16_t TimeAllowed = 0;
+  int32_t ByteLimit = 0;
+  int32_t DailyBytes = 0;
+
+  // Connection.
+  std::string ComPortText;
+  int16_t ComPort = 0;
+  std::string BaudRate;  // exactly "LOCAL" for a local call
+  std::string PortRate;
+  std::string DoorSysBaudText;
+  std::string BaudLineText;
+  int16_t DataBits = 0;
+  int16_t ErrorCorrecting = 0;
+  int16_t NodeNumber = 0;
+  bool LocalOnly = false;  // shared output state: nothing goes to the line
+
+  // Call time.
+  std::string LogonTime;  // HH:MM
+  int16_t LogonMinute = 0;
+  int32_t LogonSecond = 0;
+  int16_t EntryMinutesLeft = 0;
+  std::string SecondsLeftText;
+  int16_t MinutesUsed = 0;
+  int16_t MinutesLeft = 0;
+  int16_t TimeAdjust = 0;
+  std::string EventTime;
+
+  // Terminal and toggles.
+  std::string GraphicsText;
+  bool ColorOn = false;        // shared output state
+  bool AnsiOn = false;         // shared output state
+  std::string AnsiSupportText;
+  bool LocalScreenOn = false;  // shared output state
+  int16_t PrinterOn = 0;
+  int16_t PageBellOn = 0;
+  int16_t CallerAlarmOn = 0;
+  std::string RecordLockingText;
+  std::string SysopExitFlag;  // "" normal (a blank in the file), "N" or "X"
+  std::string NodeChatText;
+  std::string LanguageText;
+  std::string HangUpText;
+
+  // BBS and sysop texts.
+  std::string DropBbsName;
+  std::string DoorSysSysopName;
+  std::string DorinfoSysopFirst;
+  std::string DorinfoSysopLast;
+  std::string MainDirPath;
+  std::string GenDirPath;
+  std::string BbsName;  // from the door configuration file (line 2)
+  std::string SysopName;
+  std::string SysopFirstName;
+  std::string SysopLastName;
+
+  // Kept texts, written back unchanged.
+  std::string LogonStampText;
+  std::string CallinfoDateText;
+  std::string CallinfoLine10;
+  std::string CallinfoLine24;
+  std::string CallinfoLine27;
+  std::string CallinfoLine28;
+  std::string CallinfoLine32;
+  std::string CallinfoLine33;
+  std::string CallinfoLine34;
+  std::string CallinfoLine36;
+  std::string SfdoorsLine9;
+  std::string SfdoorsAnsiText;
+  std::string SfdoorsLine17;
+  std::string SfdoorsLine18;
+  std::string SfdoorsLine19;
+  std::string SfdoorsLine20;
+  std::string SfdoorsLine22;
+  std::string SfdoorsLine23;
+  std::string DorinfoLine13;
+  std::string UserinfoLine9;
+  std::string UserinfoLine12;
+  std::string TribbsLine15;
+  // Kept numbers.
+  int32_t CallinfoLine16 = 0;
+  int32_t SfdoorsLine8 = 0;
+  int32_t SfdoorsSeconds = 0;
+  int32_t SfdoorsLine25 = 0;
+  int16_t UserinfoLine10 = 0;
+  int16_t UserinfoLine11 = 0;
+  int16_t UserinfoLine13 = 0;
+  int32_t UserinfoLine17 = 0;
+  int32_t UserinfoLine18 = 0;
+  int32_t UsersSysLong228 = 0;
+  int32_t UsersSysLong232 = 0;
+  int16_t UsersSysByte236 = 0;
+  int16_t UsersSysWord250 = 0;
+
+  // PCBoard bookkeeping between reading and writing: every byte not named is written back
+  // as read.
+  std::string UsersFilePath;
+  int16_t UsersSysVersion = 0;
+  std::string PcbSysRecord;       // 128 bytes
+  std::string PCBoardUserRecord;  // 400 bytes
+  std::string UsersSysRecord;     // 258 or 285 bytes
+};

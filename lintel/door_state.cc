@@ -1,0 +1,5 @@
+#include "lintel/door_state.h"
+
+DoorState gDoor;
+
+void ResetDoorState() { gDoor = DoorState(); }

@@ -1,0 +1,18 @@
+// The fatal error reporter: an error screen on the local console only, one line appended
+// to LINTEL.ERR, and the end of the program with exit code 0.
+#pragma once
+
+#include <string>
+
+// The table's text for an error number ("Undefined error" for numbers not in it).
+std::string ErrorText(int number);
+
+// The LINTEL.ERR line for (number, location) at the given date and time texts, CR LF included.
+std::string ErrorLogLine(int number, int location, const std::string& date, const std::string& time);
+
+// Clears the area, rings, draws the ERROR! banner, shows the text, waits two seconds (a
+// local key ends it), appends to LINTEL.ERR and ends the program. Never returns.
+[[noreturn]] void ReportError(int number, int location);
+
+// Draws the "ERROR!" banner (rows 8-15 from column 20) on the local screen.
+void DrawErrorBanner();

@@ -1,0 +1,9 @@
+// The drop-file readers' check before opening their file.
+#pragma once
+
+#include <string>
+
+// Returns when `path` exists (ignoring case). Otherwise shows "Error reading System
+// File!!" on the local screen for 3 seconds (a key ends it) and ends through ReportError
+// with error 53 and `location`.
+void FileExists(const std::string& path, int location);

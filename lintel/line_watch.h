@@ -1,0 +1,20 @@
+// The line watch: keyboard time-out, time used up, the idle refresh of the line, and
+// carrier loss.
+#pragma once
+
+#include <cstdint>
+
+// hours * 3600 + minutes * 60 + seconds of the current clock time.
+int32_t SecondsOfDay();
+
+// Ends the door on a keyboard time-out or used-up time; refreshes the line in the idle
+// windows (50-55 and 110-115 seconds). Returns normally otherwise.
+void CheckTime(int32_t& lastActivity);
+
+// "Carrier lost ..." on the local screen, then ExitDoor("N"). Never returns.
+[[noreturn]] void OnCarrierLost();
+
+// A safe point: when the carrier-loss notification was raised while armed (a failed send,
+// SIGHUP, SIGTERM) and hang-ups are not held, runs OnCarrierLost. Called after sends and
+// in every input pass.
+void SafePoint();

@@ -1,0 +1,15 @@
+// The sysop's rows 24 and 25: the status line (and the time accounting it keeps current)
+// or the help line with the sysop's keys.
+#pragma once
+
+#include <cstdint>
+
+// Recomputes MinutesInDoor, MinutesUsed and MinutesLeft (never below 0); draws rows
+// 24-25 only when LocalScreenOn.
+void DrawStatusLine();
+
+// Switches rows 24-25 between the help line and the status line.
+void ToggleHelpLine();
+
+// Copies the 2000 cells of the local screen (page is always 0; fast is ignored).
+void SaveScreen(uint16_t buffer[2000], int page, int fast);

@@ -1,0 +1,47 @@
+// The sysop's local console: the one PC screen of the process, shown on a real terminal
+// with ncursesw when there is one, and the local keyboard.
+//
+// Which terminal: the process's standard input/output when they are a terminal and not
+// the caller's line; otherwise the terminal device named by LINTEL_CONSOLE (when
+// allowed); otherwise none, and the screen lives in memory only.
+#pragma once
+
+#include <string>
+
+#include "platform/screen.h"
+
+// The process's one local screen.
+PcScreen& LocalScreen();
+
+struct ConsoleOptions {
+  bool stdioIsCallerLine = false;  // /FD: standard input/output belong to the caller
+  bool allowConsoleEnv = true;     // LINTEL_CONSOLE may name a terminal
+};
+
+// Opens the terminal (if any) and puts it in the modes the console needs. Returns true
+// when a terminal is in use. Terminal modes are restored by ConsoleStop, at exit and on
+// fatal signals.
+bool ConsoleStart(const ConsoleOptions& options);
+void ConsoleStop();
+bool ConsoleHasTerminal();
+
+// Draws the cells changed since the last refresh and places the real cursor.
+void ConsoleRefresh();
+
+// A key without waiting: "" for none, one character, or "\0" followed by the PC scan
+// code for arrows (72 80 75 77), Home 71, F1-F10 59-68 and Alt letters (Alt-X 45,
+// Alt-N 49 ...). Esc is 27, Backspace 8, Enter 13.
+std::string ConsoleReadKey();
+// A line typed up to Enter, echoed on the local screen (Backspace edits). Returns false
+// when input ended (end of file on a piped input or no terminal).
+bool ConsoleReadLine(std::string& line);
+// Waits whole seconds; a local key ends the wait early (the key is consumed).
+void ConsoleWait(int seconds);
+// Runs $SHELL (else /bin/sh) on the terminal, ncurses suspended, and returns when the
+// sysop leaves it. Does nothing without a terminal.
+void ConsoleRunShell();
+// Descriptor to poll for local keys; -1 when there is no terminal.
+int ConsoleInputFd();
+
+// Test hook: keys queued here are returned by ConsoleReadKey before the terminal's.
+void ConsoleQueueKeys(const std::string& keys);

@@ -1,0 +1,47 @@
+// Files: case-insensitive name lookup, whole-file reads, atomic replacement, whole-line
+// appends, fixed-record access and an advisory lock. Every failure throws PlatformError
+// naming the path and the system's reason.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/errors.h"
+
+// The path as it exists on disk: tried as written first, then matched component by
+// component ignoring case. When nothing matches, the directory part is resolved as far as
+// it exists and the remaining components are returned as written (so a new file gets
+// the name it was given).
+std::string ResolvePath(const std::string& path);
+
+// True when the path (resolved ignoring case) names an existing file.
+bool PathExists(const std::string& path);
+
+// The whole content of a file.
+std::string ReadFile(const std::string& path);
+
+// Replaces the file with `bytes`: written to a temporary file in the same directory,
+// flushed, then renamed over the old one, keeping the old file's permission bits.
+void ReplaceFile(const std::string& path, const std::string& bytes);
+
+// Appends `bytes` with one write (created when missing).
+void AppendToFile(const std::string& path, const std::string& bytes);
+
+// Creates the file, or cuts it to length 0.
+void TruncateFile(const std::string& path);
+
+// Length in bytes; -1 when the file does not exist.
+int64_t FileSize(const std::string& path);
+
+// Fixed-record access: reads up to `size` bytes at `offset` (fewer at the end of the
+// file); writes `bytes` at `offset`, creating the file when missing.
+std::string ReadAt(const std::string& path, int64_t offset, size_t size);
+void WriteAt(const std::string& path, int64_t offset, const std::string& bytes);
+
+// An exclusive advisory lock (fcntl) on a lock file, held until UnlockFile. Blocks until
+// the lock is free.
+struct FileLock {
+  int fd = -1;
+};
+FileLock LockFile(const std::string& path);
+void UnlockFile(FileLock& lock);

@@ -1,0 +1,53 @@
+// The caller's line. Two modes: a tty device for COM port n (/dev/ttyS<n-1>, or the
+// device named by LINTEL_COM<n>) driven in raw mode with RTS/CTS and XON/XOFF on, and
+// the BBS's own driver (/FD), where the caller arrives on standard input and output.
+// Port 0 is a closed line: sends are dropped, nothing arrives, carrier never goes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Status word of a driver that answers, as the door expects it.
+constexpr int kFossilStatus = 0x1954;
+
+// Opens the line. `irq` is accepted and ignored (no meaning on Linux). With `fossil` the
+// line is standard input/output and the result is kFossilStatus when both are open
+// (0 otherwise); in UART mode the result is 0. A device that cannot be opened throws
+// PlatformError (code 68 "Device unavailable" for a port without a device, otherwise the
+// errno of the failing call); nothing stays changed.
+int OpenComm(int port, int irq, bool fossil);
+// Restores the settings found at OpenComm; never hangs up by itself.
+void CloseComm();
+// Re-applies the line's settings without closing the descriptor (the idle refresh).
+void RefreshComm();
+bool CommOpen();
+
+// One received byte 0-255; 0 when nothing waits. Never blocks.
+int ReadChar();
+// Sends every byte in order (partial writes and EAGAIN handled). On a dead line the rest
+// is dropped and the carrier-loss notification is raised.
+void SendText(std::string_view text);
+// True when the line is open and the carrier is gone (DCD low where the device wires it,
+// otherwise the descriptor hung up).
+bool CarrierGone();
+
+// Carrier-loss notification: raised by a failed send, SIGHUP or SIGTERM; only a flag,
+// acted on by the door at its next safe point while armed.
+void ArmCarrierNotify(bool armed);
+bool CarrierNotifyArmed();
+bool CarrierLossRaised();
+
+// Waits whole seconds (SleepSeconds of the clock).
+void Delay(int seconds);
+
+// Descriptor to poll for the caller's bytes; -1 when the line is closed.
+int LineInputFd();
+
+// Test hook: a fake line. While set, SendText appends to `sent`, ReadChar takes from
+// `incoming`, CarrierGone returns `carrierGone`, and OpenComm/CloseComm only mark it.
+struct FakeLine {
+  std::string sent;
+  std::string incoming;
+  bool carrierGone = false;
+};
+void UseFakeLine(FakeLine* line);  // nullptr returns to the real line

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs whatever the build and the tests need on a Debian machine. Safe to run again:
+# it installs only packages that are missing.
+set -euo pipefail
+
+packages=(cmake g++ make libncurses-dev libgtest-dev python3-pyte python3-pytest tmux clang-14)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the unit tests plainly and under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the end-to-end tests against the real programs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+scripts/build.sh build
+scripts/build.sh build-asan -DRAFFLE_SANITIZE=ON
+
+echo "== unit tests"
+(cd build && ctest --output-on-failure -j "$(nproc)")
+echo "== unit tests under sanitizers"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
+
+echo "== end-to-end tests"
+set +e
+RAFFLE_BUILD="$PWD/build" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e
+rc=$?
+set -e
+# pytest answers 5 when it collected nothing.
+if [ $rc -ne 0 ] && [ $rc -ne 5 ]; then exit $rc; fi

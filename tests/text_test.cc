@@ -1,0 +1,41 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+TEST(Text, TrimOnlyBlanks) {
+  EXPECT_EQ(Trim("  a b  "), "a b");
+  EXPECT_EQ(Trim("\ta\t"), "\ta\t");
+  EXPECT_EQ(Trim("    "), "");
+}
+
+TEST(Text, NumericValue) {
+  struct { const char* text; double value; } cases[] = {
+      {"12abc", 12}, {"", 0}, {"  -7", -7}, {"+3", 3}, {"2.5", 2.5}, {"abc", 0}, {"1 2", 1}, {".5", 0.5},
+  };
+  for (auto& c : cases) EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;
+}
+
+TEST(Text, HalvesGoToTheEvenNeighbour) {
+  EXPECT_EQ(ToInt16(2.5), 2);
+  EXPECT_EQ(ToInt16(3.5), 4);
+  EXPECT_EQ(ToInt16(-2.5), -2);
+  EXPECT_EQ(ToInt16(2.6), 3);
+}
+
+TEST(Text, TooLargeForTheFieldIsHeldAtTheEnd) {
+  EXPECT_EQ(ToInt16(70000), 32767);
+  EXPECT_EQ(ToInt16(-70000), -32768);
+  EXPECT_EQ(ToInt32(1e12), 2147483647);
+}
+
+TEST(Text, SplitLinesTakesEveryLineEnd) {
+  std::vector<std::string> want = {"a", "b", "c", "", "d"};
+  EXPECT_EQ(SplitLines("a\r\nb\rc\n\nd"), want);
+  EXPECT_EQ(SplitLines("a\r\n"), std::vector<std::string>{"a"});
+  EXPECT_TRUE(SplitLines("").empty());
+}
+
+TEST(Text, PrintedNumber) {
+  EXPECT_EQ(PrintedNumber(250), " 250 ");
+  EXPECT_EQ(PrintedNumber(-3), "-3 ");
+}
