@@ -13,8 +13,3 @@ void CheckTime(int32_t& lastActivity);
 
 // "Carrier lost ..." on the local screen, then ExitDoor("N"). Never returns.
 [[noreturn]] void OnCarrierLost();
-
-// A safe point: when the carrier-loss notification was raised while armed (a failed send,
-// SIGHUP, SIGTERM) and hang-ups are not held, runs OnCarrierLost. Called after sends and
-// in every input pass.
-void SafePoint();

@@ -1,0 +1,5 @@
+#include "common/round_lock.h"
+
+FileLock LockRound() { return LockFile(kRoundLockFile); }
+
+void UnlockRound(FileLock& lock) { UnlockFile(lock); }
