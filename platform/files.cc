@@ -1,0 +1,272 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Every message reads "<path>: cannot <action>: <reason>".
+[[noreturn]] void Fail(const std::string& path, const std::string& action, int err) {
+  PlatformError e;
+  e.err = err;
+  e.path = path;
+  e.message = path + ": cannot " + action + ": " + std::strerror(err);
+  throw e;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool SameIgnoringCase(const char* a, const std::string& b) {
+  size_t i = 0;
+  for (; a[i] != '\0' && i < b.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return a[i] == '\0' && i == b.size();
+}
+
+// The entry of `dir` whose name equals `name` ignoring case; "" when none does. An exact
+// match would have been found by the caller already, so the first match wins.
+std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return "";
+  std::string found;
+  while (dirent* entry = ::readdir(d)) {
+    if (SameIgnoringCase(entry->d_name, name)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+int OpenOrFail(const std::string& path, int flags, const std::string& action) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail(path, action, errno);
+  return fd;
+}
+
+// Writes everything; returns 0 or the errno of the failing write.
+int WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string ResolvePath(const std::string& path) {
+  if (path.empty() || Exists(path)) return path;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > start) parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  std::string resolved = path[0] == '/' ? "/" : "";
+  size_t i = 0;
+  for (; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    std::string exact = Join(resolved, part);
+    if (part == "." || part == ".." || Exists(exact)) {
+      resolved = exact;
+      continue;
+    }
+    std::string match = FindIgnoringCase(resolved, part);
+    if (match.empty()) break;
+    resolved = Join(resolved, match);
+  }
+  for (; i < parts.size(); ++i) resolved = Join(resolved, parts[i]);
+  if (path.back() == '/' && resolved.back() != '/') resolved += '/';
+  return resolved;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return ::stat(ResolvePath(path).c_str(), &st) == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string real = ResolvePath(path);
+  int fd = OpenOrFail(real, O_RDONLY, "open for reading");
+  std::string content;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      Fail(real, "read", err);
+    }
+    if (n == 0) break;
+    content.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return content;
+}
+
+void ReplaceFile(const std::string& path, const std::string& bytes) {
+  std::string real = ResolvePath(path);
+  std::string dir = DirectoryOf(real);
+  std::string base = dir.empty() ? real : real.substr(real.rfind('/') + 1);
+
+  struct stat old;
+  bool hadOld = ::stat(real.c_str(), &old) == 0;
+
+  // A name of our own beside the target; O_EXCL so two writers never share one. New
+  // files get 0666 less the umask, as any created file would.
+  static unsigned counter = 0;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = Join(dir, "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp");
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt > 100)) Fail(real, "create a temporary file", errno);
+  }
+  int err = WriteAll(fd, bytes.data(), bytes.size());
+  std::string action = "write";
+  if (err == 0 && hadOld && ::fchmod(fd, old.st_mode & 07777) != 0) {
+    err = errno;
+    action = "keep the permission bits";
+  }
+  if (err == 0 && ::fsync(fd) != 0) {
+    err = errno;
+    action = "flush";
+  }
+  ::close(fd);
+  if (err == 0 && ::rename(temp.c_str(), real.c_str()) != 0) {
+    err = errno;
+    action = "replace";
+  }
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    Fail(real, action, err);
+  }
+}
+
+void AppendToFile(const std::string& path, const std::string& bytes) {
+  std::string real = ResolvePath(path);
+  int fd = OpenOrFail(real, O_WRONLY | O_CREAT | O_APPEND, "open for appending");
+  int err = WriteAll(fd, bytes.data(), bytes.size());
+  ::close(fd);
+  if (err != 0) Fail(real, "append", err);
+}
+
+void TruncateFile(const std::string& path) {
+  std::string real = ResolvePath(path);
+  int fd = OpenOrFail(real, O_WRONLY | O_CREAT | O_TRUNC, "empty");
+  ::close(fd);
+}
+
+int64_t FileSize(const std::string& path) {
+  std::string real = ResolvePath(path);
+  struct stat st;
+  if (::stat(real.c_str(), &st) != 0) {
+    if (errno == ENOENT) return -1;
+    Fail(real, "get the length", errno);
+  }
+  return static_cast<int64_t>(st.st_size);
+}
+
+std::string ReadAt(const std::string& path, int64_t offset, size_t size) {
+  std::string real = ResolvePath(path);
+  int fd = OpenOrFail(real, O_RDONLY, "open for reading");
+  std::string out(size, '\0');
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::pread(fd, out.data() + got, size - got, static_cast<off_t>(offset + static_cast<int64_t>(got)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      Fail(real, "read", err);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.resize(got);
+  return out;
+}
+
+void WriteAt(const std::string& path, int64_t offset, const std::string& bytes) {
+  std::string real = ResolvePath(path);
+  int fd = OpenOrFail(real, O_WRONLY | O_CREAT, "open for writing");
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  int64_t at = offset;
+  int err = 0;
+  while (left > 0) {
+    ssize_t n = ::pwrite(fd, data, left, static_cast<off_t>(at));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+    at += n;
+  }
+  ::close(fd);
+  if (err != 0) Fail(real, "write", err);
+}
+
+FileLock LockFile(const std::string& path) {
+  std::string real = ResolvePath(path);
+  FileLock lock;
+  lock.fd = OpenOrFail(real, O_RDWR | O_CREAT, "open the lock file");
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  while (::fcntl(lock.fd, F_SETLKW, &fl) != 0) {
+    if (errno == EINTR) continue;
+    int err = errno;
+    ::close(lock.fd);
+    Fail(real, "lock", err);
+  }
+  return lock;
+}
+
+void UnlockFile(FileLock& lock) {
+  if (lock.fd < 0) return;
+  ::close(lock.fd);  // closing the descriptor releases the lock
+  lock.fd = -1;
+}

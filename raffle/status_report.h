@@ -1,0 +1,18 @@
+// The status report: `raffle STATUS` writes status.txt for the sysop or a BBS event and
+// ends, without the toolkit, a drop file or a caller.
+#pragma once
+
+#include <string>
+
+// The command tail as the program sees it: argv[1..] joined by single blanks, leading
+// blanks removed, letters in upper case (trailing blanks stay).
+std::string CommandTail(int argc, char** argv);
+
+// True when the tail asks for the status report: exactly "STATUS".
+bool IsStatusCommand(const std::string& tail);
+
+// Prints the banner on the local console, reads tickleft.dat, sysop.cfg and players.dat
+// (created empty when missing) in the working directory and replaces status.txt. When
+// tickleft.dat or sysop.cfg is missing or malformed it says so, naming the file, and
+// leaves status.txt alone. Returns the program's exit code (always 0).
+int RunStatusReport();
