@@ -12,13 +12,13 @@ FILES = ["extra.dat", "players.dat", "raffle.cfg", "raffle.log", "sold.dat", "sy
          "winner.dat"]
 
 
-def setup(directory, *flags):
+def prepare(directory, *flags):
     subprocess.run([str(SETUP), *flags, str(directory)], check=True, capture_output=True, timeout=20)
 
 
 def test_every_file_of_a_fresh_round(tmp_path):
     d = tmp_path / "door"
-    setup(d)
+    prepare(d)
     assert sorted(p.name for p in d.iterdir()) == FILES
     for empty in ["extra.dat", "players.dat", "raffle.log", "sold.dat"]:
         assert (d / empty).read_bytes() == b""
@@ -35,7 +35,7 @@ def test_every_file_of_a_fresh_round(tmp_path):
 
 def test_the_door_reads_it(tmp_path):
     d = tmp_path / "door"
-    setup(d)
+    prepare(d)
     r = subprocess.run([str(BUILD / "bin" / "raffle"), "STATUS"], cwd=d, capture_output=True, timeout=20)
     assert r.stderr == b""
     assert (d / "status.txt").read_bytes().split(b"\r\n")[1:] == [
@@ -44,12 +44,12 @@ def test_the_door_reads_it(tmp_path):
 
 def test_keeps_a_played_round_unless_reset(tmp_path):
     d = tmp_path / "door"
-    setup(d)
+    prepare(d)
     (d / "tickleft.dat").write_bytes(b"249\r\n")
     (d / "sold.dat").write_bytes(b'"JOHN","ABCD1"\r\n')
-    setup(d)
+    prepare(d)
     assert (d / "tickleft.dat").read_bytes() == b"249\r\n"
     assert (d / "sold.dat").read_bytes() == b'"JOHN","ABCD1"\r\n'
-    setup(d, "--reset")
+    prepare(d, "--reset")
     assert (d / "tickleft.dat").read_bytes() == b"250\r\n"
     assert (d / "sold.dat").read_bytes() == b""
