@@ -15,14 +15,7 @@ namespace {
 
 const ClockTime kStart{2024, 3, 4, 10, 20, 30};
 
-class ErrorReporter : public ::testing::Test {
- protected:
-  void SetUp() override { dir = MakeDoorDir(); }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string Log() { return ReadWholeFile(dir / "LINTEL.ERR"); }
-
-  std::filesystem::path dir;
-};
+using ErrorReporter = DoorDirTest;
 
 TEST(ErrorText, TableAndUndefined) {
   struct {

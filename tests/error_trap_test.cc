@@ -37,15 +37,11 @@ TEST(ErrorTrap, ANormalEndReturnsTheExitCode) {
   EXPECT_FALSE(after);
 }
 
-class ErrorTrapChild : public ::testing::Test {
+class ErrorTrapChild : public DoorDirTest {
  protected:
-  void SetUp() override { dir = MakeDoorDir(); }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string Log() { return ReadWholeFile(dir / "LINTEL.ERR"); }
   TrapChildResult Run(const std::function<void()>& body) {
     return RunTrapChild(dir, kStart, [] { ConsoleQueueKeys(" "); }, body);
   }
-  std::filesystem::path dir;
 };
 
 TEST_F(ErrorTrapChild, EveryFailureIsReportedAndLogged) {

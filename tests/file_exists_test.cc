@@ -13,12 +13,7 @@ namespace {
 
 const ClockTime kStart{2024, 3, 4, 10, 20, 30};
 
-class FileExistsTest : public ::testing::Test {
- protected:
-  void SetUp() override { dir = MakeDoorDir(); }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
-};
+using FileExistsTest = DoorDirTest;
 
 TEST_F(FileExistsTest, AnExistingFileIsFoundWhateverItsCase) {
   std::ofstream(dir / "door.sys") << "COM1:\r\n";

@@ -3,6 +3,7 @@
 // cells, the bytes sent to the caller and the door directory's files.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,3 +84,12 @@ inline std::string RowOf(const TrapChildResult& r, int row) {
   for (int col = 1; col <= kScreenCols; ++col) text += static_cast<char>(CellOf(r, row, col) & 0xFF);
   return text;
 }
+
+// A test with its own door directory, removed afterwards.
+class DoorDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir = MakeDoorDir(); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Log() const { return ReadWholeFile(dir / "LINTEL.ERR"); }
+  std::filesystem::path dir;
+};
