@@ -74,6 +74,9 @@ TEST_F(ErrorReporter, ScreenLogAndExitCode) {
   EXPECT_EQ(CellOf(r, 20, 33), 'd' | MakeAttribute(28, 0) << 8);
   EXPECT_EQ(CellOf(r, 20, 36), 'A' | MakeAttribute(15, 0) << 8);
   EXPECT_EQ(CellOf(r, 24, 1), 'S' | 0x70 << 8);
+  EXPECT_EQ(r.bells, 1);
+  EXPECT_EQ(r.cursorRow, 21);  // after the line end
+  EXPECT_EQ(r.cursorCol, 1);
 }
 
 TEST_F(ErrorReporter, ALocalKeyEndsTheWait) {

@@ -34,6 +34,7 @@ TEST_F(FileExistsTest, AMissingFileIsError53WithTheReadersLocation) {
   // Three seconds of the message, then two of the error screen.
   EXPECT_EQ(ReadWholeFile(dir / "LINTEL.ERR"), "Lintel: ERROR #  53  in Line 40  ON 03-04-2024 AT 10:20:35\r\n");
   EXPECT_EQ(RowOf(r, 20).substr(19, 14), "File not found");
+  EXPECT_EQ(r.bells, 2);  // one for the message, one for the error screen
 }
 
 TEST(SystemFileError, Screen) {

@@ -210,6 +210,50 @@ TEST_F(TextOutput, TheMirrorShowsWhatTheCallerSees) {
   EXPECT_EQ(LocalScreen().bg, 0);
 }
 
+// The caller's terminal, fed every byte the caller received, against the mirror's rows.
+TEST_F(TextOutput, TheMirrorMatchesTheCallersTerminal) {
+  auto script = [] {
+    int bg = 9;
+    ClearScreen(bg);
+    PrintText("Welcome to @Brindle@ Raffle!!", 15, 0, 0, 0, 1, 1, 1, 1, 0, 1);
+    PrintText("Sorry, the door is locked until the", 14, 0, 0, 1, 2, 0, 0, 1, 0, 0);
+    PrintText(" Press (%}ENTER}) to Continue ", 7, 0, 0, 0, 20, 1, 0, 0, 0, 1);
+    PrintText("*~dark~ %^blink^ %*{both{ plain `green`", 3, 6, 0, 0, 5, 2, 1, 0, 0, 1);
+    PrintText("blinking", 12, 0, 1, 0, 0, 0, 1, 0, 0, 0);
+    PrintText(std::string(70, '='), 10, 1, 0, 0, 8, 1, 0, 0, 0, 0);
+    ClearToEol(8, 30, 3);
+    PrintText("next", 7, 0, 0, 0, 0, 0, 0, 0, 1, 0);
+    NewLines(2);
+    PrintText("after two lines", 13, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  };
+  for (bool color : {true, false}) {
+    SCOPED_TRACE(color ? "colour" : "no colour");
+    line.sent.clear();
+    ScreenReset(LocalScreen());
+    ScreenSetScrollArea(LocalScreen(), 23);
+    gDoor.Caller.ColorOn = color;
+    script();
+    PcScreen caller;
+    ScreenReset(caller);
+    ScreenSetScrollArea(caller, 23);
+    ScreenWriteAnsi(caller, line.sent);
+    uint16_t mirror[kScreenCells];
+    uint16_t remote[kScreenCells];
+    ScreenReadCells(LocalScreen(), mirror);
+    ScreenReadCells(caller, remote);
+    for (int row = 1; row <= 23; ++row) {
+      EXPECT_EQ(ScreenRowText(LocalScreen(), row), ScreenRowText(caller, row)) << row;
+      if (!color) continue;  // without colour the caller sees his terminal's own colours
+      for (int col = 1; col <= 80; ++col) {
+        int at = (row - 1) * 80 + col - 1;
+        ASSERT_EQ(mirror[at], remote[at]) << row << "," << col;
+      }
+    }
+    EXPECT_EQ(LocalScreen().row, caller.row);
+    EXPECT_EQ(LocalScreen().col, caller.col);
+  }
+}
+
 TEST_F(TextOutput, TheMirrorWithoutAnsiShowsThePlainCopyAtThePosition) {
   gDoor.Caller.AnsiOn = false;
   PrintText(" Press (%}ENTER}) to Continue ", 7, 0, 0, 0, 6, 10, 0, 0, 0, 1);

@@ -26,6 +26,9 @@ struct TrapChildResult {
   int exitCode = -1;     // -1 when the child did not exit normally
   uint16_t cells[kScreenCells] = {};
   std::string sent;      // what the caller received
+  int bells = 0;         // console bells rung
+  int cursorRow = 0;     // the local cursor at the end
+  int cursorCol = 0;
 };
 
 inline std::string ReadWholeFile(const std::filesystem::path& path) {
@@ -62,6 +65,8 @@ inline TrapChildResult RunTrapChild(const std::filesystem::path& dir, const Cloc
     ScreenReadCells(LocalScreen(), cells);
     std::ofstream(".cells", std::ios::binary).write(reinterpret_cast<const char*>(cells), sizeof cells);
     std::ofstream(".sent", std::ios::binary) << line.sent;
+    const PcScreen& s = LocalScreen();
+    std::ofstream(".screen") << s.bells << ' ' << s.row << ' ' << s.col;
     _exit(code);
   }
   int status = 0;
@@ -70,8 +75,10 @@ inline TrapChildResult RunTrapChild(const std::filesystem::path& dir, const Cloc
   std::string cells = ReadWholeFile(dir / ".cells");
   if (cells.size() == sizeof result.cells) std::memcpy(result.cells, cells.data(), cells.size());
   result.sent = ReadWholeFile(dir / ".sent");
+  std::ifstream(dir / ".screen") >> result.bells >> result.cursorRow >> result.cursorCol;
   std::filesystem::remove(dir / ".cells");
   std::filesystem::remove(dir / ".sent");
+  std::filesystem::remove(dir / ".screen");
   return result;
 }
 
