@@ -2,9 +2,9 @@
 // value times 10000 (tickets in the round, per caller, left, held, extra allowances).
 //
 // Written form (in written lines, and the number text shown on screens): plain decimal,
-// a minus sign only when negative, no leading zeros except the one before the point, no
-// point for a whole number, and otherwise up to four decimals with no trailing zeros:
-// 250, -3, 2.5, 0.0001, -0.0001. It reads back to the same count.
+// a minus sign only when negative, no leading zeros (so a count below one starts with
+// the point), no point for a whole number, otherwise up to four decimals without
+// trailing zeros: 250, -3, 0, 2.5, .5, -.0001. It reads back to the same count.
 #pragma once
 
 #include <cstdint>

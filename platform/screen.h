@@ -28,6 +28,7 @@ struct PcScreen {
   int scrollBottom = 25;      // last row of the scrolling area: 23 or 25
   int savedRow = 1;           // position kept by ESC [ s
   int savedCol = 1;
+  bool wrapPending = false;   // column 80 was just written: the next glyph starts the next row
   int bells = 0;              // bells rung so far (the renderer beeps for new ones)
   uint64_t changes = 0;       // bumped on every change, so a renderer can skip idle frames
   // ANSI interpreter state, kept across writes so a sequence may be split.
@@ -40,9 +41,10 @@ void ScreenReset(PcScreen& s);
 void ScreenSetCursor(PcScreen& s, int row, int col);  // clamped to the screen
 void ScreenShowCursor(PcScreen& s, bool visible);
 void ScreenSetColor(PcScreen& s, int fg, int bg);
-// Plain text at the cursor in the current colour (every byte is a glyph, except CR, LF,
-// BS and BEL when `controls`); with `lineEnd` the cursor moves to column 1 of the next
-// row, scrolling the area when on its last row.
+// Plain text at the cursor in the current colour: every byte is a glyph except CR, LF,
+// BS and BEL, which are carried out; with `lineEnd` the cursor moves to column 1 of the
+// next row, scrolling the area when on its last row. Writing column 80 leaves the cursor
+// there; the next glyph wraps to the next row (so filling row 25 never scrolls).
 void ScreenWrite(PcScreen& s, std::string_view text, bool lineEnd);
 // Text holding ANSI sequences, carried out as a PC ANSI terminal does: SGR 0 1 5 30-37
 // 40-47, CUP (f, H), CUU/CUD/CUF/CUB, s, u, 2J (also homes), K / 0K; CR, LF, BS, TAB, BEL.

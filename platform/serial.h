@@ -44,7 +44,9 @@ void Delay(int seconds);
 int LineInputFd();
 
 // Test hook: a fake line. While set, SendText appends to `sent`, ReadChar takes from
-// `incoming`, CarrierGone returns `carrierGone`, and OpenComm/CloseComm only mark it.
+// `incoming`, CarrierGone returns `carrierGone`, and OpenComm/CloseComm only mark it; a
+// send while `carrierGone` is dropped and raises the notification. Each call starts a fresh
+// notification (the raised flag and a signalled hang-up are cleared).
 struct FakeLine {
   std::string sent;
   std::string incoming;

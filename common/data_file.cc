@@ -1,0 +1,62 @@
+#include "common/data_file.h"
+
+#include <cerrno>
+
+#include "platform/files.h"
+
+namespace {
+
+std::string Story(const std::string& file, int line, const std::string& problem) {
+  if (line > 0) return file + " line " + std::to_string(line) + ": " + problem;
+  return file + ": " + problem;
+}
+
+}  // namespace
+
+DataFileError::DataFileError(std::string file_, int line_, std::string problem_, bool missing_)
+    : std::runtime_error(Story(file_, line_, problem_)),
+      file(std::move(file_)),
+      line(line_),
+      problem(std::move(problem_)),
+      missing(missing_) {}
+
+DataFileError DataFileErrorOf(const std::string& file, const PlatformError& e) {
+  if (e.err == ENOENT) return DataFileError(file, 0, "the file is missing", true);
+  // The platform's message starts with the path; keep only what failed and why.
+  std::string problem = e.message;
+  std::string prefix = e.path + ": ";
+  if (!e.path.empty() && problem.compare(0, prefix.size(), prefix) == 0) problem.erase(0, prefix.size());
+  return DataFileError(file, 0, problem);
+}
+
+std::string ReadDataFile(const std::string& file) {
+  try {
+    return ReadFile(file);
+  } catch (const PlatformError& e) {
+    throw DataFileErrorOf(file, e);
+  }
+}
+
+void ReplaceDataFile(const std::string& file, const std::string& bytes) {
+  try {
+    ReplaceFile(file, bytes);
+  } catch (const PlatformError& e) {
+    throw DataFileErrorOf(file, e);
+  }
+}
+
+void AppendDataFile(const std::string& file, const std::string& bytes) {
+  try {
+    AppendToFile(file, bytes);
+  } catch (const PlatformError& e) {
+    throw DataFileErrorOf(file, e);
+  }
+}
+
+void EmptyDataFile(const std::string& file) {
+  try {
+    TruncateFile(file);
+  } catch (const PlatformError& e) {
+    throw DataFileErrorOf(file, e);
+  }
+}

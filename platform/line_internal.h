@@ -1,0 +1,13 @@
+// Shared by the implementation files of the caller's line (serial, input wait, signals);
+// nothing outside them includes this.
+#pragma once
+
+// True while the fake line is in use and has incoming bytes queued.
+bool FakeLineInputWaiting();
+
+// Puts the line's saved terminal settings and descriptor flags back, leaving the line
+// open. Async-signal-safe (only tcsetattr and fcntl on saved values); repeatable.
+void RestoreLineSettings();
+
+// Forgets a signalled hang-up (a fresh line for the next test).
+void ClearHangupSignalled();

@@ -1,0 +1,356 @@
+// The caller's line on a Linux tty or on standard input/output.
+//
+// The descriptors are non-blocking: ReadChar must return at once, and a send that meets
+// flow control waits in poll() where it can notice a hang-up. Terminal settings and
+// descriptor flags found at OpenComm are kept in plain data so that a fatal-signal
+// handler can put them back.
+#include "platform/serial.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/line_internal.h"
+#include "platform/signals.h"
+
+namespace {
+
+// A send that cannot pass one byte for this long (the caller holding XOFF, CTS low on a
+// cable that does not wire it) finds the line dead rather than hanging the door.
+constexpr int64_t kSendStallMs = 120000;
+constexpr int kCharXon = 17;
+constexpr int kCharXoff = 19;
+
+struct SavedFd {
+  int fd = -1;
+  bool isTty = false;
+  termios found{};    // as found at OpenComm, restored at CloseComm
+  termios applied{};  // what the line runs with
+  int foundFlags = 0;
+};
+
+struct Line {
+  bool open = false;
+  bool closed = false;  // nothing passes: port 0, or /FD without both descriptors
+  bool ownsFd = false;  // a device we opened ourselves, closed at CloseComm
+  int inFd = -1;
+  int outFd = -1;
+  SavedFd saved[2];
+  int savedCount = 0;
+  bool useDcd = false;
+  bool hungUp = false;  // the descriptor reported a hang-up; that never heals
+};
+
+Line gLine;
+FakeLine* gFake = nullptr;
+bool gFakeOpen = false;
+volatile sig_atomic_t gNotifyRaised = 0;
+bool gNotifyArmed = false;
+
+// Whether DCD counts is decided once per device for the whole run, at its first open:
+// a reopen after the carrier dropped must not take the low DCD for a cable without it.
+std::string gDcdDevice;
+bool gDcdUsed = false;
+
+// Raw 8-bit line with both kinds of flow control; speed, character size and parity stay
+// as found.
+termios LineSettings(termios t) {
+  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXANY | IUCLC | IMAXBEL);
+  t.c_iflag |= IXON | IXOFF;
+  t.c_oflag &= ~OPOST;
+  t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag |= CRTSCTS | CREAD;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  t.c_cc[VSTART] = kCharXon;
+  t.c_cc[VSTOP] = kCharXoff;
+  return t;
+}
+
+PlatformError LineError(const std::string& what, const std::string& device, int err) {
+  PlatformError e;
+  e.err = err;
+  e.path = device;
+  e.message = what + ": " + strerror(err);
+  return e;
+}
+
+// Saves the descriptor's settings and flags into `s`, then switches it to the line's
+// settings and to non-blocking. Returns 0 or the errno of the failing call; on failure
+// whatever was changed on this descriptor is already put back.
+int TakeOver(SavedFd& s, int fd, bool mustBeTty) {
+  s.fd = fd;
+  s.foundFlags = fcntl(fd, F_GETFL);
+  if (s.foundFlags < 0) return errno;
+  if (tcgetattr(fd, &s.found) == 0) {
+    s.isTty = true;
+  } else if (mustBeTty || errno != ENOTTY) {
+    return errno;
+  }
+  if (s.isTty) {
+    s.applied = LineSettings(s.found);
+    if (tcsetattr(fd, TCSANOW, &s.applied) != 0) {
+      int err = errno;
+      tcsetattr(fd, TCSANOW, &s.found);
+      return err;
+    }
+  }
+  if (fcntl(fd, F_SETFL, s.foundFlags | O_NONBLOCK) != 0) {
+    int err = errno;
+    if (s.isTty) tcsetattr(fd, TCSANOW, &s.found);
+    return err;
+  }
+  return 0;
+}
+
+void PutBack(const SavedFd& s) {
+  if (s.isTty) tcsetattr(s.fd, TCSANOW, &s.found);
+  fcntl(s.fd, F_SETFL, s.foundFlags);
+}
+
+void DecideDcd(Line& line, const std::string& device) {
+  if (device == gDcdDevice) {
+    line.useDcd = gDcdUsed;
+    return;
+  }
+  int bits = 0;
+  bool modemLines = ioctl(line.inFd, TIOCMGET, &bits) == 0;
+  line.useDcd = modemLines && (bits & TIOCM_CAR) != 0;
+  gDcdDevice = device;
+  gDcdUsed = line.useDcd;
+}
+
+std::string PortName(int port) { return "COM" + std::to_string(port); }
+
+std::string DeviceOfPort(int port) {
+  std::string var = "LINTEL_COM" + std::to_string(port);
+  const char* named = getenv(var.c_str());
+  if (named != nullptr && *named != '\0') return named;
+  if (port >= 1 && port <= 15) return "/dev/ttyS" + std::to_string(port - 1);
+  PlatformError e;
+  e.code = 68;
+  e.message = "cannot open " + PortName(port) + ": Device unavailable (" + var +
+              " does not name a device for it)";
+  throw e;
+}
+
+int OpenStandardIo() {
+  Line line;
+  line.open = true;
+  if (fcntl(0, F_GETFD) < 0 || fcntl(1, F_GETFD) < 0) {
+    line.closed = true;
+    gLine = line;
+    return 0;
+  }
+  line.inFd = 0;
+  line.outFd = 1;
+  const char* names[2] = {"standard input", "standard output"};
+  for (int i = 0; i < 2; i++) {
+    int err = TakeOver(line.saved[i], i, false);
+    if (err != 0) {
+      for (int j = i - 1; j >= 0; j--) PutBack(line.saved[j]);
+      throw LineError(std::string("cannot set up ") + names[i] + " as the caller's line", names[i], err);
+    }
+    line.savedCount = i + 1;
+  }
+  DecideDcd(line, names[0]);
+  gLine = line;
+  return kFossilStatus;
+}
+
+void OpenDevice(int port) {
+  std::string device = DeviceOfPort(port);
+  std::string what = PortName(port) + " (" + device + ")";
+  int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw LineError("cannot open " + what, device, errno);
+  Line line;
+  line.open = true;
+  line.ownsFd = true;
+  line.inFd = fd;
+  line.outFd = fd;
+  int err = TakeOver(line.saved[0], fd, true);
+  if (err != 0) {
+    close(fd);
+    throw LineError("cannot set up " + what + " as the caller's line", device, err);
+  }
+  line.savedCount = 1;
+  DecideDcd(line, device);
+  gLine = line;
+}
+
+// The descriptor's own word on the call: hang-up, error, or DCD low where it counts.
+bool LineDead() {
+  if (gLine.hungUp) return true;
+  pollfd fds[2] = {{gLine.inFd, POLLIN, 0}, {gLine.outFd, 0, 0}};
+  int count = gLine.outFd == gLine.inFd ? 1 : 2;
+  if (poll(fds, count, 0) > 0) {
+    for (int i = 0; i < count; i++) {
+      if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) gLine.hungUp = true;
+    }
+  }
+  if (gLine.hungUp) return true;
+  if (gLine.useDcd) {
+    int bits = 0;
+    if (ioctl(gLine.inFd, TIOCMGET, &bits) == 0 && (bits & TIOCM_CAR) == 0) return true;
+  }
+  return false;
+}
+
+void RaiseNotification() { gNotifyRaised = 1; }
+
+// Waits until the output descriptor takes bytes again. False when the line proved dead
+// or a hang-up was signalled meanwhile.
+bool WaitForOutputRoom(int64_t lastProgressMs) {
+  for (;;) {
+    if (HangupSignalled() || LineDead()) return false;
+    int64_t left = kSendStallMs - (MonotonicMs() - lastProgressMs);
+    if (left <= 0) return false;
+    pollfd p = {gLine.outFd, POLLOUT, 0};
+    int n = poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 1000)));
+    if (n > 0) {
+      if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        gLine.hungUp = true;
+        return false;
+      }
+      if (p.revents & POLLOUT) return true;
+    }
+  }
+}
+
+}  // namespace
+
+int OpenComm(int port, int irq, bool fossil) {
+  if (gFake != nullptr) {
+    gFakeOpen = true;
+    return fossil ? kFossilStatus : 0;
+  }
+  CloseComm();
+  if (fossil) return OpenStandardIo();
+  if (port == 0) {
+    gLine = Line{};
+    gLine.open = true;
+    gLine.closed = true;
+    return 0;
+  }
+  OpenDevice(port);
+  return 0;
+}
+
+void CloseComm() {
+  if (gFake != nullptr) {
+    gFakeOpen = false;
+    return;
+  }
+  if (!gLine.open) return;
+  RestoreLineSettings();
+  gLine.savedCount = 0;  // a signal from here on has nothing to put back
+  if (gLine.ownsFd) close(gLine.inFd);
+  gLine = Line{};
+}
+
+void RefreshComm() {
+  if (gFake != nullptr || !gLine.open) return;
+  for (int i = 0; i < gLine.savedCount; i++) {
+    const SavedFd& s = gLine.saved[i];
+    if (s.isTty && tcsetattr(s.fd, TCSANOW, &s.applied) != 0 && errno == EIO) gLine.hungUp = true;
+    fcntl(s.fd, F_SETFL, s.foundFlags | O_NONBLOCK);
+  }
+}
+
+bool CommOpen() { return gFake != nullptr ? gFakeOpen : gLine.open; }
+
+int ReadChar() {
+  if (gFake != nullptr) {
+    if (gFake->incoming.empty()) return 0;
+    unsigned char c = static_cast<unsigned char>(gFake->incoming.front());
+    gFake->incoming.erase(0, 1);
+    return c;
+  }
+  if (!gLine.open || gLine.closed || gLine.hungUp) return 0;
+  for (;;) {
+    unsigned char c = 0;
+    ssize_t n = read(gLine.inFd, &c, 1);
+    if (n == 1) {
+      // A tty with IXON keeps these itself; a socket or pipe hands them on.
+      if (c == kCharXon || c == kCharXoff) continue;
+      return c;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
+    gLine.hungUp = true;  // end of file, EIO after a hang-up, or a descriptor gone bad
+    return 0;
+  }
+}
+
+void SendText(std::string_view text) {
+  if (gFake != nullptr) {
+    if (gFake->carrierGone) {
+      RaiseNotification();
+    } else {
+      gFake->sent.append(text);
+    }
+    return;
+  }
+  if (!gLine.open || gLine.closed || text.empty()) return;
+  if (LineDead()) {
+    RaiseNotification();
+    return;
+  }
+  size_t done = 0;
+  int64_t lastProgress = MonotonicMs();
+  while (done < text.size()) {
+    ssize_t n = write(gLine.outFd, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      lastProgress = MonotonicMs();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (WaitForOutputRoom(lastProgress)) continue;
+    } else {
+      gLine.hungUp = true;  // EIO, EPIPE: the other end is gone
+    }
+    RaiseNotification();
+    return;
+  }
+}
+
+bool CarrierGone() {
+  if (gFake != nullptr) return gFake->carrierGone;
+  if (!gLine.open || gLine.closed) return false;
+  return LineDead();
+}
+
+void ArmCarrierNotify(bool armed) { gNotifyArmed = armed; }
+bool CarrierNotifyArmed() { return gNotifyArmed; }
+bool CarrierLossRaised() { return gNotifyRaised != 0 || HangupSignalled(); }
+
+void Delay(int seconds) { SleepSeconds(seconds); }
+
+int LineInputFd() {
+  if (gFake != nullptr || !gLine.open || gLine.closed) return -1;
+  return gLine.inFd;
+}
+
+void UseFakeLine(FakeLine* line) {
+  gFake = line;
+  gFakeOpen = false;
+  gNotifyRaised = 0;
+  ClearHangupSignalled();
+}
+
+bool FakeLineInputWaiting() { return gFake != nullptr && !gFake->incoming.empty(); }
+
+void RestoreLineSettings() {
+  for (int i = gLine.savedCount - 1; i >= 0; i--) PutBack(gLine.saved[i]);
+}

@@ -1,0 +1,16 @@
+// The door program's entry: the status report, or a caller's visit.
+#include <cstdio>
+#include <exception>
+
+#include "raffle/status_report.h"
+#include "raffle/visit.h"
+
+int main(int argc, char** argv) {
+  try {
+    if (IsStatusCommand(CommandTail(argc, argv))) return RunStatusReport();
+    RunVisit(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "raffle: %s\n", e.what());
+  }
+  return 0;  // BBS packages read the exit code; the door always ends with 0
+}

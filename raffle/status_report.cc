@@ -1,0 +1,74 @@
+#include "raffle/status_report.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "common/data_file.h"
+#include "common/players_file.h"
+#include "common/raffle_config.h"
+#include "common/status_file.h"
+#include "common/text.h"
+#include "common/tickets_left.h"
+#include "platform/clock.h"
+
+namespace {
+
+void PrintBanner() {
+  std::fputs("Brindle Raffle v1.0\n", stdout);
+  std::fputs("STATUS Utility Program\n", stdout);
+  std::fputs("\n", stdout);
+  std::fputs("Please Wait -- Generating Status Report.\n", stdout);
+  std::fflush(stdout);
+}
+
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "raffle: %s; status.txt left unchanged\n", message.c_str());
+}
+
+}  // namespace
+
+std::string CommandTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return ToUpper(TrimLeft(tail));
+}
+
+bool IsStatusCommand(const std::string& tail) { return tail == "STATUS"; }
+
+int RunStatusReport() {
+  PrintBanner();
+
+  // Both inputs are checked before anything is written, so the sysop learns of every
+  // missing or broken file at once.
+  std::vector<std::string> problems;
+  TicketCount left = 0;
+  RaffleConfig config;
+  try {
+    left = ReadTicketsLeft();
+  } catch (const DataFileError& e) {
+    problems.push_back(e.what());
+  }
+  try {
+    config = ReadRaffleConfig();
+  } catch (const DataFileError& e) {
+    problems.push_back(e.what());
+  }
+  if (!problems.empty()) {
+    for (const std::string& p : problems) Complain(p);
+    return 0;
+  }
+
+  try {
+    int64_t players = OpenPlayersFile();
+    ClockTime now = Now();
+    std::string today = DateText(now);
+    bool locked = RoundLocked(config, today);
+    WriteStatusReport(StatusReportText(today, TimeText(now), locked, left, players));
+  } catch (const DataFileError& e) {
+    Complain(e.what());
+  }
+  return 0;
+}

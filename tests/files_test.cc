@@ -1,0 +1,177 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "tests/temp_dir.h"
+
+namespace {
+
+int ModeOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return st.st_mode & 07777;
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const PlatformError& e) {
+    return e.message;
+  }
+  return "no error";
+}
+
+}  // namespace
+
+TEST(Files, LookupIgnoresCaseComponentByComponent) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "node1");
+  WriteBytes(dir / "node1/door.sys", "x");
+  EXPECT_EQ(ResolvePath(dir / "NODE1/DOOR.SYS"), dir / "node1/door.sys");
+  EXPECT_EQ(ResolvePath(dir / "Node1/Door.Sys"), dir / "node1/door.sys");
+  EXPECT_EQ(ResolvePath(dir / "node1/door.sys"), dir / "node1/door.sys");
+  EXPECT_TRUE(PathExists(dir / "NODE1/DOOR.SYS"));
+  EXPECT_FALSE(PathExists(dir / "NODE1/CHAIN.TXT"));
+  // what does not exist keeps the name it was given, below the part that does
+  EXPECT_EQ(ResolvePath(dir / "NODE1/NEW.DAT"), dir / "node1/NEW.DAT");
+  EXPECT_EQ(ResolvePath(dir / "NODE2/DOOR.SYS"), dir / "NODE2/DOOR.SYS");
+}
+
+TEST(Files, RelativeNamesAreLookedUpInTheWorkingDirectory) {
+  TempDir dir(true);
+  WriteBytes("sold.dat", "s");
+  EXPECT_EQ(ResolvePath("SOLD.DAT"), "sold.dat");
+  EXPECT_EQ(ResolvePath("./Sold.Dat"), "./sold.dat");
+  EXPECT_EQ(ResolvePath("Other.Dat"), "Other.Dat");
+  EXPECT_EQ(ReadFile("SOLD.DAT"), "s");
+}
+
+TEST(Files, ReplaceKeepsPermissionBitsAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::string file = dir / "sysop.cfg";
+  WriteBytes(file, "old content that is longer");
+  ::chmod(file.c_str(), 0640);
+  ReplaceFile(dir / "SYSOP.CFG", "new");  // replaces the file that exists under its own name
+  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_EQ(ModeOf(file), 0640);
+  EXPECT_EQ(Entries(dir.path), std::vector<std::string>{"sysop.cfg"});
+}
+
+TEST(Files, ReplaceCreatesANewFileWithTheUsualMode) {
+  TempDir dir;
+  mode_t mask = ::umask(022);
+  ReplaceFile(dir / "status.txt", "a\r\n");
+  ::umask(mask);
+  EXPECT_EQ(ReadBytes(dir / "status.txt"), "a\r\n");
+  EXPECT_EQ(ModeOf(dir / "status.txt"), 0644);
+  EXPECT_EQ(Entries(dir.path), std::vector<std::string>{"status.txt"});
+}
+
+TEST(Files, FailuresNameThePathAndTheReason) {
+  TempDir dir;
+  EXPECT_EQ(MessageOf([&] { ReplaceFile(dir / "nodir/x.dat", "a"); }),
+            dir / "nodir/x.dat" + ": cannot create a temporary file: No such file or directory");
+  EXPECT_EQ(MessageOf([&] { ReadFile(dir / "none.dat"); }),
+            dir / "none.dat" + ": cannot open for reading: No such file or directory");
+  try {
+    ReadFile(dir / "none.dat");
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.err, ENOENT);
+    EXPECT_EQ(e.path, dir / "none.dat");
+  }
+}
+
+TEST(Files, AppendCreatesThenAddsAtTheEnd) {
+  TempDir dir;
+  std::string file = dir / "raffle.log";
+  AppendToFile(file, "one\r\n");
+  AppendToFile(dir / "RAFFLE.LOG", "two\r\n");
+  EXPECT_EQ(ReadBytes(file), "one\r\ntwo\r\n");
+  EXPECT_EQ(Entries(dir.path), std::vector<std::string>{"raffle.log"});
+}
+
+TEST(Files, TruncateAndSize) {
+  TempDir dir;
+  std::string file = dir / "temptick.dat";
+  EXPECT_EQ(FileSize(file), -1);
+  TruncateFile(file);
+  EXPECT_EQ(FileSize(file), 0);
+  WriteBytes(file, "12345");
+  EXPECT_EQ(FileSize(dir / "TEMPTICK.DAT"), 5);
+  TruncateFile(file);
+  EXPECT_EQ(ReadBytes(file), "");
+}
+
+TEST(Files, RecordAccessByOffset) {
+  TempDir dir;
+  std::string file = dir / "players.dat";
+  WriteAt(file, 0, "abcd");
+  WriteAt(file, 2, "XY");
+  WriteAt(file, 6, "end");
+  EXPECT_EQ(ReadBytes(file), std::string("abXY\0\0end", 9));
+  EXPECT_EQ(ReadAt(file, 2, 2), "XY");
+  EXPECT_EQ(ReadAt(file, 6, 10), "end");  // fewer at the end of the file
+  EXPECT_EQ(ReadAt(file, 20, 4), "");
+  EXPECT_EQ(FileSize(file), 9);
+}
+
+TEST(Files, LockExcludesASecondProcess) {
+  TempDir dir;
+  std::string lockPath = dir / "raffle.lck";
+  FileLock lock = LockFile(lockPath);
+  ASSERT_GE(lock.fd, 0);
+  int toParent[2];
+  ASSERT_EQ(::pipe(toParent), 0);
+  pid_t parent = ::getpid();
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The lock is held by the parent ...
+    int fd = ::open(lockPath.c_str(), O_RDWR);
+    struct flock probe;
+    std::memset(&probe, 0, sizeof probe);
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    bool heldByParent = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type == F_WRLCK && probe.l_pid == parent;
+    ::close(fd);
+    char report = heldByParent ? 'H' : 'F';
+    (void)!::write(toParent[1], &report, 1);
+    // ... and is ours once the parent lets go.
+    FileLock mine = LockFile(lockPath);
+    char got = 'G';
+    (void)!::write(toParent[1], &got, 1);
+    UnlockFile(mine);
+    ::_exit(0);
+  }
+  char first = 0;
+  ASSERT_EQ(::read(toParent[0], &first, 1), 1);
+  EXPECT_EQ(first, 'H');
+  pollfd p{toParent[0], POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0);  // the child has not got the lock
+  UnlockFile(lock);
+  EXPECT_EQ(lock.fd, -1);
+  p.revents = 0;
+  ASSERT_EQ(::poll(&p, 1, 10000), 1);
+  char second = 0;
+  ASSERT_EQ(::read(toParent[0], &second, 1), 1);
+  EXPECT_EQ(second, 'G');
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(toParent[0]);
+  ::close(toParent[1]);
+}
