@@ -93,6 +93,7 @@ void ReadUsersSys(CallerRecord& rec) {
   if (FileSize(pcbSys) < static_cast<int64_t>(kPcbSysSize)) {
     PcScreen& screen = LocalScreen();
     ScreenBell(screen);
+    ScreenSetColor(screen, 12, 0);
     ScreenWrite(screen, "Error reading PCBOARD.SYS", true);
     ConsoleRefresh();
     ConsoleWait(4);

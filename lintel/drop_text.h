@@ -153,10 +153,6 @@ std::vector<std::string> DropFileLines(std::string_view bytes, size_t count, boo
 // CALLINFO.BBS speed codes: the speed of code 0..5.
 extern const char* const kCallinfoSpeeds[6];
 
-// Minute of the day of an HH:MM text: num of its first two characters times 60 plus num
-// of its last two.
-int16_t MinuteOfDayText(std::string_view hhmm);
-
 // Readers: set DropFileKind and fill the fields of the layout above. `now` is the time of
 // day the formats that carry no logon time take.
 void ParseDoorSys(std::string_view bytes, const ClockTime& now, CallerRecord& rec);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "lintel/caller_values.h"
 #include "lintel/drop_files.h"
 #include "lintel/drop_text.h"
 #include "lintel/error_trap.h"
@@ -63,12 +64,6 @@ std::vector<std::string> DropFileLines(std::string_view bytes, size_t count, boo
   if (trim)
     for (std::string& line : lines) line = Trim(line);
   return lines;
-}
-
-int16_t MinuteOfDayText(std::string_view hhmm) {
-  std::string_view hours = hhmm.substr(0, std::min<size_t>(2, hhmm.size()));
-  std::string_view minutes = hhmm.size() <= 2 ? hhmm : hhmm.substr(hhmm.size() - 2);
-  return ToInt16(NumericValue(hours) * 60 + NumericValue(minutes));
 }
 
 void ParseDoorSys(std::string_view bytes, const ClockTime& now, CallerRecord& rec) {
@@ -214,8 +209,7 @@ void ParseUserinfoDat(std::string_view bytes, CallerRecord& rec) {
 void ParseSfdoorsDat(std::string_view bytes, const ClockTime& now, CallerRecord& rec) {
   rec.DropFileKind = 7;
   rec.LocalScreenOn = true;
-  std::string today = DateText(now);  // MM-DD-YYYY
-  rec.LastCallDate = today.substr(0, 6) + today.substr(8, 2);
+  rec.LastCallDate = ShortDateText(now);
   LogonNow(now, rec);
   rec.TimesOn = 1;
   Lines l = Take(bytes, 33);

@@ -16,16 +16,12 @@
 
 namespace {
 
+const ClockTime kNoon{1993, 12, 22, 12, 34, 0};
+
 class DropFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClockTime t;
-    t.year = 1993;
-    t.month = 12;
-    t.day = 22;
-    t.hour = 12;
-    t.minute = 34;
-    SetFakeClock(t);
+    SetFakeClock(kNoon);
     unsetenv("PCBDAT");
   }
   void TearDown() override {
@@ -119,7 +115,7 @@ TEST_F(DropFiles, TextFormatsReadAndWrittenBack) {
     EXPECT_EQ(rec.DropFileKind, c.kind) << c.fixture;
     c.change(rec);
     WriteDropFile(rec);
-    EXPECT_EQ(FileBytes(path), DropFixture(c.expected)) << c.fixture;
+    EXPECT_EQ(ReadWholeFile(path), DropFixture(c.expected)) << c.fixture;
     EXPECT_EQ(Names(), std::vector<std::string>{c.fileName});  // replaced under its own name
     std::filesystem::remove(path);
   }
@@ -139,8 +135,8 @@ TEST_F(DropFiles, UserinfoDatWrittenWhileDoorSysKeepsItsContent) {
   rec.MinutesLeft = 40;
   rec.SecurityLevel = 200;
   WriteDropFile(rec);
-  EXPECT_EQ(FileBytes(userinfo), DropFixture("userinfo.dat.out"));
-  EXPECT_EQ(FileBytes(doorSys), DropFixture("door.sys"));
+  EXPECT_EQ(ReadWholeFile(userinfo), DropFixture("userinfo.dat.out"));
+  EXPECT_EQ(ReadWholeFile(doorSys), DropFixture("door.sys"));
 }
 
 TEST_F(DropFiles, ChainTxtAndGtuserBbsAreNotWritten) {
@@ -152,7 +148,7 @@ TEST_F(DropFiles, ChainTxtAndGtuserBbsAreNotWritten) {
     rec.MinutesLeft = 1;
     rec.SecurityLevel = 99;
     WriteDropFile(rec);
-    EXPECT_EQ(FileBytes(path), DropFixture(fixture)) << fixture;
+    EXPECT_EQ(ReadWholeFile(path), DropFixture(fixture)) << fixture;
     EXPECT_EQ(Names(), std::vector<std::string>{fixture});
     std::filesystem::remove(path);
   }
@@ -204,8 +200,8 @@ TEST_F(DropFiles, PcboardSysReadAndWrittenBack) {
   rec.MinutesLeft = 45;
   rec.SecurityLevel = 60;
   WriteDropFile(rec);
-  EXPECT_EQ(FileBytes(dir / "PCBOARD.SYS"), DropFixture("pcboard.sys.out"));
-  EXPECT_EQ(FileBytes(dir / "USERS"), DropFixture("users.out"));
+  EXPECT_EQ(ReadWholeFile(dir / "PCBOARD.SYS"), DropFixture("pcboard.sys.out"));
+  EXPECT_EQ(ReadWholeFile(dir / "USERS"), DropFixture("users.out"));
   EXPECT_EQ(Names(), (std::vector<std::string>{"PCBOARD.DAT", "PCBOARD.SYS", "USERS"}));
 }
 
@@ -222,7 +218,7 @@ TEST_F(DropFiles, PcboardDatFromTheEnvironmentAndTheExitRequest) {
   EXPECT_EQ(rec.SysopExitFlag, "X");
   rec.MinutesLeft = 60;
   WriteDropFile(rec);
-  EXPECT_EQ(FileBytes(dir / "PCBOARD.SYS")[8], 'X');
+  EXPECT_EQ(ReadWholeFile(dir / "PCBOARD.SYS")[8], 'X');
 }
 
 TEST_F(DropFiles, UsersSysReadAndWrittenBack) {
@@ -244,9 +240,9 @@ TEST_F(DropFiles, UsersSysReadAndWrittenBack) {
   rec.TimeAdjust = 5;
   rec.SecurityLevel = 90;
   WriteDropFile(rec);
-  EXPECT_EQ(FileBytes(dir / "USERS"), DropFixture("users.kind2.out"));
-  EXPECT_EQ(FileBytes(dir / "PCBOARD.SYS"), DropFixture("pcboard.sys.users.out"));
-  EXPECT_EQ(FileBytes(dir / "USERS.SYS"), DropFixture("users.sys.out"));
+  EXPECT_EQ(ReadWholeFile(dir / "USERS"), DropFixture("users.kind2.out"));
+  EXPECT_EQ(ReadWholeFile(dir / "PCBOARD.SYS"), DropFixture("pcboard.sys.users.out"));
+  EXPECT_EQ(ReadWholeFile(dir / "USERS.SYS"), DropFixture("users.sys.out"));
 }
 
 TEST_F(DropFiles, UsersSysOfVersion1499) {
@@ -259,7 +255,7 @@ TEST_F(DropFiles, UsersSysOfVersion1499) {
   rec.TimeAdjust = 5;
   rec.SecurityLevel = 90;
   WriteDropFile(rec);
-  EXPECT_EQ(FileBytes(dir / "USERS.SYS"), DropFixture("users.sys.1499.out"));
+  EXPECT_EQ(ReadWholeFile(dir / "USERS.SYS"), DropFixture("users.sys.1499.out"));
 }
 
 TEST_F(DropFiles, PcboardFilesThatCannotBeRead) {
@@ -274,7 +270,7 @@ TEST_F(DropFiles, PcboardFilesThatCannotBeRead) {
        62, 50},
       {"no PCBOARD.DAT", [](ScratchDir& d) { std::filesystem::remove(d / "PCBOARD.DAT"); }, 53, 51},
       {"short PCBOARD.DAT",
-       [](ScratchDir& d) { WriteBytes(d / "PCBOARD.DAT", FileBytes(d / "PCBOARD.DAT").substr(0, 200)); }, 62, 51},
+       [](ScratchDir& d) { WriteBytes(d / "PCBOARD.DAT", ReadWholeFile(d / "PCBOARD.DAT").substr(0, 200)); }, 62, 51},
       {"no user file", [](ScratchDir& d) { std::filesystem::remove(d / "USERS"); }, 53, 52},
       {"record beyond the end",
        [](ScratchDir& d) { WriteBytes(d / "USERS", DropFixture("users").substr(0, 400)); }, 63, 52},
@@ -291,12 +287,12 @@ TEST_F(DropFiles, PcboardFilesThatCannotBeRead) {
   for (Case& c : cases) {
     PcboardSet();
     c.spoil(dir);
-    std::string before = FileBytes(dir / "PCBOARD.SYS");
+    std::string before = ReadWholeFile(dir / "PCBOARD.SYS");
     CallerRecord rec;
     rec.DropFilePath = dir / "PCBOARD.SYS";
     SCOPED_TRACE(c.what);
     ExpectError(c.number, c.location, [&] { ReadDropFile(1, rec); });
-    EXPECT_EQ(FileBytes(dir / "PCBOARD.SYS"), before);
+    EXPECT_EQ(ReadWholeFile(dir / "PCBOARD.SYS"), before);
   }
 }
 
@@ -305,18 +301,70 @@ TEST_F(DropFiles, NoConnectSpeedEndsTheDoorQuietly) {
   std::string sys = DropFixture("pcboard.sys");
   sys.replace(18, 5, "     ");
   WriteBytes(dir / "PCBOARD.SYS", sys);
-  CallerRecord rec;
-  rec.DropFilePath = dir / "PCBOARD.SYS";
-  EXPECT_THROW(ReadDropFile(1, rec), DoorProgramEnd);
+  TrapChildResult r = RunTrapChild(dir.path, kNoon, [] {}, [&] {
+    CallerRecord rec;
+    rec.DropFilePath = dir / "PCBOARD.SYS";
+    ReadDropFile(1, rec);
+    EndDoorProgram(7);  // reached only when the reader returned
+  });
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.bells, 0);
+  EXPECT_EQ(RowOf(r, 1), std::string(80, ' '));
+  EXPECT_FALSE(std::filesystem::exists(dir / "LINTEL.ERR"));
 }
 
 TEST_F(DropFiles, UsersSysWithoutItsPcboardSysEndsTheDoor) {
   dir.Copy("users.sys", "USERS.SYS");
-  CallerRecord rec;
-  rec.DropFilePath = dir / "USERS.SYS";
-  EXPECT_THROW(ReadDropFile(2, rec), DoorProgramEnd);
-  WriteBytes(dir / "PCBOARD.SYS", DropFixture("pcboard.sys").substr(0, 127));
-  EXPECT_THROW(ReadDropFile(2, rec), DoorProgramEnd);
+  for (bool present : {false, true}) {
+    if (present) WriteBytes(dir / "PCBOARD.SYS", DropFixture("pcboard.sys").substr(0, 127));
+    TrapChildResult r = RunTrapChild(dir.path, kNoon, [] {}, [&] {
+      CallerRecord rec;
+      rec.DropFilePath = dir / "USERS.SYS";
+      ReadDropFile(2, rec);
+      EndDoorProgram(7);
+    });
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.bells, 1);
+    EXPECT_EQ(RowOf(r, 1).substr(0, 26), "Error reading PCBOARD.SYS ");
+    EXPECT_FALSE(std::filesystem::exists(dir / "LINTEL.ERR"));
+    EXPECT_EQ(ReadWholeFile(dir / "USERS.SYS"), DropFixture("users.sys"));
+  }
+}
+
+TEST_F(DropFiles, MissingDropFileNamesItsReader) {
+  struct {
+    int kind;
+    const char* name;
+    int location;
+  } cases[] = {{1, "PCBOARD.SYS", 50}, {3, "DOOR.SYS", 30},     {4, "CALLINFO.BBS", 20}, {5, "CHAIN.TXT", 130},
+               {6, "DORINFO1.DEF", 40}, {7, "SFDOORS.DAT", 120}, {8, "USERINFO.DAT", 75}, {9, "GTUSER.BBS", 45},
+               {10, "TRIBBS.SYS", 73}};
+  for (const auto& c : cases) {
+    TrapChildResult r = RunTrapChild(dir.path, kNoon, [] {}, [&] {
+      CallerRecord rec;
+      rec.DropFilePath = dir / c.name;
+      ReadDropFile(c.kind, rec);
+      EndDoorProgram(7);
+    });
+    EXPECT_EQ(r.exitCode, 0) << c.name;
+    std::string log = ReadWholeFile(dir / "LINTEL.ERR");
+    EXPECT_NE(log.find("#  53  in Line " + std::to_string(c.location) + " "), std::string::npos) << c.name << log;
+    std::filesystem::remove(dir / "LINTEL.ERR");
+  }
+}
+
+TEST_F(DropFiles, FailureInsideAReaderIsReportedThroughTheTrap) {
+  PcboardSet();
+  WriteBytes(dir / "USERS", DropFixture("users").substr(0, 400));
+  TrapChildResult r = RunTrapChild(dir.path, kNoon, [] {}, [&] {
+    CallerRecord rec;
+    rec.DropFilePath = dir / "PCBOARD.SYS";
+    ReadDropFile(1, rec);
+    EndDoorProgram(7);
+  });
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(ReadWholeFile(dir / "LINTEL.ERR").substr(0, 34), "Lintel: ERROR #  63  in Line 52  O");
+  EXPECT_EQ(ReadWholeFile(dir / "PCBOARD.SYS"), DropFixture("pcboard.sys"));
 }
 
 TEST_F(DropFiles, UsersSysThatCannotBeRead) {

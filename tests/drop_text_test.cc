@@ -711,10 +711,3 @@ TEST(DropFileLines, ExactlyTheCountAskedFor) {
   EXPECT_EQ(DropFileLines("a\r\n b \n", 1, false), (std::vector<std::string>{"a"}));
   EXPECT_EQ(DropFileLines("\r\n\r\nx", 3, false), (std::vector<std::string>{"", "", "x"}));
 }
-
-TEST(MinuteOfDayText, FirstAndLastTwoCharacters) {
-  EXPECT_EQ(MinuteOfDayText("14:05"), 845);
-  EXPECT_EQ(MinuteOfDayText("9:5"), 9 * 60);  // "9:" and ":5", which spells no number
-  EXPECT_EQ(MinuteOfDayText(""), 0);
-  EXPECT_EQ(MinuteOfDayText("23:59:59"), 23 * 60 + 59);
-}
