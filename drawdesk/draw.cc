@@ -58,6 +58,7 @@ void Refuse(DrawVerdict verdict) {
 }  // namespace
 
 DrawVerdict PoolOfTickets(const std::vector<TicketLine>& tickets, DrawPool& pool) {
+  if (tickets.size() > kMaxDrawRecords) return DrawVerdict::kTooMany;
   std::vector<std::string_view> names, codes;
   names.reserve(tickets.size());
   codes.reserve(tickets.size());

@@ -1,8 +1,8 @@
 #include "drawdesk/sampler.h"
 
-#include <algorithm>
+#include <bit>
 #include <limits>
-#include <unordered_map>
+#include <functional>
 #include <utility>
 
 #include "platform/random.h"
@@ -26,6 +26,15 @@ __extension__ typedef __int128 Int128;
 __extension__ typedef unsigned __int128 UInt128;
 
 Int128 Square(Int128 v) { return v * v; }
+
+// A power of two at least twice `n`: open-addressing tables kept at most half full.
+size_t TableSize(size_t n) {
+  size_t size = 16;
+  while (size < n * 2) size <<= 1;
+  return size;
+}
+
+constexpr uint64_t kNoKey = ~uint64_t{0};  // ids stay below 2^30, so no key is all ones
 
 // Uniform in [0, n), n >= 1, for totals beyond 64 bits.
 UInt128 RandomBelowWide(UInt128 n) {
@@ -54,14 +63,29 @@ size_t PickByWeight(size_t count, Weight weightOf, UInt128 target) {
 }  // namespace
 
 InternedTexts InternTexts(const std::vector<std::string_view>& texts) {
+  // Open addressing: a slot holds the upper half of the text's hash and 1 + the index of
+  // the first text with that content, so that a probe rarely has to look at the text (a
+  // node-based map costs several times as much with a million different ticket codes).
   InternedTexts out;
   out.ids.reserve(texts.size());
-  std::unordered_map<std::string_view, uint32_t> seen;
-  seen.reserve(texts.size());
-  for (std::string_view t : texts) {
-    auto [it, added] = seen.emplace(t, out.distinct);
-    if (added) ++out.distinct;
-    out.ids.push_back(it->second);
+  const size_t mask = TableSize(texts.size()) - 1;
+  std::vector<uint64_t> slots(mask + 1, 0);
+  const std::hash<std::string_view> hash;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const uint64_t h = hash(texts[i]);
+    const uint64_t tag = h & 0xffffffff00000000u;
+    size_t slot = h & mask;
+    for (; slots[slot] != 0; slot = (slot + 1) & mask) {
+      if ((slots[slot] & 0xffffffff00000000u) != tag) continue;
+      const size_t first = (slots[slot] & 0xffffffffu) - 1;
+      if (texts[first] == texts[i]) break;
+    }
+    if (slots[slot] == 0) {
+      slots[slot] = tag | (i + 1);
+      out.ids.push_back(out.distinct++);
+    } else {
+      out.ids.push_back(out.ids[(slots[slot] & 0xffffffffu) - 1]);
+    }
   }
   return out;
 }
@@ -84,13 +108,6 @@ DrawVerdict PrepareDraw(std::vector<uint32_t> nameIds, uint32_t nameCount,
     ++pool.codeDegree[pool.code[r]];
   }
 
-  // Group the records by (name, code).
-  std::vector<std::pair<uint64_t, uint32_t>> byPair(m);
-  for (size_t r = 0; r < m; ++r)
-    byPair[r] = {uint64_t{pool.name[r]} << 32 | pool.code[r], static_cast<uint32_t>(r)};
-  std::sort(byPair.begin(), byPair.end());
-
-  pool.multiplicity.assign(m, 0);
   Int128 sumNameSq = 0, sumCodeSq = 0, sumMultSq = 0;
   for (uint32_t d : pool.nameDegree) sumNameSq += Square(d);
   for (uint32_t d : pool.codeDegree) sumCodeSq += Square(d);
@@ -99,21 +116,44 @@ DrawVerdict PrepareDraw(std::vector<uint32_t> nameIds, uint32_t nameCount,
   // Each stays below 2 m^2, which fits 64 bits for the records allowed.
   std::vector<int64_t> nameDrop(codeCount, 0), codeDrop(nameCount, 0);
   std::vector<int64_t> multSqAtName(nameCount, 0), multSqAtCode(codeCount, 0);
-  for (size_t g = 0; g < m;) {
-    size_t end = g;
-    while (end < m && byPair[end].first == byPair[g].first) ++end;
-    const uint32_t mult = static_cast<uint32_t>(end - g);
-    const uint32_t a = pool.name[byPair[g].second], b = pool.code[byPair[g].second];
-    for (size_t e = g; e < end; ++e) pool.multiplicity[byPair[e].second] = mult;
-    const Int128 da = pool.nameDegree[a], db = pool.codeDegree[b];
-    nameDrop[b] += static_cast<int64_t>(Square(da) - Square(da - mult));
-    codeDrop[a] += static_cast<int64_t>(Square(db) - Square(db - mult));
-    multSqAtName[a] += static_cast<int64_t>(Square(mult));
-    multSqAtCode[b] += static_cast<int64_t>(Square(mult));
-    sumMultSq += Square(mult);
-    g = end;
+  auto addPair = [&](uint32_t a, uint32_t b, uint32_t mult) {
+    const Int128 da = pool.nameDegree[a], db = pool.codeDegree[b], mu = mult;
+    nameDrop[b] += static_cast<int64_t>(Square(da) - Square(da - mu));
+    codeDrop[a] += static_cast<int64_t>(Square(db) - Square(db - mu));
+    multSqAtName[a] += static_cast<int64_t>(Square(mu));
+    multSqAtCode[b] += static_cast<int64_t>(Square(mu));
+    sumMultSq += Square(mu);
+  };
+
+  // A record whose name or code occurs once is alone with its (name, code); the others,
+  // usually few as codes rarely repeat, are counted in an open-addressing table.
+  pool.multiplicity.assign(m, 1);
+  std::vector<uint32_t> shared;
+  for (size_t r = 0; r < m; ++r) {
+    if (pool.nameDegree[pool.name[r]] == 1 || pool.codeDegree[pool.code[r]] == 1) {
+      addPair(pool.name[r], pool.code[r], 1);
+    } else {
+      shared.push_back(static_cast<uint32_t>(r));
+    }
   }
-  byPair = {};
+  const size_t mask = TableSize(shared.size()) - 1;
+  const int shift = 64 - std::countr_zero(mask + 1);
+  std::vector<uint64_t> keys(mask + 1, kNoKey);
+  std::vector<uint32_t> counts(mask + 1, 0);
+  std::vector<uint32_t> slotOf(shared.size());
+  for (size_t s = 0; s < shared.size(); ++s) {
+    const uint32_t r = shared[s];
+    const uint64_t key = uint64_t{pool.name[r]} << 32 | pool.code[r];
+    size_t slot = (key * 0x9e3779b97f4a7c15u) >> shift;
+    while (keys[slot] != kNoKey && keys[slot] != key) slot = (slot + 1) & mask;
+    keys[slot] = key;
+    ++counts[slot];
+    slotOf[s] = static_cast<uint32_t>(slot);
+  }
+  for (size_t s = 0; s < shared.size(); ++s) pool.multiplicity[shared[s]] = counts[slotOf[s]];
+  for (size_t slot = 0; slot <= mask; ++slot)
+    if (counts[slot] != 0)
+      addPair(static_cast<uint32_t>(keys[slot] >> 32), static_cast<uint32_t>(keys[slot]), counts[slot]);
 
   pool.weight.assign(m, 0);
   UInt128 total = 0;

@@ -13,11 +13,14 @@
 #include <vector>
 
 // Ids of the texts of a list, in order: the first text seen gets 0, the next new one 1...
+// At most kMaxDrawRecords texts.
 struct InternedTexts {
   std::vector<uint32_t> ids;
   uint32_t distinct = 0;
 };
 InternedTexts InternTexts(const std::vector<std::string_view>& texts);
+
+constexpr size_t kMaxDrawRecords = size_t{1} << 30;
 
 enum class DrawVerdict {
   kReady,
@@ -26,8 +29,6 @@ enum class DrawVerdict {
   kNoTriple,  // three of each, but no three tickets of different names with different codes
   kTooMany,   // more records than the sampler's counts can hold
 };
-
-constexpr size_t kMaxDrawRecords = size_t{1} << 30;
 
 // What the sampler keeps between draws from the same tickets.
 struct DrawPool {

@@ -98,6 +98,19 @@ class Session:
                 assert chunk, "output ended without %r: %r" % (text, self.out)
                 self.out += chunk.decode("cp437")
 
+    def quiet_for(self, seconds):
+        """Reads whatever comes within `seconds` (to show that the program is held up)."""
+        deadline = time.monotonic() + seconds
+        fd = self.proc.stdout.fileno()
+        while (left := deadline - time.monotonic()) > 0:
+            ready, _, _ = select.select([fd], [], [], left)
+            if ready:
+                chunk = os.read(fd, 65536)
+                if not chunk:
+                    break
+                self.out += chunk.decode("cp437")
+        return self.out
+
     def send(self, text):
         self.proc.stdin.write(text.encode("cp437"))
         self.proc.stdin.flush()
