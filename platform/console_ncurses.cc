@@ -120,7 +120,9 @@ void InstallSignalHandlers() {
     struct sigaction current = {};
     sigaction(sig, nullptr, &current);
     gConsole.previous[sig] = current;
-    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;  // left ignored
+    // Only over the default action: an ignored signal stays ignored, and a handler of the
+    // door's own (which restores the terminal through ConsoleStop) stays in charge.
+    if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) continue;
     struct sigaction fatal = {};
     fatal.sa_handler = OnFatalSignal;
     sigemptyset(&fatal.sa_mask);
