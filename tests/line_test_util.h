@@ -5,13 +5,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/serial.h"
 
 struct PtyPair {
   int master = -1;
@@ -74,3 +79,44 @@ inline std::string AllBytesButXonXoff(bool withNul) {
   }
   return bytes;
 }
+
+inline bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// The door's COM1 is the slave of a fresh pty. `watch` is a second descriptor on the
+// slave to look at its settings; `found` holds them as they were before the door came.
+struct PtyLineTest : ::testing::Test {
+  PtyPair pty;
+  int watch = -1;
+  termios found{};
+
+  void SetUp() override {
+    UseFakeLine(nullptr);
+    pty = OpenPty();
+    ASSERT_FALSE(pty.slave.empty());
+    watch = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(watch, 0);
+    ASSERT_EQ(tcgetattr(watch, &found), 0);
+    setenv("LINTEL_COM1", pty.slave.c_str(), 1);
+  }
+  void TearDown() override {
+    CloseComm();
+    UseFakeLine(nullptr);
+    unsetenv("LINTEL_COM1");
+    if (watch >= 0) close(watch);
+    ClosePty(pty);
+  }
+  // The caller hangs up: the master side goes away.
+  void HangUp() {
+    if (watch >= 0) close(watch);
+    watch = -1;
+    ClosePty(pty);
+  }
+  bool LineAsFound() {
+    termios now{};
+    return tcgetattr(watch, &now) == 0 && SameSettings(found, now);
+  }
+};

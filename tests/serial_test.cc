@@ -31,12 +31,6 @@ std::string ReadFromLine(size_t count) {
   return got;
 }
 
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
 // The lowest free descriptor number: unchanged when nothing was left open.
 int NextFreeFd() {
   int fd = dup(0);
@@ -44,28 +38,7 @@ int NextFreeFd() {
   return fd;
 }
 
-struct LineTest : ::testing::Test {
-  PtyPair pty;
-  int watch = -1;  // a second descriptor on the slave, to look at its settings
-  termios found{};
-
-  void SetUp() override {
-    UseFakeLine(nullptr);
-    pty = OpenPty();
-    ASSERT_FALSE(pty.slave.empty());
-    watch = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(watch, 0);
-    ASSERT_EQ(tcgetattr(watch, &found), 0);
-    setenv("LINTEL_COM1", pty.slave.c_str(), 1);
-  }
-  void TearDown() override {
-    CloseComm();
-    UseFakeLine(nullptr);
-    unsetenv("LINTEL_COM1");
-    if (watch >= 0) close(watch);
-    ClosePty(pty);
-  }
-};
+using LineTest = PtyLineTest;
 
 TEST(FakeLine, RecordsSendsAndHandsOutQueuedBytes) {
   FakeLine fake;
@@ -275,9 +248,7 @@ TEST_F(LineTest, RawWhileOpenWithFormatAsFoundAndRestoredAtClose) {
   EXPECT_EQ(cfgetospeed(&during), static_cast<speed_t>(B2400));
 
   CloseComm();
-  termios after{};
-  ASSERT_EQ(tcgetattr(watch, &after), 0);
-  EXPECT_TRUE(SameSettings(found, after));
+  EXPECT_TRUE(LineAsFound());
 }
 
 TEST_F(LineTest, RefreshPutsTheLinesSettingsBack) {
@@ -298,17 +269,13 @@ TEST_F(LineTest, RefreshPutsTheLinesSettingsBack) {
   ASSERT_TRUE(WriteAll(pty.master, "k"));
   EXPECT_EQ(ReadFromLine(1), "k");
   CloseComm();
-  termios after{};
-  ASSERT_EQ(tcgetattr(watch, &after), 0);
-  EXPECT_TRUE(SameSettings(found, after));
+  EXPECT_TRUE(LineAsFound());
 }
 
 TEST_F(LineTest, ClosedMasterIsCarrierLoss) {
   OpenComm(1, 0, false);
   EXPECT_FALSE(CarrierGone());
-  close(watch);
-  watch = -1;
-  ClosePty(pty);
+  HangUp();
   EXPECT_TRUE(CarrierGone());
   EXPECT_EQ(ReadChar(), 0);
   EXPECT_FALSE(CarrierLossRaised());
@@ -323,18 +290,14 @@ TEST_F(LineTest, ClosedMasterIsCarrierLoss) {
 
 TEST_F(LineTest, SendOnADeadLineRaisesWithoutACarrierTestFirst) {
   OpenComm(1, 0, false);
-  close(watch);
-  watch = -1;
-  ClosePty(pty);
+  HangUp();
   SendText("x");
   EXPECT_TRUE(CarrierLossRaised());
 }
 
 TEST_F(LineTest, ReopenedLineIsFreshAfterALoss) {
   OpenComm(1, 0, false);
-  close(watch);
-  watch = -1;
-  ClosePty(pty);
+  HangUp();
   EXPECT_TRUE(CarrierGone());
   CloseComm();
   UseFakeLine(nullptr);
@@ -426,9 +389,7 @@ TEST_F(StdioLineTest, HangUpOfTheCallerIsCarrierLoss) {
     if (!CarrierLossRaised()) return 5;
     return 0;
   });
-  close(watch);
-  watch = -1;
-  ClosePty(pty);
+  HangUp();
   int status = ChildStatus();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -54,31 +54,7 @@ TEST_F(SignalsTest, BrokenPipeIsAnErrorNotADeath) {
   close(p[1]);
 }
 
-struct LineSignalsTest : ::testing::Test {
-  PtyPair pty;
-  int watch = -1;
-  termios found{};
-  void SetUp() override {
-    UseFakeLine(nullptr);
-    pty = OpenPty();
-    ASSERT_FALSE(pty.slave.empty());
-    watch = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(watch, 0);
-    ASSERT_EQ(tcgetattr(watch, &found), 0);
-    setenv("LINTEL_COM1", pty.slave.c_str(), 1);
-  }
-  void TearDown() override {
-    CloseComm();
-    unsetenv("LINTEL_COM1");
-    close(watch);
-    ClosePty(pty);
-  }
-  bool LineAsFound() {
-    termios now{};
-    return tcgetattr(watch, &now) == 0 && now.c_lflag == found.c_lflag && now.c_iflag == found.c_iflag &&
-           now.c_oflag == found.c_oflag && now.c_cflag == found.c_cflag;
-  }
-};
+using LineSignalsTest = PtyLineTest;
 
 TEST_F(LineSignalsTest, RestoreTwiceLeavesTheLineAsFound) {
   OpenComm(1, 0, false);

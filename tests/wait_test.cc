@@ -14,21 +14,7 @@
 
 namespace {
 
-struct WaitTest : ::testing::Test {
-  PtyPair pty;
-  void SetUp() override {
-    UseFakeLine(nullptr);
-    pty = OpenPty();
-    ASSERT_FALSE(pty.slave.empty());
-    setenv("LINTEL_COM1", pty.slave.c_str(), 1);
-  }
-  void TearDown() override {
-    CloseComm();
-    UseFakeLine(nullptr);
-    unsetenv("LINTEL_COM1");
-    ClosePty(pty);
-  }
-};
+using WaitTest = PtyLineTest;
 
 TEST(WaitFake, QueuedBytesAreReadyAtOnce) {
   FakeLine fake;
@@ -59,7 +45,7 @@ TEST_F(WaitTest, ByteFromTheCallerEndsTheWait) {
 
 TEST_F(WaitTest, HungUpLineStillWaits) {
   OpenComm(1, 0, false);
-  ClosePty(pty);
+  HangUp();
   WaitForInput(0);  // may report the hang-up once
   int64_t start = MonotonicMs();
   EXPECT_FALSE(WaitForInput(50));
