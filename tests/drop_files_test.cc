@@ -50,16 +50,6 @@ class DropFiles : public ::testing::Test {
   ScratchDir dir;
 };
 
-void ExpectError(int number, int location, const std::function<void()>& body) {
-  try {
-    body();
-    ADD_FAILURE() << "no error";
-  } catch (const ToolkitError& e) {
-    EXPECT_EQ(e.number, number);
-    EXPECT_EQ(e.location, location);
-  }
-}
-
 struct TextCase {
   const char* fixture;
   const char* fileName;

@@ -18,6 +18,17 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// `body` raises the toolkit error `number` at `location`.
+inline void ExpectError(int number, int location, const std::function<void()>& body) {
+  try {
+    body();
+    ADD_FAILURE() << "no error";
+  } catch (const ToolkitError& e) {
+    EXPECT_EQ(e.number, number);
+    EXPECT_EQ(e.location, location);
+  }
+}
+
 // Lines joined, each followed by CR LF.
 inline std::string CrLf(const std::vector<std::string>& lines) {
   std::string out;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "lintel/error_trap.h"
 #include "tests/drop_fixture.h"
@@ -19,16 +20,6 @@ CallerRecord PcbSys(const std::string& bytes, int kind) {
 }
 
 std::string UserRecord(int n) { return DropFixture("users").substr((n - 1) * 400, 400); }
-
-void ExpectError(int number, int location, const std::function<void()>& body) {
-  try {
-    body();
-    ADD_FAILURE() << "no error";
-  } catch (const ToolkitError& e) {
-    EXPECT_EQ(e.number, number);
-    EXPECT_EQ(e.location, location);
-  }
-}
 
 // A PCBOARD.DAT of `count` lines with the given lines 29 and 78.
 std::string PcboardDat(int count, const std::string& line29, const std::string& line78) {
@@ -304,4 +295,37 @@ TEST(BbsDayNumber, NoLeapDays) {
   EXPECT_EQ(day(1992, 3, 1), 33603 + 1 + 59);  // (1992 * 36525 - 69397500) / 100 = 33603
   EXPECT_EQ(day(1993, 2, 29), day(1993, 3, 1));
   EXPECT_EQ(ExpirationDayNumber(""), BbsDayNumber(1900, 0, 0));
+}
+
+TEST(PcboardRecords, ArbitraryBytesGiveARecordOrError62) {
+  std::mt19937 random(1993);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes(random() % 600, ' ');
+    for (char& c : bytes) c = static_cast<char>(random());
+    CallerRecord r;
+    r.DropFileKind = static_cast<int16_t>(1 + random() % 2);
+    try {
+      if (ParsePcbSys(bytes, r.DropFileKind, kLoc, r)) {
+        EXPECT_EQ(UpdatePcbSys(r).size(), 128u);
+      }
+      EXPECT_GE(bytes.size(), 128u);
+    } catch (const ToolkitError& e) {
+      EXPECT_EQ(e.number, 62);
+      EXPECT_LT(bytes.size(), 128u);
+    }
+    try {
+      ParsePcbUser(bytes, r.DropFileKind, 52, r);
+      EXPECT_EQ(UpdatePcbUser(r).size(), 400u);
+    } catch (const ToolkitError& e) {
+      EXPECT_EQ(e.number, 62);
+      EXPECT_LT(bytes.size(), 400u);
+    }
+    try {
+      ParseUsersSys(bytes, 55, r);
+      EXPECT_EQ(UpdateUsersSys(r, ClockTime{}).size(), r.UsersSysVersion >= 1500 ? 285u : 258u);
+    } catch (const ToolkitError& e) {
+      EXPECT_EQ(e.number, 62);
+      EXPECT_LT(bytes.size(), 285u);
+    }
+  }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "common/text.h"
 #include "lintel/error_trap.h"
 #include "tests/drop_fixture.h"
@@ -629,13 +631,8 @@ TEST(GtuserBbs, LinesItCannotTakeApart) {
       {"A JOHN PUBLIC 2400 ANSI 12-21-93 60 45", 5},
   };
   for (const auto& c : cases) {
-    try {
-      Gtuser(c.bytes);
-      ADD_FAILURE() << "no error for " << c.bytes;
-    } catch (const ToolkitError& e) {
-      EXPECT_EQ(e.number, c.number) << c.bytes;
-      EXPECT_EQ(e.location, 45) << c.bytes;
-    }
+    SCOPED_TRACE(c.bytes);
+    ExpectError(c.number, 45, [&] { Gtuser(c.bytes); });
   }
 }
 
@@ -710,4 +707,54 @@ TEST(DropFileLines, ExactlyTheCountAskedFor) {
   EXPECT_EQ(DropFileLines("a\r\n b \nc\rd", 6, true), (std::vector<std::string>{"a", "b", "c", "d", "", ""}));
   EXPECT_EQ(DropFileLines("a\r\n b \n", 1, false), (std::vector<std::string>{"a"}));
   EXPECT_EQ(DropFileLines("\r\n\r\nx", 3, false), (std::vector<std::string>{"", "", "x"}));
+}
+
+namespace {
+
+// Counts CR LF pairs; -1 when the text holds a CR or LF outside such a pair.
+int CrLfLines(const std::string& text) {
+  int pairs = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++pairs;
+      ++i;
+    } else if (text[i] == '\r' || text[i] == '\n') {
+      return -1;
+    }
+  }
+  return pairs;
+}
+
+}  // namespace
+
+TEST(TextDropFiles, ArbitraryBytesGiveWholeFiles) {
+  std::mt19937 random(1993);
+  const char alphabet[] = "\r\n\r\n  0123456789-/:,;YNGRCOMLAKB\x00\x1a\xff";
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes(random() % 3000, ' ');
+    for (char& c : bytes) c = random() % 4 == 0 ? static_cast<char>(random()) : alphabet[random() % (sizeof alphabet - 1)];
+    ClockTime now = At(static_cast<int>(random() % 24), static_cast<int>(random() % 60));
+    CallerRecord r;
+    r.DropFilePath = "/BBS/DORINFO" + bytes.substr(0, 1) + ".DEF";
+    ParseDoorSys(bytes, now, r);
+    int door = CrLfLines(FormatDoorSys(r));
+    EXPECT_TRUE(door == 32 || door == 33 || door == 52) << door;
+    ParseCallinfoBbs(bytes, r);
+    EXPECT_EQ(CrLfLines(FormatCallinfoBbs(r)), 36);
+    ParseUserinfoDat(bytes, r);
+    EXPECT_EQ(CrLfLines(FormatUserinfoDat(r)), 19);
+    ParseSfdoorsDat(bytes, now, r);
+    EXPECT_EQ(CrLfLines(FormatSfdoorsDat(r)), r.DorinfoLine13.empty() ? 32 : 33);
+    ParseDorinfoDef(bytes, now, r);
+    EXPECT_EQ(CrLfLines(FormatDorinfoDef(r)), r.DorinfoLine13.empty() ? 12 : 13);
+    EXPECT_GE(r.NodeNumber, 1);
+    ParseTribbsSys(bytes, now, r);
+    EXPECT_EQ(CrLfLines(FormatTribbsSys(r)), 18);
+    ParseChainTxt(bytes, r);
+    try {
+      ParseGtuserBbs(bytes, now, r);
+    } catch (const ToolkitError& e) {
+      EXPECT_TRUE(e.number == 5 || e.number == 62) << e.number;
+    }
+  }
 }
