@@ -75,10 +75,12 @@ def parse_capture(text):
 
 
 class Pane:
-    """A program running alone in a detached tmux session."""
+    """A program running alone in a detached tmux session, on a tmux server of its own (so
+    that tests running side by side never touch each other's sessions)."""
 
     def __init__(self, argv, cols=80, rows=25, term=None, env=None):
         self.session = "console-" + uuid.uuid4().hex[:10]
+        self.socket = "raffle-test-" + self.session
         environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         if term:
             environment["TERM"] = term
@@ -86,32 +88,35 @@ class Pane:
         command = "env %s %s" % (
             " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in environment.items()),
             " ".join(shlex.quote(str(a)) for a in argv))
-        subprocess.run(["tmux", "-u", "new-session", "-d", "-s", self.session, "-x", str(cols),
-                        "-y", str(rows), command], check=True)
+        subprocess.run(self.tmux("-u", "new-session", "-d", "-s", self.session, "-x", str(cols),
+                        "-y", str(rows), command), check=True)
+
+    def tmux(self, *args):
+        return ["tmux", "-L", self.socket, *args]
 
     def alive(self):
-        return subprocess.run(["tmux", "has-session", "-t", self.session],
+        return subprocess.run(self.tmux("has-session", "-t", self.session),
                               capture_output=True).returncode == 0
 
     def text(self):
-        out = subprocess.run(["tmux", "capture-pane", "-p", "-t", self.session],
+        out = subprocess.run(self.tmux("capture-pane", "-p", "-t", self.session),
                              capture_output=True, check=True)
         return out.stdout.decode("utf-8").split("\n")[:-1]  # every line ends with a newline
 
     def cells(self):
-        out = subprocess.run(["tmux", "capture-pane", "-p", "-e", "-t", self.session],
+        out = subprocess.run(self.tmux("capture-pane", "-p", "-e", "-t", self.session),
                              capture_output=True, check=True)
         return parse_capture(out.stdout.decode("utf-8"))[:-1]
 
     def cursor(self):
-        out = subprocess.run(["tmux", "display-message", "-p", "-t", self.session,
-                              "#{cursor_y} #{cursor_x} #{cursor_flag}"],
+        out = subprocess.run(self.tmux("display-message", "-p", "-t", self.session,
+                                        "#{cursor_y} #{cursor_x} #{cursor_flag}"),
                              capture_output=True, check=True)
         y, x, flag = out.stdout.decode().split()
         return int(y) + 1, int(x) + 1, flag == "1"
 
     def keys(self, *keys):
-        subprocess.run(["tmux", "send-keys", "-t", self.session, *keys], check=True)
+        subprocess.run(self.tmux("send-keys", "-t", self.session, *keys), check=True)
 
     def wait_for(self, predicate, timeout=10.0):
         deadline = time.monotonic() + timeout
@@ -128,4 +133,8 @@ class Pane:
         return self.wait_for(lambda: not self.alive(), timeout)
 
     def close(self):
-        subprocess.run(["tmux", "kill-session", "-t", self.session], capture_output=True)
+        subprocess.run(self.tmux("kill-session", "-t", self.session), capture_output=True)
+        # The server goes with its last session but leaves its socket file behind.
+        self.wait_for(lambda: not self.alive(), 5.0)
+        socket_dir = Path(os.environ.get("TMUX_TMPDIR", "/tmp")) / ("tmux-%d" % os.getuid())
+        (socket_dir / self.socket).unlink(missing_ok=True)
