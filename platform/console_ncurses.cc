@@ -299,10 +299,8 @@ void Render(Terminal& t, bool force) {
   std::memcpy(t.frame, s.cells, sizeof(t.frame));
   t.frameValid = true;
   t.frameChanges = s.changes;
-  if (s.bells != t.frameBells) {
-    beep();
-    t.frameBells = s.bells;
-  }
+  if (s.bells > t.frameBells) beep();  // a reset screen starts counting again
+  t.frameBells = s.bells;
   bool cursorShown = s.cursorVisible && s.row <= rows && s.col <= cols;
   if (cursorShown) wmove(stdscr, s.row - 1, s.col - 1);
   if (cursorShown != t.frameCursor || firstFrame) curs_set(cursorShown ? 1 : 0);
