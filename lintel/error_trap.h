@@ -13,7 +13,12 @@ struct ToolkitError {
 
 [[noreturn]] void RaiseError(int number, int location);
 
-// Error number of the table for a failing system call (ENOENT 53, ENOSPC 61, EACCES 70, ...).
+// Error number of the table for a failing system call: ENOENT 53 "File not found";
+// ENOSPC, EFBIG, EDQUOT 61 "Disk Full"; EACCES, EPERM, EROFS 70 "Permission denied";
+// EIO 57 "Device I/O Error"; ENOTDIR 76 "Path not found"; EEXIST 58 "File Already
+// Exists"; ENAMETOOLONG, EINVAL 64 "Bad file name"; ENXIO, ENODEV, EBUSY 68 "Device
+// unavailable"; ENOMEM 7 "Out of Memory"; anything else 75 "Path/File access error".
+// Reading past the end of a file is not a system-call failure: readers raise 62 themselves.
 int ErrorNumberForErrno(int err);
 
 // Thrown to end the program; caught only by RunUnderTrap.
@@ -23,6 +28,7 @@ struct DoorProgramEnd {
 [[noreturn]] void EndDoorProgram(int exitCode = 0);
 
 // Runs `body` under the trap: ToolkitError and PlatformError go to ReportError (the
-// latter with its mapped number and location 0); DoorProgramEnd ends quietly. The line
-// and the terminal are restored whatever happens. Returns the exit code.
+// latter with its own code when it has one, else its mapped errno, and location 0);
+// std::bad_alloc goes as 7 and any other std::exception as 5; DoorProgramEnd ends
+// quietly. The line and the terminal are restored whatever happens. Returns the exit code.
 int RunUnderTrap(const std::function<void()>& body);

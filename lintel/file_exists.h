@@ -7,3 +7,7 @@
 // File!!" on the local screen for 3 seconds (a key ends it) and ends through ReportError
 // with error 53 and `location`.
 void FileExists(const std::string& path, int location);
+
+// The screen FileExists shows: cleared, a bell, "Error reading System File!!" at row 19,
+// column 20 in 12 on 0.
+void DrawSystemFileError();

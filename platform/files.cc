@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -122,13 +123,17 @@ bool PathExists(const std::string& path) {
   return ::stat(ResolvePath(path).c_str(), &st) == 0;
 }
 
-std::string ReadFile(const std::string& path) {
+namespace {
+
+// Up to `size` bytes from `offset` on (to the end of the file when `whole`).
+std::string ReadRange(const std::string& path, int64_t offset, size_t size, bool whole) {
   std::string real = ResolvePath(path);
   int fd = OpenOrFail(real, O_RDONLY, "open for reading");
-  std::string content;
+  std::string out;
   char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+  while (whole || out.size() < size) {
+    size_t want = whole ? sizeof buf : std::min(sizeof buf, size - out.size());
+    ssize_t n = ::pread(fd, buf, want, static_cast<off_t>(offset + static_cast<int64_t>(out.size())));
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
@@ -136,11 +141,15 @@ std::string ReadFile(const std::string& path) {
       Fail(real, "read", err);
     }
     if (n == 0) break;
-    content.append(buf, static_cast<size_t>(n));
+    out.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
-  return content;
+  return out;
 }
+
+}  // namespace
+
+std::string ReadFile(const std::string& path) { return ReadRange(path, 0, 0, true); }
 
 void ReplaceFile(const std::string& path, const std::string& bytes) {
   std::string real = ResolvePath(path);
@@ -206,24 +215,7 @@ int64_t FileSize(const std::string& path) {
 }
 
 std::string ReadAt(const std::string& path, int64_t offset, size_t size) {
-  std::string real = ResolvePath(path);
-  int fd = OpenOrFail(real, O_RDONLY, "open for reading");
-  std::string out(size, '\0');
-  size_t got = 0;
-  while (got < size) {
-    ssize_t n = ::pread(fd, out.data() + got, size - got, static_cast<off_t>(offset + static_cast<int64_t>(got)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      Fail(real, "read", err);
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  out.resize(got);
-  return out;
+  return ReadRange(path, offset, size, false);
 }
 
 void WriteAt(const std::string& path, int64_t offset, const std::string& bytes) {

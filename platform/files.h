@@ -39,7 +39,9 @@ std::string ReadAt(const std::string& path, int64_t offset, size_t size);
 void WriteAt(const std::string& path, int64_t offset, const std::string& bytes);
 
 // An exclusive advisory lock (fcntl) on a lock file, held until UnlockFile. Blocks until
-// the lock is free.
+// the lock is free. fcntl locks belong to the process: they keep other processes out, not
+// a second LockFile of the same process, and closing any descriptor of the lock file in
+// this process lets the lock go, so nothing else should open it.
 struct FileLock {
   int fd = -1;
 };

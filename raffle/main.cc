@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/errors.h"
 #include "raffle/status_report.h"
 #include "raffle/visit.h"
 
@@ -11,6 +12,10 @@ int main(int argc, char** argv) {
     RunVisit(argc, argv);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "raffle: %s\n", e.what());
+  } catch (const PlatformError& e) {
+    std::fprintf(stderr, "raffle: %s\n", e.message.c_str());
+  } catch (...) {
+    std::fputs("raffle: ended by an unexpected failure\n", stderr);
   }
   return 0;  // BBS packages read the exit code; the door always ends with 0
 }

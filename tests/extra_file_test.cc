@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/data_file.h"
+#include "tests/data_errors.h"
 #include "tests/temp_dir.h"
 
 TEST(ExtraFile, QuotedAndUnquotedNamesInUpperCase) {
@@ -32,10 +32,6 @@ TEST(ExtraFile, EmptyFileIsValid) {
 }
 
 TEST(ExtraFile, MalformedCountSaysWhere) {
-  try {
-    ParseExtraFile("extra.dat", "BOB,5\r\nALICE,lots\r\n");
-    ADD_FAILURE();
-  } catch (const DataFileError& e) {
-    EXPECT_STREQ(e.what(), "extra.dat line 2: allowance \"lots\" is not a number");
-  }
+  EXPECT_EQ(DataErrorOf([] { ParseExtraFile("extra.dat", "BOB,5\r\nALICE,lots\r\n"); }),
+            "extra.dat line 2: allowance \"lots\" is not a number");
 }

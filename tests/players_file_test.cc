@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/data_file.h"
+#include "tests/data_errors.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -20,15 +20,6 @@ PlayerRecord Player(const std::string& name, TicketCount held = 0, int32_t entri
   r.ticketsHeld = held;
   r.entriesToday = entries;
   return r;
-}
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const DataFileError& e) {
-    return e.what();
-  }
-  return "no error";
 }
 
 }  // namespace
@@ -96,10 +87,10 @@ TEST(PlayersFile, RecordNumbersOutsideTheFileAreErrors) {
   TempDir dir;
   std::string file = dir / "players.dat";
   WritePlayerRecord(1, Player("ALICE"), file);
-  EXPECT_EQ(ErrorOf([&] { WritePlayerRecord(3, Player("BOB"), file); }),
+  EXPECT_EQ(DataErrorOf([&] { WritePlayerRecord(3, Player("BOB"), file); }),
             file + ": record 3 cannot be written (the file holds 1 records)");
-  EXPECT_EQ(ErrorOf([&] { ReadPlayerRecord(2, file); }), file + ": record 2 does not exist (the file holds 1 records)");
-  EXPECT_EQ(ErrorOf([&] { ReadPlayerRecord(0, file); }), file + ": record 0 does not exist (the file holds 1 records)");
+  EXPECT_EQ(DataErrorOf([&] { ReadPlayerRecord(2, file); }), file + ": record 2 does not exist (the file holds 1 records)");
+  EXPECT_EQ(DataErrorOf([&] { ReadPlayerRecord(0, file); }), file + ": record 0 does not exist (the file holds 1 records)");
 }
 
 TEST(PlayersFile, FindTakesTheFirstRecordWhoseNameMatches) {

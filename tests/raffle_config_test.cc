@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/data_file.h"
+#include "tests/data_errors.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -41,12 +41,7 @@ const char kSampleText[] =
     "\r\n";
 
 std::string Message(const std::string& text) {
-  try {
-    ParseRaffleConfig("sysop.cfg", text);
-  } catch (const DataFileError& e) {
-    return e.what();
-  }
-  return "no error";
+  return DataErrorOf([&] { ParseRaffleConfig("sysop.cfg", text); });
 }
 
 }  // namespace
@@ -114,10 +109,6 @@ TEST(RaffleConfig, LockedFromTheLockDateOn) {
 TEST(RaffleConfig, ALockDateThatIsNotADateNamesLineFive) {
   RaffleConfig c;
   c.lockDate = "02-30-2024";
-  try {
-    RoundLocked(c, "01-01-2024");
-    ADD_FAILURE();
-  } catch (const DataFileError& e) {
-    EXPECT_STREQ(e.what(), "sysop.cfg line 5: lock date \"02-30-2024\" is not a date (MM-DD-YYYY)");
-  }
+  EXPECT_EQ(DataErrorOf([&] { RoundLocked(c, "01-01-2024"); }),
+            "sysop.cfg line 5: lock date \"02-30-2024\" is not a date (MM-DD-YYYY)");
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/data_file.h"
+#include "tests/data_errors.h"
 #include "tests/temp_dir.h"
 
 TEST(TicketLines, OneWrittenLinePerTicket) {
@@ -21,14 +21,7 @@ TEST(TicketLines, MalformedLinesSayWhere) {
       {"\"A\",\"B1\"\r\n\"C\",\"D2\r\n", "sold.dat line 2: ticket code without its closing quote"},
       {"\"A\",\"B1\"\r\n\"C\"\r\n", "sold.dat line 3: ticket code is missing"},
   };
-  for (auto& c : cases) {
-    try {
-      ParseTicketLines("sold.dat", c.text);
-      ADD_FAILURE() << c.text;
-    } catch (const DataFileError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
-  }
+  for (auto& c : cases) EXPECT_EQ(DataErrorOf([&] { ParseTicketLines("sold.dat", c.text); }), c.message);
 }
 
 TEST(TicketLines, AppendOneAndABlock) {

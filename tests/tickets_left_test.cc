@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/data_file.h"
+#include "tests/data_errors.h"
 #include "tests/temp_dir.h"
 
 TEST(TicketsLeft, OneWrittenLine) {
@@ -24,14 +24,7 @@ TEST(TicketsLeft, MalformedSaysWhat) {
       {"", "tickleft.dat line 1: tickets left is missing"},
       {"\r\n\r\n", "tickleft.dat line 3: tickets left is missing"},
   };
-  for (auto& c : cases) {
-    try {
-      ParseTicketsLeft("tickleft.dat", c.text);
-      ADD_FAILURE() << c.text;
-    } catch (const DataFileError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
-  }
+  for (auto& c : cases) EXPECT_EQ(DataErrorOf([&] { ParseTicketsLeft("tickleft.dat", c.text); }), c.message);
 }
 
 TEST(TicketsLeft, WriteThenRead) {

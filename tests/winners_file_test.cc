@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/data_file.h"
+#include "tests/data_errors.h"
 #include "tests/temp_dir.h"
 
 TEST(WinnersFile, ResetValuesByteExact) {
@@ -29,12 +29,5 @@ TEST(WinnersFile, FewerThanThreePlacesIsAnError) {
       {"\"A\",\"B1\"\r\n\"C\"\r\n", "winner.dat line 3: second place's ticket code is missing"},
       {"", "winner.dat line 1: first place's name is missing"},
   };
-  for (auto& c : cases) {
-    try {
-      ParseWinners("winner.dat", c.text);
-      ADD_FAILURE() << c.text;
-    } catch (const DataFileError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
-  }
+  for (auto& c : cases) EXPECT_EQ(DataErrorOf([&] { ParseWinners("winner.dat", c.text); }), c.message);
 }

@@ -1,0 +1,169 @@
+#include "drawdesk/draw.h"
+
+#include <string_view>
+#include <utility>
+
+#include "common/data_file.h"
+#include "common/players_file.h"
+#include "common/raffle_log.h"
+#include "common/text.h"
+#include "common/ticket_lines_strict.h"
+#include "common/tickets_left.h"
+#include "drawdesk/answers.h"
+#include "drawdesk/bulletins.h"
+#include "drawdesk/desk_console.h"
+#include "drawdesk/round_guard.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace {
+
+const char* const kCounting = "Counting total number of tickets: ";
+const char* const kPlaces[3] = {"First Prize Winner is ", "Second Prize Winner is ", "Third Prize Winner is "};
+
+WinnerNames NamesOf(const Winners& w) { return {w[0].name, w[1].name, w[2].name}; }
+
+// A bulletin goes wherever the sysop said; the failure tells which bulletin, the path and
+// why (a missing folder is not "a missing file").
+void WriteBulletin(const char* which, const std::string& path, const std::string& bytes) {
+  if (Trim(path).empty()) throw PlatformError{0, "", std::string(which) + ": sysop.cfg names no file for it"};
+  try {
+    ReplaceFile(path, bytes);
+  } catch (PlatformError& e) {
+    e.message = std::string(which) + " " + e.message;
+    throw;
+  }
+}
+
+bool Confirmed() {
+  for (;;) {
+    DeskClear();
+    DeskColor(15, 0);
+    std::string answer = AskText("Are you sure you wish to pick the winners now <Y or N>? ");
+    if (IsNo(answer)) return false;
+    if (IsYes(answer)) return true;
+  }
+}
+
+void Refuse(DrawVerdict verdict) {
+  DeskAt(4, 4);
+  DeskColor(12, 0);
+  DeskPrintLine(RefusalText(verdict));
+  DeskColor(7, 0);
+  DeskAt(6, 4);
+  AskText("[ENTER]");
+}
+
+}  // namespace
+
+DrawVerdict PoolOfTickets(const std::vector<TicketLine>& tickets, DrawPool& pool) {
+  if (tickets.size() > kMaxDrawRecords) return DrawVerdict::kTooMany;
+  std::vector<std::string_view> names, codes;
+  names.reserve(tickets.size());
+  codes.reserve(tickets.size());
+  for (const TicketLine& t : tickets) {
+    names.push_back(t.name);
+    codes.push_back(t.code);
+  }
+  InternedTexts n = InternTexts(names);
+  names = {};
+  InternedTexts c = InternTexts(codes);
+  codes = {};
+  return PrepareDraw(std::move(n.ids), n.distinct, std::move(c.ids), c.distinct, pool);
+}
+
+std::string RefusalText(DrawVerdict verdict) {
+  switch (verdict) {
+    case DrawVerdict::kReady:
+      return "";
+    case DrawVerdict::kFewNames:
+      return "No draw: sold.dat holds tickets of fewer than three different callers.";
+    case DrawVerdict::kFewCodes:
+      return "No draw: sold.dat holds fewer than three different ticket codes.";
+    case DrawVerdict::kNoTriple:
+      return "No draw: no three tickets in sold.dat have three different callers and three "
+             "different ticket codes.";
+    case DrawVerdict::kTooMany:
+      return "No draw: sold.dat holds more tickets than a draw can take.";
+  }
+  return "";
+}
+
+Winners ReadTempWinners(const std::string& file) {
+  std::vector<TicketLine> lines = ReadTicketLinesStrict(file);
+  if (lines.size() < 3)
+    throw DataFileError(file, 0, "holds " + std::to_string(lines.size()) + " of the three winners");
+  return {lines[0], lines[1], lines[2]};
+}
+
+void RecordWinners(const RaffleConfig& config, const std::string& date) {
+  DeskClear();
+  DeskColor(7, 0);
+  DeskPrintLine("Updating winners files....");
+  RoundLockHeld held;
+  Winners winners = ReadTempWinners();
+  WinnerNames names = NamesOf(winners);
+  WriteBulletin("colour bulletin", config.colorBulletinPath, ColorBulletin(names, config.prizeCount, date));
+  WriteBulletin("plain bulletin", config.monoBulletinPath, MonoBulletin(names, config.prizeCount, date));
+  WriteWinners(winners);
+  EmptyDataFile(kTempWinnersFile);
+  DeskPrintLine("Resetting sold ticket file....");
+  EmptyDataFile(kSoldFile);
+  DeskPrintLine("Writing bulletins....");
+  WriteTicketsLeft(config.totalTickets);
+  DeskPrintLine("Appending the LOG file....");
+  AppendToLog(DrawLogBlock(names, config.prizeCount, date));
+  DeskPrintLine("Erasing the PLAYERS.DAT file....");
+  EmptyDataFile(kPlayersFile);
+}
+
+void FindWinners() {
+  if (!Confirmed()) return;
+  RaffleConfig config = ReadRaffleConfig();
+
+  DeskClear();
+  DeskColor(10, 0);
+  if (DeskOnTerminal()) {
+    DeskAt(2, 4);
+    DeskPrintLine(kCounting);
+    DeskShow();
+  }
+  std::vector<TicketLine> sold = ReadTicketLinesStrict(kSoldFile);
+  DeskAt(2, 4);
+  DeskPrintLine(kCounting + PrintedNumber(static_cast<int64_t>(sold.size())));
+
+  DrawPool pool;
+  DrawVerdict verdict = PoolOfTickets(sold, pool);
+  if (verdict != DrawVerdict::kReady) {
+    Refuse(verdict);
+    return;
+  }
+  DeskAt(3, 4);
+  DeskColor(14, 0);
+  DeskPrintLine("Finding the winners!");
+  DeskShow();
+
+  DrawTriple drawn = DrawWinners(pool);
+  ReplaceDataFile(kTempWinnersFile, TicketLineText(sold[drawn.first]) +
+                                        TicketLineText(sold[drawn.second]) +
+                                        TicketLineText(sold[drawn.third]));
+  pool = {};
+  sold = {};
+  Winners winners = ReadTempWinners();
+
+  DeskColor(12, 0);
+  for (int place = 0; place < 3; ++place) {
+    DeskAt(5 + place, 4);
+    DeskPrintLine(kPlaces[place] + winners[place].name + " ticket #" + winners[place].code);
+  }
+  DeskColor(7, 0);
+  DeskAt(10, 4);
+  if (!IsYes(AskText("Update records and reset door (Y or N): "))) return;
+
+  RecordWinners(config, DateText(Now()));
+  DeskPrintLine();
+  DeskPrintLine("Prize winners have been picked, and bulletins have been written.");
+  DeskPrintLine("Now you should reset your SYSOP.CFG for the next round!!");
+  AskText("[ENTER]");
+}

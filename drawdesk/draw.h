@@ -1,0 +1,35 @@
+// Closing a round: count the sold tickets, draw three winners (three different callers
+// with three different ticket codes, every such choice of sold.dat records equally
+// likely), show them, and on the sysop's word record them: winner.dat, the bulletins,
+// the emptied ticket files, the full tickets left and the log block.
+//
+// tempwin.dat holds the latest draw, as three written lines of name and ticket code, and
+// is emptied once they are recorded; until then nothing else is changed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/raffle_config.h"
+#include "common/ticket_lines.h"
+#include "common/winners_file.h"
+#include "drawdesk/sampler.h"
+
+constexpr const char* kTempWinnersFile = "tempwin.dat";
+
+// The sampler's pool over the tickets (names and codes compared exactly).
+DrawVerdict PoolOfTickets(const std::vector<TicketLine>& tickets, DrawPool& pool);
+// Why no draw can be made, for the sysop; empty for kReady.
+std::string RefusalText(DrawVerdict verdict);
+
+// The three winners of tempwin.dat; DataFileError when it is missing or holds fewer.
+Winners ReadTempWinners(const std::string& file = kTempWinnersFile);
+
+// The recording step, with its messages, under the round's lock: the bulletins first (a
+// path that cannot be written stops everything before any file of the round changes),
+// then winner.dat, tempwin.dat emptied, sold.dat emptied, tickleft.dat full, the log
+// block, players.dat emptied.
+void RecordWinners(const RaffleConfig& config, const std::string& date);
+
+// Main-menu answer 1.
+void FindWinners();

@@ -1,0 +1,22 @@
+#include "lintel/file_exists.h"
+
+#include "lintel/error_reporter.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+void DrawSystemFileError() {
+  PcScreen& s = LocalScreen();
+  ScreenSetColor(s, 12, 0);
+  ScreenClearArea(s);
+  ScreenBell(s);
+  ScreenSetCursor(s, 19, 20);
+  ScreenWrite(s, "Error reading System File!!", false);
+}
+
+void FileExists(const std::string& path, int location) {
+  if (PathExists(path)) return;
+  DrawSystemFileError();
+  ConsoleRefresh();
+  ConsoleWait(3);
+  ReportError(53, location);
+}

@@ -1,0 +1,87 @@
+#include "lintel/carrier_watch.h"
+
+#include <gtest/gtest.h>
+
+#include "lintel/door_state.h"
+#include "lintel/text_output.h"
+#include "platform/console.h"
+#include "platform/serial.h"
+#include "platform/signals.h"
+
+namespace {
+
+int gHandlerRuns = 0;
+void CountRun() { ++gHandlerRuns; }
+
+class CarrierWatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDoorState();
+    UseFakeLine(&line);
+    ScreenReset(LocalScreen());
+    gDoor.Caller.AnsiOn = true;
+    gDoor.Caller.ColorOn = true;
+    gHandlerRuns = 0;
+    SetCarrierLostHandler(CountRun);
+    ArmCarrierNotify(true);
+  }
+  void TearDown() override {
+    HoldHangups(false);
+    ArmCarrierNotify(false);
+    SetCarrierLostHandler(nullptr);
+    UseFakeLine(nullptr);
+  }
+  FakeLine line;
+};
+
+TEST_F(CarrierWatch, NothingRaisedNothingRun) {
+  PrintText("Hi", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  SafePoint();
+  EXPECT_EQ(gHandlerRuns, 0);
+}
+
+TEST_F(CarrierWatch, ASendOnADeadLineRunsTheHandlerAfterTheSend) {
+  line.carrierGone = true;
+  PrintText("Hi", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  EXPECT_EQ(gHandlerRuns, 1);
+  int bg = 0;
+  ClearScreen(bg);
+  EXPECT_EQ(gHandlerRuns, 2);
+  NewLines(1);
+  EXPECT_EQ(gHandlerRuns, 3);
+  ClearToEol(1, 1, 0);
+  EXPECT_GE(gHandlerRuns, 4);
+}
+
+TEST_F(CarrierWatch, HeldHangupsWaitForTheRelease) {
+  line.carrierGone = true;
+  HoldHangups(true);
+  PrintText("Hi", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  SafePoint();
+  EXPECT_EQ(gHandlerRuns, 0);
+  HoldHangups(false);
+  SafePoint();
+  EXPECT_EQ(gHandlerRuns, 1);
+}
+
+TEST_F(CarrierWatch, NotWhileExitingDisarmedOrWithoutAHandler) {
+  line.carrierGone = true;
+  PrintText("Hi", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  gHandlerRuns = 0;
+  gDoor.Exiting = true;
+  SafePoint();
+  EXPECT_EQ(gHandlerRuns, 0);
+  gDoor.Exiting = false;
+  ArmCarrierNotify(false);
+  SafePoint();
+  EXPECT_EQ(gHandlerRuns, 0);
+  // A loss raised while disarmed is acted on once the notification is armed again.
+  ArmCarrierNotify(true);
+  SetCarrierLostHandler(nullptr);
+  SafePoint();
+  SetCarrierLostHandler(CountRun);
+  SafePoint();
+  EXPECT_EQ(gHandlerRuns, 1);
+}
+
+}  // namespace

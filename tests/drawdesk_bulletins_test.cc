@@ -1,0 +1,89 @@
+#include "drawdesk/bulletins.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#define ESC "\x1b"
+#define NL "\r\n"
+
+namespace {
+
+const WinnerNames kNames = {"ANN LEE", "BOB, JR", "CY TWO"};
+const std::string kLine42(42, '\xc4');
+
+std::string ColorHead() {
+  return ESC "[40m" ESC "[2J" NL
+         ESC "[2H" ESC "[4C" ESC "[0;1;36mBrindle Raffle's Winner Listing for 05-01-2024" NL
+         ESC "[3H    " + kLine42 + NL
+         ESC "[4H" NL
+         ESC "[5H    " ESC "[32mThe " ESC "[31mWINNERS " ESC "[32mfor this round were:" NL
+         ESC "[6H" ESC "[7H" NL
+         ESC "[8H    " ESC "[33mFIRST Prize Winner was: " ESC "[37mANN LEE" NL
+         ESC "[9H" NL;
+}
+const std::string kColorSecond =
+    ESC "[10H    " ESC "[33mSECOND Prize Winner was: " ESC "[37mBOB, JR" NL ESC "[11H" NL;
+const std::string kColorThird =
+    ESC "[12H    " ESC "[33mTHIRD Prize Winner was: " ESC "[37mCY TWO" NL ESC "[13H" ESC "[14H" NL;
+const std::string kColorTail =
+    ESC "[15H    " ESC "[32mCheck with the SYSOP to claim your prize, and thanks for your" NL
+    ESC "[16H    participation in Brindle Raffle!" NL
+    ESC "[17H" ESC "[0m" NL;
+
+TEST(Bulletins, ColorRowsForOneTwoAndThreePrizes) {
+  struct { float prizes; std::string expected; } cases[] = {
+      {1, ColorHead() + kColorTail},
+      {2, ColorHead() + kColorSecond + kColorTail},
+      {2.5f, ColorHead() + kColorSecond + kColorTail},
+      {3, ColorHead() + kColorSecond + kColorThird + kColorTail},
+      {7, ColorHead() + kColorSecond + kColorThird + kColorTail},
+      {0, ColorHead() + kColorTail},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(ColorBulletin(kNames, c.prizes, "05-01-2024"), c.expected) << c.prizes;
+}
+
+TEST(Bulletins, MonoHasFifteenSixteenOrSeventeenLines) {
+  const std::string head = NL "    Brindle Raffle's Winner Listing for 05-01-2024" NL
+                           "    " + kLine42 + NL
+                           NL
+                           "    The WINNERS for this round were:" NL
+                           NL
+                           NL
+                           "    FIRST Prize Winner was: ANN LEE" NL
+                           NL;
+  const std::string tail = NL NL
+                           "    Check with the SYSOP to claim your prize, and thanks for your" NL
+                           "    participation in Brindle Raffle!" NL
+                           NL;
+  struct { float prizes; std::string expected; } cases[] = {
+      {1, head + NL + tail},
+      {2, head + "    SECOND Prize Winner was: BOB, JR" NL NL + tail},
+      {3, head + "    SECOND Prize Winner was: BOB, JR" NL NL "    THIRD Prize Winner was: CY TWO" NL + tail},
+  };
+  for (auto& c : cases) {
+    std::string got = MonoBulletin(kNames, c.prizes, "05-01-2024");
+    EXPECT_EQ(got, c.expected) << c.prizes;
+    EXPECT_EQ(got.find('\x1b'), std::string::npos);
+  }
+  auto lines = [](const std::string& s) {
+    size_t n = 0;
+    for (size_t p = s.find(NL); p != std::string::npos; p = s.find(NL, p + 2)) ++n;
+    return n;
+  };
+  EXPECT_EQ(lines(MonoBulletin(kNames, 1, "05-01-2024")), 15u);
+  EXPECT_EQ(lines(MonoBulletin(kNames, 2, "05-01-2024")), 16u);
+  EXPECT_EQ(lines(MonoBulletin(kNames, 3, "05-01-2024")), 17u);
+}
+
+TEST(Bulletins, LogBlockNamesOnlyThePrizePlaces) {
+  const std::string head = "****  Prizes Winners Were Picked!" NL "****  DATE: 05-01-2024" NL
+                           "****  1st: ANN LEE" NL;
+  EXPECT_EQ(DrawLogBlock(kNames, 1, "05-01-2024"), head);
+  EXPECT_EQ(DrawLogBlock(kNames, 2, "05-01-2024"), head + "****  2nd: BOB, JR" NL);
+  EXPECT_EQ(DrawLogBlock(kNames, 3, "05-01-2024"),
+            head + "****  2nd: BOB, JR" NL "****  3rd: CY TWO" NL);
+}
+
+}  // namespace

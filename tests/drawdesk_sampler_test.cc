@@ -1,0 +1,174 @@
+#include "drawdesk/sampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/random.h"
+
+namespace {
+
+using Tickets = std::vector<std::pair<std::string, std::string>>;  // name, code
+
+DrawVerdict Prepare(const Tickets& tickets, DrawPool& pool) {
+  std::vector<std::string_view> names, codes;
+  for (auto& [n, c] : tickets) {
+    names.push_back(n);
+    codes.push_back(c);
+  }
+  InternedTexts n = InternTexts(names), c = InternTexts(codes);
+  return PrepareDraw(n.ids, n.distinct, c.ids, c.distinct, pool);
+}
+
+bool Valid(const Tickets& t, size_t i, size_t j, size_t k) {
+  return t[i].first != t[j].first && t[i].first != t[k].first && t[j].first != t[k].first &&
+         t[i].second != t[j].second && t[i].second != t[k].second && t[j].second != t[k].second;
+}
+
+// Every ordered triple of records the repeat-until-different draw can end with; each is
+// equally likely under that draw.
+std::vector<std::tuple<size_t, size_t, size_t>> ValidTriples(const Tickets& t) {
+  std::vector<std::tuple<size_t, size_t, size_t>> out;
+  for (size_t i = 0; i < t.size(); ++i)
+    for (size_t j = 0; j < t.size(); ++j)
+      for (size_t k = 0; k < t.size(); ++k)
+        if (Valid(t, i, j, k)) out.emplace_back(i, j, k);
+  return out;
+}
+
+// One caller holding most tickets, codes repeated across callers and within one caller.
+const Tickets kLopsided = {
+    {"ANN", "AAAA1"}, {"ANN", "AAAA2"}, {"ANN", "AAAA3"}, {"ANN", "AAAA4"}, {"ANN", "AAAA5"},
+    {"ANN", "AAAA6"}, {"ANN", "AAAA6"}, {"ANN", "BBBB1"}, {"BOB", "BBBB1"}, {"BOB", "AAAA1"},
+    {"CY", "CCCC1"},  {"DEE", "BBBB1"}, {"DEE", "DDDD9"}, {"ED, JR", "CCCC1"},
+};
+
+TEST(DrawSampler, RefusesTooFewNamesOrCodesOrNoTriple) {
+  struct Case {
+    const char* what;
+    Tickets tickets;
+    DrawVerdict verdict;
+  } cases[] = {
+      {"empty", {}, DrawVerdict::kFewNames},
+      {"two callers", {{"A", "X1"}, {"B", "X2"}, {"A", "X3"}, {"B", "X4"}}, DrawVerdict::kFewNames},
+      {"two codes", {{"A", "X1"}, {"B", "X2"}, {"C", "X1"}}, DrawVerdict::kFewCodes},
+      {"names differ only in case count as different", {{"A", "X1"}, {"a", "X2"}, {"B", "X3"}},
+       DrawVerdict::kReady},
+      // Three of each, yet A and B share their only code.
+      {"no triple", {{"A", "X"}, {"B", "X"}, {"C", "Y"}, {"C", "Z"}}, DrawVerdict::kNoTriple},
+      {"just three", {{"A", "X"}, {"B", "Y"}, {"C", "Z"}}, DrawVerdict::kReady},
+  };
+  for (auto& c : cases) {
+    DrawPool pool;
+    EXPECT_EQ(Prepare(c.tickets, pool), c.verdict) << c.what;
+  }
+}
+
+TEST(DrawSampler, CountsAndWeightsMatchEnumeration) {
+  // Small pools of many shapes: the per-record weights must equal the number of valid
+  // (second, third) pairs after that record, found by enumeration.
+  SeedRandomWith(7);
+  for (int round = 0; round < 300; ++round) {
+    size_t size = 3 + RandomBelow(10);
+    uint64_t names = 2 + RandomBelow(5), codes = 2 + RandomBelow(6);
+    Tickets t;
+    for (size_t r = 0; r < size; ++r)
+      t.emplace_back(std::string(1, char('A' + RandomBelow(names))),
+                     "C" + std::to_string(RandomBelow(codes)));
+    std::vector<uint64_t> expected(size, 0);
+    for (auto& triple : ValidTriples(t)) ++expected[std::get<0>(triple)];
+    DrawPool pool;
+    DrawVerdict v = Prepare(t, pool);
+    uint64_t total = 0;
+    for (uint64_t e : expected) total += e;
+    if (v != DrawVerdict::kReady) {
+      EXPECT_EQ(total, 0u) << "round " << round;
+      continue;
+    }
+    EXPECT_EQ(pool.weight, expected) << "round " << round;
+    EXPECT_EQ(ValidTripleCount(pool), total);
+  }
+}
+
+TEST(DrawSampler, OnlyOneTripleSetIsPossible) {
+  // Only ANN/1, BOB/2 and CY/3 fit together (the other tickets share a name or a code with
+  // every partner), so every draw is an order of these three.
+  Tickets t = {{"ANN", "1"}, {"ANN", "2"}, {"BOB", "2"}, {"CY", "3"}, {"CY", "2"}, {"ANN", "3"}};
+  DrawPool pool;
+  ASSERT_EQ(Prepare(t, pool), DrawVerdict::kReady);
+  EXPECT_EQ(ValidTripleCount(pool), 6u);
+  SeedRandomWith(1);
+  std::set<std::tuple<size_t, size_t, size_t>> seen;
+  for (int i = 0; i < 200; ++i) {
+    DrawTriple d = DrawWinners(pool);
+    seen.emplace(d.first, d.second, d.third);
+  }
+  std::set<std::tuple<size_t, size_t, size_t>> all = {{0, 2, 3}, {0, 3, 2}, {2, 0, 3},
+                                                      {2, 3, 0}, {3, 0, 2}, {3, 2, 0}};
+  EXPECT_EQ(seen, all);
+}
+
+// Upper 0.1% point of the chi-square distribution (Wilson-Hilferty).
+double ChiSquareCritical(double df) {
+  const double z = 3.090232;
+  double a = 2.0 / (9.0 * df);
+  return df * std::pow(1.0 - a + z * std::sqrt(a), 3.0);
+}
+
+TEST(DrawSampler, DistributionEqualsRepeatUntilDifferent) {
+  const Tickets& t = kLopsided;
+  auto triples = ValidTriples(t);
+  ASSERT_GT(triples.size(), 20u);
+  std::map<std::tuple<size_t, size_t, size_t>, int> index;
+  for (size_t i = 0; i < triples.size(); ++i) index[triples[i]] = static_cast<int>(i);
+
+  DrawPool pool;
+  ASSERT_EQ(Prepare(t, pool), DrawVerdict::kReady);
+  EXPECT_EQ(ValidTripleCount(pool), triples.size());
+
+  SeedRandomWith(20240501);
+  const int draws = 400000;
+  std::vector<int> observed(triples.size(), 0);
+  for (int n = 0; n < draws; ++n) {
+    DrawTriple d = DrawWinners(pool);
+    auto it = index.find({d.first, d.second, d.third});
+    ASSERT_NE(it, index.end()) << "drew an invalid triple " << d.first << " " << d.second << " "
+                               << d.third;
+    ++observed[it->second];
+  }
+  const double expected = double(draws) / double(triples.size());
+  double chi = 0;
+  for (int o : observed) chi += (o - expected) * (o - expected) / expected;
+  EXPECT_LT(chi, ChiSquareCritical(double(triples.size() - 1)))
+      << triples.size() << " triples, expected " << expected << " each";
+}
+
+TEST(DrawSampler, FirstPlaceMarginalsOfADominantHolder) {
+  // 1000 tickets of ANN and one each of BOB and CY: every valid triple holds BOB, CY and
+  // one ANN ticket, so each place goes to ANN in one third of the draws.
+  Tickets t;
+  for (int i = 0; i < 1000; ++i) t.emplace_back("ANN", "A" + std::to_string(i));
+  t.emplace_back("BOB", "B1");
+  t.emplace_back("CY", "C1");
+  DrawPool pool;
+  ASSERT_EQ(Prepare(t, pool), DrawVerdict::kReady);
+  EXPECT_EQ(ValidTripleCount(pool), 6000u);
+  SeedRandomWith(3);
+  int annFirst = 0;
+  const int draws = 30000;
+  for (int n = 0; n < draws; ++n) {
+    DrawTriple d = DrawWinners(pool);
+    ASSERT_TRUE(Valid(t, d.first, d.second, d.third));
+    if (t[d.first].first == "ANN") ++annFirst;
+  }
+  // Binomial(30000, 1/3): standard deviation about 82; 5 of them either way.
+  EXPECT_NEAR(annFirst, draws / 3, 410);
+}
+
+}  // namespace

@@ -1,0 +1,470 @@
+#include "lintel/text_output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lintel/carrier_watch.h"
+#include "lintel/door_state.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/serial.h"
+
+#define ESC "\x1b"
+
+namespace {
+
+class TextOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDoorState();
+    UseFakeLine(&line);
+    SetFakeClock(ClockTime{2024, 3, 4, 10, 20, 30});
+    ScreenReset(LocalScreen());
+    ScreenSetScrollArea(LocalScreen(), 23);
+    gDoor.Caller.AnsiOn = true;
+    gDoor.Caller.ColorOn = true;
+    gDoor.Caller.LocalScreenOn = true;
+    gDoor.Caller.LocalOnly = false;
+  }
+  void TearDown() override {
+    UseFakeLine(nullptr);
+    ClearFakeClock();
+    SetCarrierLostHandler(nullptr);
+    ArmCarrierNotify(false);
+  }
+
+  static uint16_t Cell(int row, int col) {
+    uint16_t cells[kScreenCells];
+    ScreenReadCells(LocalScreen(), cells);
+    return cells[(row - 1) * kScreenCols + (col - 1)];
+  }
+  static uint8_t Attr(int row, int col) { return static_cast<uint8_t>(Cell(row, col) >> 8); }
+  static std::string Row(int row) { return ScreenRowText(LocalScreen(), row); }
+  // `text` at `col` of an otherwise blank 80-column row.
+  static std::string RowWith(int col, const std::string& text) {
+    std::string row(80, ' ');
+    row.replace(col - 1, text.size(), text);
+    return row;
+  }
+
+  FakeLine line;
+};
+
+struct PrintCase {
+  const char* name;
+  bool ansi;
+  bool color;
+  std::string text;
+  int fg, bg, blink, bell, row, col, newline, center, caseMode, codes;
+  std::string sent;
+  int endRow, endCol;
+};
+
+TEST_F(TextOutput, WhatTheCallerReceives) {
+  const std::string press = " Press (%}ENTER}) to Continue ";
+  const std::string eighty(80, 'x');
+  const std::vector<PrintCase> cases = {
+      {"the worked example", true, true, "Press (%}ENTER}) to Continue", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+       ESC "[1;1f" ESC "[0;37;40mPress (" ESC "[0m" ESC "[1;37;40m" ESC "[5;37;40mENTER" ESC "[0m" ESC
+           "[0;37;40m) to Continue" ESC "[0m",
+       1, 26},
+      {"the toolkit's prompt", true, true, press, 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+       ESC "[1;1f" ESC "[0;37;40m Press (" ESC "[0m" ESC "[1;37;40m" ESC "[5;37;40mENTER" ESC "[0m" ESC
+           "[0;37;40m) to Continue " ESC "[0m",
+       1, 28},
+      {"no ANSI: the plain copy only", false, true, press, 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+       " Press (ENTER) to Continue ", 1, 28},
+      {"colour off: position, plain copy, reset", true, false, press, 12, 4, 0, 0, 1, 1, 0, 0, 0, 1,
+       ESC "[1;1f Press (ENTER) to Continue " ESC "[0m", 1, 28},
+      {"colour off without codes", true, false, "Hello", 12, 4, 1, 0, 2, 3, 0, 0, 0, 0,
+       ESC "[2;3fHello" ESC "[0m", 2, 8},
+      {"yellow on blue", true, true, "Hi", 14, 1, 0, 0, 4, 2, 0, 0, 0, 0, ESC "[4;2f" ESC "[1;33;44mHi" ESC "[0m", 4,
+       4},
+      {"every other foreground is bright white, every other background black", true, true, "Hi", 40, 9, 0, 0, 1, 1,
+       0, 0, 0, 0, ESC "[1;1f" ESC "[1;37;40mHi" ESC "[0m", 1, 3},
+      {"a nested span returns to the call's colour", true, true, "@a ^b^ c@", 7, 1, 0, 0, 2, 5, 0, 0, 0, 1,
+       ESC "[2;5f" ESC "[0;37;44m" ESC "[0m" ESC "[1;36;44ma " ESC "[0m" ESC "[1;31;44mb" ESC "[0m" ESC
+           "[0;37;44m c" ESC "[0m" ESC "[0;37;44m" ESC "[0m",
+       2, 10},
+      {"a span at the start", true, true, "`Go` now", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+       ESC "[1;1f" ESC "[0;37;40m" ESC "[0m" ESC "[1;32;40mGo" ESC "[0m" ESC "[0;37;40m now" ESC "[0m", 1, 7},
+      {"two spans of one code", true, true, "~a~ ~b~", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+       ESC "[1;1f" ESC "[0;37;40m" ESC "[0m" ESC "[1;34;40ma" ESC "[0m" ESC "[0;37;40m " ESC "[0m" ESC
+           "[1;34;40mb" ESC "[0m" ESC "[0;37;40m" ESC "[0m",
+       1, 4},
+      {"a lone code character stays", true, true, "Cost ^ high", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+       ESC "[1;1f" ESC "[0;37;40mCost ^ high" ESC "[0m", 1, 12},
+      {"a lone code character before a pair", true, true, "| @x@", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+       ESC "[1;1f" ESC "[0;37;40m| " ESC "[0m" ESC "[1;36;40mx" ESC "[0m" ESC "[0;37;40m" ESC "[0m", 1, 4},
+      {"a percent sign before a blank", true, true, "100% sure", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+       ESC "[1;1f" ESC "[0;37;40m100% sure" ESC "[0m", 1, 10},
+      {"codes off leaves the markers", true, true, "@Hi@", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0,
+       ESC "[1;1f" ESC "[0;37;40m@Hi@" ESC "[0m", 1, 5},
+      {"dark prefix", true, true, "*@Hi@!", 15, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+       ESC "[1;1f" ESC "[1;37;40m" ESC "[0m" ESC "[0;36;40mHi" ESC "[0m" ESC "[1;37;40m!" ESC "[0m", 1, 4},
+      {"dark blinking prefix %*", true, true, "%*{Go{", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+       ESC "[1;1f" ESC "[0;37;40m" ESC "[0m" ESC "[5;33;40mGo" ESC "[0m" ESC "[0;37;40m" ESC "[0m", 1, 3},
+      {"dark blinking prefix *%", true, true, "x*%{Go{", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+       ESC "[1;1f" ESC "[0;37;40mx" ESC "[0m" ESC "[5;33;40mGo" ESC "[0m" ESC "[0;37;40m" ESC "[0m", 1, 4},
+      {"blinking dark colour", true, true, "Hi", 4, 0, 1, 0, 1, 1, 0, 0, 0, 0,
+       ESC "[1;1f" ESC "[5;31;40mHi" ESC "[0m", 1, 3},
+      {"blinking bright colour", true, true, "Hi", 14, 0, 1, 0, 1, 1, 0, 0, 0, 0,
+       ESC "[1;1f" ESC "[1;33;40m" ESC "[5;33;40mHi" ESC "[0m", 1, 3},
+      {"the call's blink comes back after a span", true, true, "a@b@c", 12, 0, 1, 0, 1, 1, 0, 0, 0, 1,
+       ESC "[1;1f" ESC "[1;31;40m" ESC "[5;31;40ma" ESC "[0m" ESC "[1;36;40mb" ESC "[0m" ESC "[1;31;40m" ESC
+           "[5;31;40mc" ESC "[0m",
+       1, 4},
+      {"the bell follows the text", true, true, "Hi", 7, 0, 0, 1, 1, 1, 0, 0, 0, 0,
+       ESC "[1;1f" ESC "[0;37;40mHi" ESC "[0m\a", 1, 3},
+      {"the bell without ANSI", false, true, "Hi", 7, 0, 0, 1, 1, 1, 0, 0, 0, 0, "Hi\a", 1, 3},
+      {"upper case", true, true, "Abc", 7, 0, 0, 0, 1, 1, 0, 0, 1, 0, ESC "[1;1f" ESC "[0;37;40mABC" ESC "[0m", 1,
+       4},
+      {"lower case", true, true, "AbC", 7, 0, 0, 0, 1, 1, 0, 0, -1, 0, ESC "[1;1f" ESC "[0;37;40mabc" ESC "[0m", 1,
+       4},
+      {"other case values leave the text", true, true, "AbC", 7, 0, 0, 0, 1, 1, 0, 0, 2, 0,
+       ESC "[1;1f" ESC "[0;37;40mAbC" ESC "[0m", 1, 4},
+      {"row 30 is clamped to 23", true, true, "X", 7, 0, 0, 0, 30, 5, 0, 0, 0, 0,
+       ESC "[23;5f" ESC "[0;37;40mX" ESC "[0m", 23, 6},
+      {"column 99 is clamped to 80", true, true, "", 7, 0, 0, 0, 2, 99, 0, 0, 0, 0,
+       ESC "[2;80f" ESC "[0;37;40m" ESC "[0m", 2, 80},
+      {"centring 20 characters", true, true, std::string(20, 'c'), 7, 0, 0, 0, 3, 7, 0, 1, 0, 0,
+       ESC "[3;30f" ESC "[0;37;40m" + std::string(20, 'c') + ESC "[0m", 3, 50},
+      {"centring 80 characters", true, true, eighty, 7, 0, 0, 0, 3, 7, 0, 1, 0, 0,
+       ESC "[3;1f" ESC "[0;37;40m" + eighty + ESC "[0m", 3, 80},
+      {"centring 79 characters", true, true, std::string(79, 'y'), 7, 0, 0, 0, 3, 7, 0, 1, 0, 0,
+       ESC "[3;1f" ESC "[0;37;40m" + std::string(79, 'y') + ESC "[0m", 3, 80},
+      {"81 characters are not centred", true, true, std::string(81, 'z'), 7, 0, 0, 0, 3, 7, 0, 1, 0, 0,
+       ESC "[3;7f" ESC "[0;37;40m" + std::string(81, 'z') + ESC "[0m", 3, 80},
+      {"centring counts the plain copy", true, true, "@" + std::string(20, 'c') + "@", 7, 0, 0, 0, 3, 7, 0, 1, 0, 1,
+       ESC "[3;30f" ESC "[0;37;40m" ESC "[0m" ESC "[1;36;40m" + std::string(20, 'c') + ESC "[0m" ESC
+           "[0;37;40m" ESC "[0m",
+       3, 50},
+      {"newline after the text", true, true, "Hi", 7, 0, 0, 0, 5, 9, 1, 0, 0, 0,
+       ESC "[5;9f" ESC "[0;37;40mHi" ESC "[0m\r\n", 6, 1},
+  };
+  for (const PrintCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    line.sent.clear();
+    gDoor.Caller.AnsiOn = c.ansi;
+    gDoor.Caller.ColorOn = c.color;
+    PrintText(c.text, c.fg, c.bg, c.blink, c.bell, c.row, c.col, c.newline, c.center, c.caseMode, c.codes);
+    EXPECT_EQ(line.sent, c.sent);
+    EXPECT_EQ(gDoor.CursorRow, c.endRow);
+    EXPECT_EQ(gDoor.CursorCol, c.endCol);
+  }
+}
+
+TEST_F(TextOutput, RowAndColumnZeroKeepThePosition) {
+  gDoor.CursorRow = 5;
+  gDoor.CursorCol = 10;
+  PrintText("ab", 7, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  PrintText("c", 7, 0, 0, 0, 7, 0, 0, 0, 0, 0);
+  EXPECT_EQ(line.sent, ESC "[5;10f" ESC "[0;37;40mab" ESC "[0m" ESC "[7;12f" ESC "[0;37;40mc" ESC "[0m");
+  EXPECT_EQ(gDoor.CursorRow, 7);
+  EXPECT_EQ(gDoor.CursorCol, 13);
+}
+
+TEST_F(TextOutput, LiteralEchoIsNotTranslatedAndIsOneShot) {
+  gDoor.LiteralEcho = true;
+  PrintText("@a@", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  EXPECT_EQ(line.sent, ESC "[1;1f" ESC "[0;37;40m@a@" ESC "[0m");
+  EXPECT_FALSE(gDoor.LiteralEcho);
+  line.sent.clear();
+  PrintText("@a@", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  EXPECT_EQ(line.sent, ESC "[1;1f" ESC "[0;37;40m" ESC "[0m" ESC "[1;36;40ma" ESC "[0m" ESC "[0;37;40m" ESC "[0m");
+}
+
+TEST_F(TextOutput, LocalOnlySendsNothingButMovesTheCursor) {
+  gDoor.Caller.LocalOnly = true;
+  PrintText("Hello", 7, 0, 0, 1, 4, 4, 1, 0, 0, 0);
+  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(gDoor.CursorRow, 5);
+  EXPECT_EQ(gDoor.CursorCol, 1);
+  EXPECT_EQ(Row(4), RowWith(4, "Hello"));
+}
+
+TEST_F(TextOutput, TheMirrorShowsWhatTheCallerSees) {
+  PrintText("Press (%}ENTER}) to Continue", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  EXPECT_EQ(Row(1), RowWith(1, "Press (ENTER) to Continue"));
+  EXPECT_EQ(Attr(1, 1), MakeAttribute(7, 0));
+  EXPECT_EQ(Attr(1, 7), MakeAttribute(7, 0));
+  for (int col = 8; col <= 12; ++col) EXPECT_EQ(Attr(1, col), MakeAttribute(15 + 16, 0)) << col;
+  EXPECT_EQ(Attr(1, 13), MakeAttribute(7, 0));
+  EXPECT_EQ(Attr(1, 25), MakeAttribute(7, 0));
+
+  PrintText("@a ^b^ c@", 7, 1, 0, 0, 2, 5, 0, 0, 0, 1);
+  EXPECT_EQ(Row(2), RowWith(5, "a b c"));
+  EXPECT_EQ(Attr(2, 5), MakeAttribute(11, 1));
+  EXPECT_EQ(Attr(2, 7), MakeAttribute(12, 1));
+  EXPECT_EQ(Attr(2, 9), MakeAttribute(7, 1));
+
+  PrintText("%*{Go{", 7, 0, 0, 0, 3, 1, 0, 0, 0, 1);
+  EXPECT_EQ(Attr(3, 1), MakeAttribute(6 + 16, 0));
+
+  // Cells the text does not reach stay as they were.
+  EXPECT_EQ(Cell(1, 26), ' ' | MakeAttribute(7, 0) << 8);
+  // The console's own colour is 15 on 0 afterwards.
+  EXPECT_EQ(LocalScreen().fg, 15);
+  EXPECT_EQ(LocalScreen().bg, 0);
+}
+
+// The caller's terminal, fed every byte the caller received, against the mirror's rows.
+TEST_F(TextOutput, TheMirrorMatchesTheCallersTerminal) {
+  auto script = [] {
+    int bg = 9;
+    ClearScreen(bg);
+    PrintText("Welcome to @Brindle@ Raffle!!", 15, 0, 0, 0, 1, 1, 1, 1, 0, 1);
+    PrintText("Sorry, the door is locked until the", 14, 0, 0, 1, 2, 0, 0, 1, 0, 0);
+    PrintText(" Press (%}ENTER}) to Continue ", 7, 0, 0, 0, 20, 1, 0, 0, 0, 1);
+    PrintText("*~dark~ %^blink^ %*{both{ plain `green`", 3, 6, 0, 0, 5, 2, 1, 0, 0, 1);
+    PrintText("blinking", 12, 0, 1, 0, 0, 0, 1, 0, 0, 0);
+    PrintText(std::string(70, '='), 10, 1, 0, 0, 8, 1, 0, 0, 0, 0);
+    ClearToEol(8, 30, 3);
+    PrintText("next", 7, 0, 0, 0, 0, 0, 0, 0, 1, 0);
+    NewLines(2);
+    PrintText("after two lines", 13, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  };
+  for (bool color : {true, false}) {
+    SCOPED_TRACE(color ? "colour" : "no colour");
+    line.sent.clear();
+    ScreenReset(LocalScreen());
+    ScreenSetScrollArea(LocalScreen(), 23);
+    gDoor.Caller.ColorOn = color;
+    script();
+    PcScreen caller;
+    ScreenReset(caller);
+    ScreenSetScrollArea(caller, 23);
+    ScreenWriteAnsi(caller, line.sent);
+    uint16_t mirror[kScreenCells];
+    uint16_t remote[kScreenCells];
+    ScreenReadCells(LocalScreen(), mirror);
+    ScreenReadCells(caller, remote);
+    for (int row = 1; row <= 23; ++row) {
+      EXPECT_EQ(ScreenRowText(LocalScreen(), row), ScreenRowText(caller, row)) << row;
+      if (!color) continue;  // without colour the caller sees his terminal's own colours
+      for (int col = 1; col <= 80; ++col) {
+        int at = (row - 1) * 80 + col - 1;
+        ASSERT_EQ(mirror[at], remote[at]) << row << "," << col;
+      }
+    }
+    EXPECT_EQ(LocalScreen().row, caller.row);
+    EXPECT_EQ(LocalScreen().col, caller.col);
+  }
+}
+
+TEST_F(TextOutput, TheMirrorWithoutAnsiShowsThePlainCopyAtThePosition) {
+  gDoor.Caller.AnsiOn = false;
+  PrintText(" Press (%}ENTER}) to Continue ", 7, 0, 0, 0, 6, 10, 0, 0, 0, 1);
+  EXPECT_EQ(Row(6), RowWith(10, " Press (ENTER) to Continue "));
+  gDoor.Caller.AnsiOn = true;
+  gDoor.Caller.ColorOn = false;
+  PrintText("@Hi@", 12, 4, 0, 0, 7, 3, 0, 0, 0, 1);
+  EXPECT_EQ(Row(7), RowWith(3, "Hi"));
+}
+
+TEST_F(TextOutput, NothingOnTheMirrorWhenItIsOff) {
+  gDoor.Caller.LocalScreenOn = false;
+  uint16_t before[kScreenCells];
+  uint16_t after[kScreenCells];
+  ScreenReadCells(LocalScreen(), before);
+  PrintText("Hello", 7, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+  int clear = 0;
+  ClearScreen(clear);
+  ClearToEol(1, 1, 0);
+  NewLines(3);
+  ScreenReadCells(LocalScreen(), after);
+  EXPECT_TRUE(std::equal(before, before + kScreenCells, after));
+  EXPECT_NE(line.sent, "");
+}
+
+TEST_F(TextOutput, TheBellRingsOnBothSides) {
+  int bells = LocalScreen().bells;
+  PrintText("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(LocalScreen().bells, bells + 1);
+  EXPECT_EQ(line.sent.back(), '\a');
+}
+
+TEST(BuildColorCodes, PiecesOfTheTable) {
+  ResetDoorState();
+  gDoor.Caller.ColorOn = true;
+  const char* fronts[16] = {"[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
+                            "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
+  for (int fg = 0; fg < 16; ++fg) EXPECT_EQ(BuildColorCodes(fg, 0).first, std::string(ESC) + fronts[fg]) << fg;
+  const char* backs[8] = {"40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m"};
+  for (int bg = 0; bg < 8; ++bg) EXPECT_EQ(BuildColorCodes(7, bg).second, backs[bg]) << bg;
+  EXPECT_EQ(BuildColorCodes(16, 8), std::make_pair(std::string(ESC "[1;37;"), std::string("40m")));
+  EXPECT_EQ(BuildColorCodes(-1, -1), std::make_pair(std::string(ESC "[1;37;"), std::string("40m")));
+  gDoor.Caller.ColorOn = false;
+  EXPECT_EQ(BuildColorCodes(2, 5), std::make_pair(std::string(ESC "[1;37;"), std::string("40m")));
+}
+
+TEST(StripColorCodes, RemovesPrefixedOpenersOnly) {
+  struct {
+    std::string text;
+    int start;
+    std::string want;
+  } cases[] = {
+      {" Press (%}ENTER}) to Continue ", 9, " Press (ENTER}) to Continue "},
+      {"*@a@ %^b^", 1, "a@ b^"},
+      {"%*{x{ *%}y}", 1, "x{ y}"},
+      {"100% sure", 1, "100% sure"},
+      {"*x %", 1, "*x %"},
+      {"@plain@", 1, "@plain@"},
+      {"*@a@ *@b@", 5, "*@a@ b@"},
+      // After a three-character removal the same position is looked at again for two.
+      {"*%@*@z", 1, "z"},
+  };
+  for (auto& c : cases) {
+    std::string text = c.text;
+    StripColorCodes(text, c.start);
+    EXPECT_EQ(text, c.want) << c.text;
+  }
+}
+
+TEST_F(TextOutput, ClearScreenNormalisesTheBackground) {
+  struct {
+    int bg;
+    int want;
+  } cases[] = {{0, 0}, {7, 7}, {12, 4}, {15, 7}, {17, 1}, {23, 7}, {25, 1}, {31, 7}, {32, 0}, {100, 0}};
+  for (auto& c : cases) {
+    int bg = c.bg;
+    ClearScreen(bg);
+    EXPECT_EQ(bg, c.want) << c.bg;
+  }
+}
+
+TEST_F(TextOutput, ClearScreenWithAnsi) {
+  PrintText("old", 7, 0, 0, 0, 5, 5, 0, 0, 0, 0);
+  line.sent.clear();
+  gDoor.Caller.NodeNumber = 3;
+  int bg = 12;
+  ClearScreen(bg);
+  EXPECT_EQ(bg, 4);
+  EXPECT_EQ(line.sent, ESC "[1;37;41m" ESC "[2J");
+  EXPECT_EQ(gDoor.CursorRow, 1);
+  EXPECT_EQ(gDoor.CursorCol, 1);
+  for (int row = 1; row <= 23; ++row)
+    for (int col = 1; col <= 80; col += 13) ASSERT_EQ(Cell(row, col), ' ' | MakeAttribute(15, 4) << 8) << row;
+  // The status line is drawn again below the cleared rows.
+  EXPECT_EQ(Row(24).substr(0, 3), "3 (");
+  EXPECT_EQ(Attr(25, 1), MakeAttribute(0, 7));
+}
+
+TEST_F(TextOutput, ClearScreenWithoutAnsiSendsAFormFeed) {
+  gDoor.Caller.AnsiOn = false;
+  PrintText("old", 7, 0, 0, 0, 5, 5, 0, 0, 0, 0);
+  line.sent.clear();
+  int bg = 2;
+  ClearScreen(bg);
+  EXPECT_EQ(line.sent, "\f");
+  EXPECT_EQ(Row(5), std::string(80, ' '));
+  gDoor.Caller.LocalOnly = true;
+  line.sent.clear();
+  ClearScreen(bg);
+  EXPECT_EQ(line.sent, "");
+}
+
+TEST_F(TextOutput, ClearToEol) {
+  PrintText(std::string(80, 'x'), 7, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  line.sent.clear();
+  ClearToEol(5, 10, 1);
+  EXPECT_EQ(line.sent, ESC "[5;10f" ESC "[0;30;40m" ESC "[0m" ESC "[1;37;44m" ESC "[0K" ESC "[5;10f" ESC
+                       "[0;30;40m" ESC "[0m");
+  EXPECT_EQ(Row(5), std::string(9, 'x') + std::string(71, ' '));
+  EXPECT_EQ(Attr(5, 9), MakeAttribute(7, 0));
+  EXPECT_EQ(Attr(5, 10), MakeAttribute(15, 1));
+  EXPECT_EQ(Attr(5, 80), MakeAttribute(15, 1));
+  EXPECT_EQ(gDoor.CursorRow, 5);
+  EXPECT_EQ(gDoor.CursorCol, 10);
+  EXPECT_EQ(LocalScreen().row, 5);
+  EXPECT_EQ(LocalScreen().col, 10);
+}
+
+TEST_F(TextOutput, ClearToEolIsSentWithoutAnsiToo) {
+  gDoor.Caller.AnsiOn = false;
+  ClearToEol(2, 3, 0);
+  EXPECT_EQ(line.sent, ESC "[1;37;40m" ESC "[0K");
+}
+
+TEST_F(TextOutput, ClearToEolOutsideTheCallersRowsDoesNothing) {
+  gDoor.CursorRow = 4;
+  gDoor.CursorCol = 4;
+  uint16_t before[kScreenCells];
+  uint16_t after[kScreenCells];
+  ScreenReadCells(LocalScreen(), before);
+  for (auto [row, col] : std::vector<std::pair<int, int>>{{24, 1}, {0, 1}, {5, 0}, {5, 81}}) {
+    ClearToEol(row, col, 0);
+    EXPECT_EQ(line.sent, "") << row << "," << col;
+  }
+  ScreenReadCells(LocalScreen(), after);
+  EXPECT_TRUE(std::equal(before, before + kScreenCells, after));
+  EXPECT_EQ(gDoor.CursorRow, 4);
+  EXPECT_EQ(gDoor.CursorCol, 4);
+}
+
+TEST_F(TextOutput, ClearToEolOnRow23DoesNotScrollTheMirror) {
+  PrintText("above", 7, 0, 0, 0, 22, 1, 0, 0, 0, 0);
+  PrintText("bottom", 7, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  ClearToEol(23, 1, 0);
+  EXPECT_EQ(Row(22), RowWith(1, "above"));
+  EXPECT_EQ(Row(23), std::string(80, ' '));
+}
+
+TEST_F(TextOutput, ClearToEolInALocalCallKeepsThePosition) {
+  gDoor.Caller.LocalOnly = true;
+  PrintText("abcdef", 7, 0, 0, 0, 3, 1, 0, 0, 0, 0);
+  gDoor.CursorRow = 8;
+  gDoor.CursorCol = 2;
+  ClearToEol(3, 4, 0);
+  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(Row(3), RowWith(1, "abc"));
+  EXPECT_EQ(gDoor.CursorRow, 8);
+  EXPECT_EQ(gDoor.CursorCol, 2);
+  EXPECT_EQ(LocalScreen().row, 8);
+  EXPECT_EQ(LocalScreen().col, 2);
+}
+
+TEST_F(TextOutput, NewLines) {
+  struct {
+    int startRow;
+    std::string input;
+    int count;
+    std::string sent;
+    int endRow;
+  } cases[] = {
+      {5, "", 1, "\r\n", 6},
+      {5, "", 3, "\r\n\r\n\r\n", 8},
+      {5, "", 0, "", 5},
+      {5, "", -2, "", 5},
+      {22, "", 2, "\r\n\r\n\r\n", 23},
+      {23, "", 1, "\r\n\r\n", 23},
+      {23, "\r", 1, "\r\n", 23},
+      {23, "\r\r", 1, "\r\n\r\n", 23},
+  };
+  for (auto& c : cases) {
+    line.sent.clear();
+    gDoor.CursorRow = static_cast<int16_t>(c.startRow);
+    gDoor.CursorCol = 9;
+    gDoor.InputText = c.input;
+    NewLines(c.count);
+    EXPECT_EQ(line.sent, c.sent) << c.startRow << " " << c.count;
+    EXPECT_EQ(gDoor.CursorRow, c.endRow) << c.startRow << " " << c.count;
+    EXPECT_EQ(gDoor.CursorCol, c.count < 1 ? 9 : 1);
+  }
+}
+
+TEST_F(TextOutput, NewLinesMoveTheMirrorDown) {
+  PrintText("one", 7, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  NewLines(1);
+  EXPECT_EQ(Row(22), RowWith(1, "one"));
+  EXPECT_EQ(LocalScreen().row, 23);
+  EXPECT_EQ(LocalScreen().col, 1);
+  gDoor.Caller.LocalOnly = true;
+  line.sent.clear();
+  NewLines(2);
+  EXPECT_EQ(line.sent, "");
+}
+
+}  // namespace
