@@ -27,6 +27,7 @@ bool MovesCursor(const std::string& line) {
 
 void ShowAnimated(const std::vector<std::string>& lines) {
   DoorState& d = gDoor;
+  ScreenSetCursor(LocalScreen(), d.CursorRow, d.CursorCol);
   std::string joined;
   for (const std::string& line : lines) joined += line;
   if (d.Caller.LocalScreenOn) {
@@ -40,6 +41,7 @@ void ShowAnimated(const std::vector<std::string>& lines) {
 void ShowInPages(const std::vector<std::string>& lines) {
   DoorState& d = gDoor;
   size_t onPage = 0;
+  ScreenSetCursor(LocalScreen(), d.CursorRow, d.CursorCol);
   for (const std::string& line : lines) {
     if (d.Caller.LocalScreenOn) {
       PcScreen& s = LocalScreen();
@@ -55,6 +57,7 @@ void ShowInPages(const std::vector<std::string>& lines) {
       if (ToUpper(d.InputText) == "E") return;
       int bg = 0;
       ClearScreen(bg);
+      ScreenSetCursor(LocalScreen(), d.CursorRow, d.CursorCol);
       onPage = 0;
     }
   }
