@@ -246,6 +246,9 @@ int OpenComm(int port, int irq, bool fossil) {
   return 0;
 }
 
+// HUPCL stays as found, during the call and after: CloseComm itself never drops DTR, and
+// where the BBS keeps the line open (the usual case) our close is not the last one; the
+// BBS's own hang-up at its logoff may rely on the setting it chose.
 void CloseComm() {
   if (gFake != nullptr) {
     gFakeOpen = false;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Prepares a door directory (default: demo/ at the top of the project) with every file the
 # door and the utility read: a round of 250 tickets open until 60 days from today, three
-# prizes, no players, no tickets sold, no winners yet, an empty log and a door
-# configuration file for a local run. Files already there are kept, so a demo can be
-# played on; --reset writes every file afresh.
+# prizes, no players, no tickets sold, no winners yet, an empty log, a door configuration
+# file for a local run and the door's display files. Files already there are kept, so a
+# demo can be played on (and its screens redrawn); --reset writes every file afresh.
 #
 #   tools/setup-demo.sh [--reset] [DIRECTORY]
 set -euo pipefail
@@ -53,5 +53,11 @@ put players.dat
 put sold.dat
 put extra.dat
 put raffle.log
+
+# The door's own display files, as drawn in doorfiles/.
+for art in "$top"/doorfiles/*.ans "$top"/doorfiles/*.asc; do
+  name="$(basename "$art")"
+  if [ "$reset" -eq 1 ] || [ ! -e "$dir/$name" ]; then cp "$art" "$dir/$name"; fi
+done
 
 echo "Door directory ready: $dir"

@@ -8,8 +8,9 @@ TOP = Path(__file__).resolve().parents[2]
 SETUP = TOP / "tools" / "setup-demo.sh"
 BUILD = Path(os.environ.get("RAFFLE_BUILD", TOP / "build"))
 
-FILES = ["extra.dat", "players.dat", "raffle.cfg", "raffle.log", "sold.dat", "sysop.cfg", "tickleft.dat",
-         "winner.dat"]
+ART = sorted(p.name for p in (TOP / "doorfiles").iterdir() if p.suffix in (".ans", ".asc"))
+FILES = sorted(["extra.dat", "players.dat", "raffle.cfg", "raffle.log", "sold.dat", "sysop.cfg", "tickleft.dat",
+                "winner.dat"] + ART)
 
 
 def prepare(directory, *flags):

@@ -100,3 +100,16 @@ def test_committed_files_are_the_generators_drawing():
     result = subprocess.run(["/usr/bin/python3", os.path.join(DOORFILES, "make_art.py"), "--check"],
                             capture_output=True, text=True)
     assert result.returncode == 0, result.stderr
+
+
+def test_demo_setup_copies_the_display_files(tmp_path):
+    setup = os.path.join(DOORFILES, "..", "tools", "setup-demo.sh")
+    door = tmp_path / "door"
+    subprocess.run([setup, str(door)], check=True, capture_output=True, timeout=20)
+    for name in FILES:
+        assert (door / name).read_bytes() == read(name), name
+    (door / "main1.ans").write_bytes(b"the sysop's own menu\r\n")
+    subprocess.run([setup, str(door)], check=True, capture_output=True, timeout=20)
+    assert (door / "main1.ans").read_bytes() == b"the sysop's own menu\r\n"
+    subprocess.run([setup, "--reset", str(door)], check=True, capture_output=True, timeout=20)
+    assert (door / "main1.ans").read_bytes() == read("main1.ans")

@@ -1,0 +1,140 @@
+#include "lintel/drop_files.h"
+
+#include <cstdlib>
+
+#include "common/text.h"
+#include "lintel/drop_pcboard.h"
+#include "lintel/drop_text.h"
+#include "lintel/error_trap.h"
+#include "lintel/file_exists.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace {
+
+std::string TextDropFile(const CallerRecord& rec, int location) {
+  FileExists(rec.DropFilePath, location);
+  return ReadFile(rec.DropFilePath);
+}
+
+// `path` with its last `n` characters replaced by `tail`.
+std::string ReplaceTail(const std::string& path, size_t n, const std::string& tail) {
+  return path.substr(0, path.size() < n ? 0 : path.size() - n) + tail;
+}
+
+// The PCBOARD.SYS that USERS.SYS always has beside it.
+std::string PcboardSysBeside(const CallerRecord& rec) { return ReplaceTail(rec.DropFilePath, 9, "PCBOARD.SYS"); }
+
+std::string PcboardDatPath(const CallerRecord& rec) {
+  const char* env = std::getenv("PCBDAT");
+  if (env != nullptr && *env != '\0') return env;
+  if (rec.DropFileKind == 1) return ReplaceTail(Trim(rec.DropFilePath), 3, "DAT");
+  return ReplaceTail(rec.DropFilePath, 9, "PCBOARD.DAT");
+}
+
+// The whole of a file the BBS must have left; error 53 at `location` when it has not.
+std::string NeededFile(const std::string& path, int location) {
+  if (!PathExists(path)) RaiseError(53, location);
+  return ReadFile(path);
+}
+
+int64_t UserRecordOffset(const CallerRecord& rec) {
+  return (static_cast<int64_t>(rec.UserRecordNumber) - 1) * static_cast<int64_t>(kPcbUserSize);
+}
+
+// PCBOARD.DAT, then the caller's record of the user file it names.
+void ReadPcboardDatAndUser(CallerRecord& rec) {
+  ParsePcboardDat(NeededFile(PcboardDatPath(rec), kPcboardDatLocation), kPcboardDatLocation, rec);
+  int64_t size = FileSize(rec.UsersFilePath);
+  if (size < 0) RaiseError(53, kUserFileLocation);
+  if (rec.UserRecordNumber < 1 || UserRecordOffset(rec) >= size) RaiseError(63, kUserFileLocation);
+  ParsePcbUser(ReadAt(rec.UsersFilePath, UserRecordOffset(rec), kPcbUserSize), rec.DropFileKind, kUserFileLocation,
+               rec);
+}
+
+// No connect speed: the BBS has no caller on this node, so the door ends at once.
+void ReadPcbSysRecord(const std::string& bytes, int location, CallerRecord& rec) {
+  if (!ParsePcbSys(bytes, rec.DropFileKind, location, rec)) EndDoorProgram(0);
+}
+
+// A record put over the start of a file that may hold more, the file replaced whole.
+void ReplaceStart(const std::string& path, const std::string& record) {
+  std::string content = PathExists(path) ? ReadFile(path) : std::string();
+  if (content.size() < record.size()) content.resize(record.size());
+  content.replace(0, record.size(), record);
+  ReplaceFile(path, content);
+}
+
+}  // namespace
+
+void ReadDoorSys(CallerRecord& rec) { ParseDoorSys(TextDropFile(rec, kDoorSysLocation), Now(), rec); }
+void ReadCallinfoBbs(CallerRecord& rec) { ParseCallinfoBbs(TextDropFile(rec, kCallinfoLocation), rec); }
+void ReadChainTxt(CallerRecord& rec) { ParseChainTxt(TextDropFile(rec, kChainLocation), rec); }
+void ReadDorinfoDef(CallerRecord& rec) { ParseDorinfoDef(TextDropFile(rec, kDorinfoLocation), Now(), rec); }
+void ReadSfdoorsDat(CallerRecord& rec) {
+  ClockTime now = Now();  // before the file is opened: it stands for the logon
+  ParseSfdoorsDat(TextDropFile(rec, kSfdoorsLocation), now, rec);
+}
+void ReadUserinfoDat(CallerRecord& rec) { ParseUserinfoDat(TextDropFile(rec, kUserinfoLocation), rec); }
+void ReadGtuserBbs(CallerRecord& rec) { ParseGtuserBbs(TextDropFile(rec, kGtuserLocation), Now(), rec); }
+void ReadTribbsSys(CallerRecord& rec) { ParseTribbsSys(TextDropFile(rec, kTribbsLocation), Now(), rec); }
+
+void ReadPcboardSys(CallerRecord& rec) {
+  rec.DropFileKind = 1;
+  FileExists(rec.DropFilePath, kPcboardSysLocation);
+  ReadPcbSysRecord(ReadAt(rec.DropFilePath, 0, kPcbSysSize), kPcboardSysLocation, rec);
+  ReadPcboardDatAndUser(rec);
+}
+
+void ReadUsersSys(CallerRecord& rec) {
+  rec.DropFileKind = 2;
+  std::string pcbSys = PcboardSysBeside(rec);
+  if (FileSize(pcbSys) < static_cast<int64_t>(kPcbSysSize)) {
+    PcScreen& screen = LocalScreen();
+    ScreenBell(screen);
+    ScreenSetColor(screen, 12, 0);
+    ScreenWrite(screen, "Error reading PCBOARD.SYS", true);
+    ConsoleRefresh();
+    ConsoleWait(4);
+    EndDoorProgram(0);
+  }
+  ReadPcbSysRecord(ReadAt(pcbSys, 0, kPcbSysSize), kPcboardSysLocation, rec);
+  ReadPcboardDatAndUser(rec);
+  if (!PathExists(rec.DropFilePath)) RaiseError(53, kUsersSysLocation);
+  ParseUsersSys(ReadAt(rec.DropFilePath, 0, kUsersSysLongSize), kUsersSysLocation, rec);
+}
+
+void ReadDropFile(int kind, CallerRecord& rec) {
+  switch (kind) {
+    case 1: return ReadPcboardSys(rec);
+    case 2: return ReadUsersSys(rec);
+    case 3: return ReadDoorSys(rec);
+    case 4: return ReadCallinfoBbs(rec);
+    case 5: return ReadChainTxt(rec);
+    case 6: return ReadDorinfoDef(rec);
+    case 7: return ReadSfdoorsDat(rec);
+    case 8: return ReadUserinfoDat(rec);
+    case 9: return ReadGtuserBbs(rec);
+    case 10: return ReadTribbsSys(rec);
+    default: RaiseError(5, 0);
+  }
+}
+
+void WriteDropFile(CallerRecord& rec) {
+  switch (rec.DropFileKind) {
+    case 1:
+    case 2:
+      WriteAt(rec.UsersFilePath, UserRecordOffset(rec), UpdatePcbUser(rec));
+      ReplaceStart(rec.DropFileKind == 1 ? rec.DropFilePath : PcboardSysBeside(rec), UpdatePcbSys(rec));
+      if (rec.DropFileKind == 2) ReplaceStart(rec.DropFilePath, UpdateUsersSys(rec, Now()));
+      return;
+    case 3: return ReplaceFile(rec.DropFilePath, FormatDoorSys(rec));
+    case 4: return ReplaceFile(rec.DropFilePath, FormatCallinfoBbs(rec));
+    case 6: return ReplaceFile(rec.DropFilePath, FormatDorinfoDef(rec));
+    case 7: return ReplaceFile(rec.DropFilePath, FormatSfdoorsDat(rec));
+    case 8: return ReplaceFile(rec.DropFilePath, FormatUserinfoDat(rec));
+    case 10: return ReplaceFile(rec.DropFilePath, FormatTribbsSys(rec));
+    default: return;
+  }
+}

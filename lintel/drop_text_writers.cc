@@ -1,0 +1,235 @@
+// Writers of the text drop files; the layouts are in lintel/drop_text.h.
+#include "common/text.h"
+#include "lintel/drop_text.h"
+
+namespace {
+
+// The lines, each followed by CR LF.
+std::string Join(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string Num(int64_t v) { return IntText(v); }
+std::string YesNo(bool on) { return on ? "Y" : "N"; }
+// A number the DORINFOx.DEF way: a blank in the place of a plus sign.
+std::string Signed(int64_t v) { return v < 0 ? IntText(v) : " " + IntText(v); }
+std::string ZeroWhenLocal(const std::string& speed) { return speed == "LOCAL" ? "0" : speed; }
+
+}  // namespace
+
+std::string FormatDoorSys(const CallerRecord& r) {
+  std::vector<std::string> lines = {
+      r.ComPortText,
+      r.DoorSysBaudText,
+      Num(r.DataBits),
+      Num(r.NodeNumber),
+      r.PortRate,
+      YesNo(r.LocalScreenOn),
+      YesNo(r.PrinterOn != 0),
+      YesNo(r.PageBellOn != 0),
+      YesNo(r.CallerAlarmOn != 0),
+      r.FullName,
+      r.City,
+      r.HomePhone,
+      r.DataPhone,
+      r.Password,
+      Num(r.SecurityLevel),
+      Num(r.TimesOn),
+      r.LastCallDate,
+      r.SecondsLeftText,
+      Num(r.MinutesLeft),
+      r.GraphicsText,
+      Num(r.PageLength),
+      r.ExpertText,
+      r.ConferencesText,
+      TrimLeft(r.ExitConferenceText),
+      r.ExpirationDate,
+      Num(r.UserRecordNumber),
+      r.ProtocolText,
+      Num(r.Uploads),
+      Num(r.Downloads),
+      Num(r.KbToday),
+      Num(r.KbDailyLimit),
+      r.BirthDate,
+      r.MainDirPath,
+      r.GenDirPath,
+      r.DoorSysSysopName,
+      r.AliasName,
+      r.EventTime,
+      YesNo(r.ErrorCorrecting != 0),
+      r.AnsiSupportText,
+      r.RecordLockingText,
+      Num(r.DefaultColor),
+      Num(r.TimeCredits),
+      r.LastScanDate,
+      r.LogonTime,
+      r.LastCallTime,
+      Num(r.MaxDailyFiles),
+      Num(r.FilesToday),
+      Num(r.KbUploaded),
+      Num(r.KbDownloaded),
+      r.Comment,
+      Num(r.DoorsOpened),
+      Num(r.MessagesLeft),
+  };
+  // The directory lines end the file when they are empty: the BBS wrote no more.
+  if (r.MainDirPath.empty())
+    lines.resize(32);
+  else if (r.GenDirPath.empty())
+    lines.resize(33);
+  return Join(lines);
+}
+
+std::string FormatCallinfoBbs(const CallerRecord& r) {
+  std::string speed = r.BaudRate;
+  for (int code = 0; code < 6; ++code)
+    if (r.BaudRate == kCallinfoSpeeds[code]) speed = Num(code);
+  return Join({
+      r.FullName,
+      speed,
+      r.City,
+      Num(r.SecurityLevel),
+      Num(r.MinutesLeft),
+      r.GraphicsText,
+      r.Password,
+      Num(r.UserRecordNumber),
+      Num(r.MinutesUsed),
+      r.CallinfoLine10,
+      r.LogonStampText,
+      r.ConferencesText,
+      Num(r.FilesToday),
+      Num(r.KbDailyLimit),
+      Num(r.KbToday),
+      Num(r.CallinfoLine16),
+      r.HomePhone,
+      r.CallinfoDateText,
+      r.ExpertText,
+      r.ProtocolText,
+      r.LastScanDate,
+      Num(r.TimesOn),
+      Num(r.PageLength),
+      r.CallinfoLine24,
+      Num(r.Uploads),
+      Num(r.Downloads),
+      r.CallinfoLine27,
+      r.CallinfoLine28,
+      r.ComPortText,
+      r.BirthDate,
+      r.PortRate,
+      r.CallinfoLine32,
+      r.CallinfoLine33,
+      r.CallinfoLine34,
+      Num(r.NodeNumber),
+      r.CallinfoLine36,
+  });
+}
+
+std::string FormatUserinfoDat(const CallerRecord& r) {
+  return Join({
+      r.FullName,
+      r.BaudRate,
+      r.CallinfoLine27,
+      r.AnsiSupportText,
+      YesNo(r.ErrorCorrecting != 0),
+      r.LogonStampText,
+      r.CallinfoLine10,
+      Num(r.MinutesLeft),
+      r.UserinfoLine9,
+      Num(r.UserinfoLine10),
+      Num(r.UserinfoLine11),
+      r.UserinfoLine12,
+      Num(r.UserinfoLine13),
+      r.CallinfoLine36,
+      r.AliasName,
+      r.HangUpText,
+      Num(r.UserinfoLine17),
+      Num(r.UserinfoLine18),
+      Trim(r.LastScanDate),
+  });
+}
+
+std::string FormatSfdoorsDat(const CallerRecord& r) {
+  std::vector<std::string> lines = {
+      Num(r.UserRecordNumber),
+      r.FullName,
+      r.Password,
+      r.FirstName,
+      ZeroWhenLocal(r.BaudRate),
+      Num(r.ComPort),
+      Num(r.MinutesLeft),
+      Num(r.SfdoorsLine8),
+      r.SfdoorsLine9,
+      r.SfdoorsAnsiText,
+      Num(r.SecurityLevel),
+      Num(r.Uploads),
+      Num(r.Downloads),
+      Num(r.TimeAllowed),
+      Num(r.LogonSecond),
+      Num(r.SfdoorsSeconds / 60),
+      r.SfdoorsLine17,
+      r.SfdoorsLine18,
+      r.SfdoorsLine19,
+      r.SfdoorsLine20,
+      r.ErrorCorrecting != 0 ? "TRUE" : "FALSE",
+      r.SfdoorsLine22,
+      r.SfdoorsLine23,
+      Num(r.NodeNumber),
+      Num(r.SfdoorsLine25),
+      Num(r.FilesToday),
+      Num(r.KbDailyLimit),
+      Num(r.KbToday),
+      Num(r.KbUploaded),
+      Num(r.KbDownloaded),
+      r.HomePhone,
+      r.City,
+  };
+  if (!r.DorinfoLine13.empty()) lines.push_back(r.DorinfoLine13);
+  return Join(lines);
+}
+
+std::string FormatDorinfoDef(const CallerRecord& r) {
+  std::vector<std::string> lines = {
+      Trim(r.DropBbsName),
+      r.DorinfoSysopFirst,
+      r.DorinfoSysopLast,
+      r.LocalOnly ? "COM0" : r.ComPortText,
+      r.BaudLineText,
+      r.RecordLockingText,
+      r.FirstName,
+      r.LastName,
+      r.City,
+      r.GraphicsText,
+      Signed(r.SecurityLevel),
+      Signed(r.MinutesLeft),
+  };
+  if (!r.DorinfoLine13.empty()) lines.push_back(r.DorinfoLine13);
+  return Join(lines);
+}
+
+std::string FormatTribbsSys(const CallerRecord& r) {
+  return Join({
+      Num(r.UserRecordNumber),
+      r.FullName,
+      r.Password,
+      Num(r.SecurityLevel),
+      r.ExpertText,
+      YesNo(r.AnsiOn),
+      Num(r.MinutesLeft),
+      r.HomePhone,
+      r.City,
+      r.BirthDate,
+      Num(r.NodeNumber),
+      Num(r.ComPort),
+      ZeroWhenLocal(r.BaudRate),
+      ZeroWhenLocal(r.PortRate),
+      r.TribbsLine15,
+      YesNo(r.ErrorCorrecting != 0),
+      r.DropBbsName,
+      r.SysopName,
+  });
+}

@@ -1,0 +1,151 @@
+#include "raffle/round_save.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/files.h"
+#include "tests/data_errors.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+constexpr const char* kEntryDay = "06-14-2031";
+
+// A players.dat record written out by hand: name and date blank-padded, the tickets held
+// times 10000 in 8 little-endian bytes, the entries in 4.
+std::string Record(const std::string& name, const std::string& date, int64_t held, int32_t entries) {
+  std::string r = name.substr(0, 40);
+  r.resize(40, ' ');
+  std::string d = date;
+  d.resize(10, ' ');
+  r += d;
+  uint64_t h = static_cast<uint64_t>(held * 10000);
+  for (int i = 0; i < 8; ++i) r += static_cast<char>((h >> (8 * i)) & 0xFF);
+  uint32_t e = static_cast<uint32_t>(entries);
+  for (int i = 0; i < 4; ++i) r += static_cast<char>((e >> (8 * i)) & 0xFF);
+  return r;
+}
+
+struct Round {
+  TempDir dir{true};
+  explicit Round(const std::string& left = "250\r\n", const std::string& players = "", const char* sold = "") {
+    WriteBytes(dir / "tickleft.dat", left);
+    WriteBytes(dir / "players.dat", players);
+    if (sold) WriteBytes(dir / "sold.dat", sold);
+  }
+  std::string operator[](const std::string& file) const { return ReadBytes(dir / file); }
+};
+
+// A visit of JOHN DOE as the entry checks leave it, with `codes` taken.
+RaffleGame Visit(std::vector<std::string> codes, int64_t heldAtEntry = 0, int32_t entriesAtEntry = 1,
+                 const std::string& name = "JOHN DOE") {
+  RaffleGame game;
+  game.config.totalTickets = WholeTickets(300);
+  game.config.ticketsPerPlayer = WholeTickets(10);
+  game.player.name = name;
+  game.player.lastDate = kEntryDay;
+  game.player.entriesToday = entriesAtEntry;
+  game.player.ticketsHeld = WholeTickets(heldAtEntry + static_cast<int64_t>(codes.size()));
+  game.entryDate = kEntryDay;
+  for (const std::string& c : codes) game.tickets.push_back({name, c});
+  game.ticketIssued = !codes.empty();
+  return game;
+}
+
+}  // namespace
+
+TEST(RaffleRoundSave, NewCallerWithTwoTickets) {
+  Round round("250\r\n", "", "\"MARY\",\"QQQQ1\"\r\n");
+  SaveVisit(Visit({"ABCD123", "XYAB0"}), kEntryDay);
+  EXPECT_EQ(round["players.dat"], Record("JOHN DOE", kEntryDay, 2, 1));
+  EXPECT_EQ(round["tickleft.dat"], "248\r\n");
+  EXPECT_EQ(round["sold.dat"], "\"MARY\",\"QQQQ1\"\r\n\"JOHN DOE\",\"ABCD123\"\r\n\"JOHN DOE\",\"XYAB0\"\r\n");
+}
+
+TEST(RaffleRoundSave, KnownCallerRewrittenInPlaceOthersUntouched) {
+  std::string others = Record("MARY", "06-01-2031", 4, 1);
+  Round round("100\r\n", others + Record("JOHN DOE", kEntryDay, 3, 1) + others);
+  SaveVisit(Visit({"ABCD1"}, 3, 2), kEntryDay);
+  EXPECT_EQ(round["players.dat"], others + Record("JOHN DOE", kEntryDay, 4, 2) + others);
+  EXPECT_EQ(round["tickleft.dat"], "99\r\n");
+}
+
+TEST(RaffleRoundSave, NoTicketStillWritesRecordAndTicketsLeft) {
+  Round round("250\r\n", Record("JOHN DOE", "06-13-2031", 5, 3), nullptr);
+  SaveVisit(Visit({}, 5, 1), kEntryDay);
+  EXPECT_EQ(round["players.dat"], Record("JOHN DOE", kEntryDay, 5, 1));
+  EXPECT_EQ(round["tickleft.dat"], "250\r\n");
+  EXPECT_FALSE(PathExists(round.dir / "sold.dat"));
+}
+
+TEST(RaffleRoundSave, TicketsLeftAboveTheTotalAreLoweredToIt) {
+  Round round("400\r\n");
+  SaveVisit(Visit({"ABCD1"}), kEntryDay);
+  EXPECT_EQ(round["tickleft.dat"], "299\r\n");
+}
+
+TEST(RaffleRoundSave, TicketsLeftMayGoNegative) {
+  Round round("1\r\n");
+  SaveVisit(Visit({"A", "B", "C"}), kEntryDay);
+  EXPECT_EQ(round["tickleft.dat"], "-2\r\n");
+}
+
+// Another node saved the same caller and other tickets while this visit ran.
+TEST(RaffleRoundSave, AppliesTheVisitToTheFilesAsTheyStandNow) {
+  Round round("245\r\n", Record("MARY", kEntryDay, 1, 1) + Record("JOHN DOE", kEntryDay, 5, 2));
+  SaveVisit(Visit({"ABCD1", "ABCD2"}, 3, 1), kEntryDay);
+  EXPECT_EQ(round["players.dat"], Record("MARY", kEntryDay, 1, 1) + Record("JOHN DOE", kEntryDay, 7, 3));
+  EXPECT_EQ(round["tickleft.dat"], "243\r\n");
+}
+
+TEST(RaffleRoundSave, RecordGoneSinceTheEntryIsAppended) {
+  Round round("300\r\n", Record("MARY", "06-13-2031", 0, 1));
+  SaveVisit(Visit({"ABCD1"}, 6, 4), kEntryDay);
+  EXPECT_EQ(round["players.dat"], Record("MARY", "06-13-2031", 0, 1) + Record("JOHN DOE", kEntryDay, 1, 1));
+}
+
+TEST(RaffleRoundSave, EntriesCountedOnOnlyFromARecordOfTheEntryDay) {
+  struct Case {
+    const char* storedDate;
+    int32_t storedEntries;
+    int32_t want;
+  } cases[] = {
+      {kEntryDay, 3, 4},
+      {"06-13-2031", 3, 1},
+      {"", 3, 1},
+  };
+  for (const Case& c : cases) {
+    Round round("300\r\n", Record("JOHN DOE", c.storedDate, 0, c.storedEntries));
+    SaveVisit(Visit({}), "06-15-2031");  // the save falls on the day after the entry
+    EXPECT_EQ(round["players.dat"], Record("JOHN DOE", "06-15-2031", 0, c.want)) << c.storedDate;
+  }
+}
+
+TEST(RaffleRoundSave, NameLongerThanTheFieldIsAppendedAtEverySave) {
+  std::string name(45, 'N');
+  Round round("300\r\n");
+  SaveVisit(Visit({"A1"}, 0, 1, name), kEntryDay);
+  SaveVisit(Visit({"A2"}, 0, 1, name), kEntryDay);
+  EXPECT_EQ(round["players.dat"], Record(name, kEntryDay, 1, 1) + Record(name, kEntryDay, 1, 1));
+}
+
+TEST(RaffleRoundSave, MissingPlayersFileIsCreated) {
+  TempDir dir(true);
+  WriteBytes(dir / "tickleft.dat", "10\r\n");
+  SaveVisit(Visit({"A1"}), kEntryDay);
+  EXPECT_EQ(ReadBytes(dir / "players.dat"), Record("JOHN DOE", kEntryDay, 1, 1));
+}
+
+TEST(RaffleRoundSave, UnreadableTicketsLeftWritesNothing) {
+  std::string players = Record("JOHN DOE", kEntryDay, 3, 1);
+  for (const char* left : std::initializer_list<const char*>{"lots\r\n", "", nullptr}) {
+    Round round(left ? left : "", players, "\"MARY\",\"QQQQ1\"\r\n");
+    if (!left) std::remove((round.dir / "tickleft.dat").c_str());
+    std::string error = DataErrorOf([] { SaveVisit(Visit({"ABCD1"}, 3, 2), kEntryDay); });
+    EXPECT_NE(error, "no error");
+    EXPECT_EQ(error.rfind("tickleft.dat", 0), 0u) << error;
+    EXPECT_EQ(round["players.dat"], players);
+    EXPECT_EQ(round["sold.dat"], "\"MARY\",\"QQQQ1\"\r\n");
+  }
+}

@@ -1,0 +1,470 @@
+#include "platform/serial.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "platform/errors.h"
+#include "platform/signals.h"
+#include "platform/wait.h"
+#include "tests/line_test_util.h"
+
+namespace {
+
+// What the door receives, byte by byte through ReadChar, until `count` non-zero bytes
+// came or 10 seconds passed.
+std::string ReadFromLine(size_t count) {
+  std::string got;
+  int64_t deadline = MonotonicMs() + 10000;
+  while (got.size() < count && MonotonicMs() < deadline) {
+    WaitForInput(100);
+    for (int c = ReadChar(); c != 0; c = ReadChar()) got += static_cast<char>(c);
+  }
+  return got;
+}
+
+// The lowest free descriptor number: unchanged when nothing was left open.
+int NextFreeFd() {
+  int fd = dup(0);
+  close(fd);
+  return fd;
+}
+
+using LineTest = PtyLineTest;
+
+TEST(FakeLine, RecordsSendsAndHandsOutQueuedBytes) {
+  FakeLine fake;
+  fake.incoming = std::string("a\0\xff", 3);
+  UseFakeLine(&fake);
+  EXPECT_FALSE(CommOpen());
+  EXPECT_EQ(OpenComm(3, 0, false), 0);
+  EXPECT_TRUE(CommOpen());
+  EXPECT_EQ(LineInputFd(), -1);
+  SendText("one ");
+  SendText(std::string("\x1b[0m\xdb", 5));
+  EXPECT_EQ(fake.sent, std::string("one \x1b[0m\xdb", 9));
+  EXPECT_EQ(ReadChar(), 'a');
+  EXPECT_EQ(ReadChar(), 0);
+  EXPECT_EQ(ReadChar(), 255);
+  EXPECT_EQ(ReadChar(), 0);
+  EXPECT_FALSE(CarrierGone());
+  CloseComm();
+  EXPECT_FALSE(CommOpen());
+  EXPECT_EQ(OpenComm(1, 0, true), kFossilStatus);
+  UseFakeLine(nullptr);
+}
+
+TEST(FakeLine, DeadLineDropsSendsAndRaisesTheNotification) {
+  FakeLine fake;
+  UseFakeLine(&fake);
+  SendText("before");
+  EXPECT_FALSE(CarrierLossRaised());
+  fake.carrierGone = true;
+  EXPECT_TRUE(CarrierGone());
+  SendText("after");
+  EXPECT_EQ(fake.sent, "before");
+  EXPECT_TRUE(CarrierLossRaised());
+  SendText("again");
+  EXPECT_EQ(fake.sent, "before");
+  EXPECT_TRUE(CarrierLossRaised());
+
+  FakeLine next;
+  UseFakeLine(&next);
+  EXPECT_FALSE(CarrierLossRaised());
+  UseFakeLine(nullptr);
+  EXPECT_FALSE(CarrierLossRaised());
+}
+
+TEST(FakeLine, ArmingIsOnlyRecorded) {
+  FakeLine fake;
+  UseFakeLine(&fake);
+  ArmCarrierNotify(true);
+  EXPECT_TRUE(CarrierNotifyArmed());
+  ArmCarrierNotify(false);
+  EXPECT_FALSE(CarrierNotifyArmed());
+  UseFakeLine(nullptr);
+}
+
+TEST(ClosedLine, PortZeroPassesNothingAndNeverLosesCarrier) {
+  UseFakeLine(nullptr);
+  EXPECT_EQ(OpenComm(0, 0, false), 0);
+  EXPECT_TRUE(CommOpen());
+  EXPECT_EQ(LineInputFd(), -1);
+  SendText("dropped");
+  EXPECT_EQ(ReadChar(), 0);
+  EXPECT_FALSE(CarrierGone());
+  EXPECT_FALSE(CarrierLossRaised());
+  RefreshComm();
+  CloseComm();
+  EXPECT_FALSE(CommOpen());
+}
+
+TEST(OpenErrors, PortWithoutDeviceIsUnavailable) {
+  UseFakeLine(nullptr);
+  unsetenv("LINTEL_COM16");
+  try {
+    OpenComm(16, 0, false);
+    FAIL() << "opened a port without a device";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.code, 68);
+    EXPECT_EQ(e.err, 0);
+    EXPECT_EQ(e.message, "cannot open COM16: Device unavailable (LINTEL_COM16 does not name a device for it)");
+  }
+  EXPECT_FALSE(CommOpen());
+}
+
+TEST(OpenErrors, MissingDeviceIsNamedWithTheSystemsReason) {
+  UseFakeLine(nullptr);
+  setenv("LINTEL_COM2", "/nonexistent/ttyX", 1);
+  int before = NextFreeFd();
+  try {
+    OpenComm(2, 0, false);
+    FAIL() << "opened a missing device";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.err, ENOENT);
+    EXPECT_EQ(e.path, "/nonexistent/ttyX");
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.message, "cannot open COM2 (/nonexistent/ttyX): No such file or directory");
+  }
+  EXPECT_FALSE(CommOpen());
+  EXPECT_EQ(NextFreeFd(), before);
+  unsetenv("LINTEL_COM2");
+}
+
+TEST(OpenErrors, DeviceThatIsNoTerminalIsRefusedAndLeftClosed) {
+  UseFakeLine(nullptr);
+  char path[] = "/tmp/line_test_XXXXXX";
+  int file = mkstemp(path);
+  ASSERT_GE(file, 0);
+  close(file);
+  setenv("LINTEL_COM3", path, 1);
+  int before = NextFreeFd();
+  try {
+    OpenComm(3, 0, false);
+    FAIL() << "took a plain file for a line";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.err, ENOTTY);
+    EXPECT_EQ(e.path, path);
+    EXPECT_EQ(e.message, std::string("cannot set up COM3 (") + path +
+                             ") as the caller's line: Inappropriate ioctl for device");
+  }
+  EXPECT_FALSE(CommOpen());
+  EXPECT_EQ(NextFreeFd(), before);
+  unsetenv("LINTEL_COM3");
+  unlink(path);
+}
+
+TEST_F(LineTest, DeviceOfAPortComesFromItsVariable) {
+  EXPECT_EQ(OpenComm(1, 4, false), 0);
+  EXPECT_TRUE(CommOpen());
+  EXPECT_GE(LineInputFd(), 0);
+  EXPECT_FALSE(CarrierGone());
+  CloseComm();
+  EXPECT_FALSE(CommOpen());
+  EXPECT_EQ(LineInputFd(), -1);
+}
+
+TEST_F(LineTest, EveryByteReachesTheCallerUnchanged) {
+  OpenComm(1, 0, false);
+  std::string all;
+  for (int c = 0; c < 256; c++) all += static_cast<char>(c);
+  SendText(all);
+  SendText("\r\n\n");
+  EXPECT_EQ(ReadBytes(pty.master, 259), all + "\r\n\n");
+  EXPECT_FALSE(CarrierLossRaised());
+}
+
+TEST_F(LineTest, EveryByteFromTheCallerArrivesButFlowControl) {
+  OpenComm(1, 0, false);
+  std::string bytes = AllBytesButXonXoff(false);
+  ASSERT_TRUE(WriteAll(pty.master, bytes));
+  EXPECT_EQ(ReadFromLine(bytes.size()), bytes);
+
+  // XOFF and XON are taken by flow control; the bytes around them come through.
+  ASSERT_TRUE(WriteAll(pty.master, "A\x13" "B\x11" "C"));
+  EXPECT_EQ(ReadFromLine(3), "ABC");
+
+  // A NUL arrives as 0 and is taken off the line.
+  ASSERT_TRUE(WriteAll(pty.master, std::string(1, '\0')));
+  ASSERT_TRUE(WaitForInput(10000));
+  EXPECT_EQ(ReadChar(), 0);
+  pollfd p = {LineInputFd(), POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 0);
+}
+
+TEST_F(LineTest, LargeSendArrivesWholeAndInOrder) {
+  OpenComm(1, 0, false);
+  std::string big;
+  for (int i = 0; i < 200000; i++) big += static_cast<char>('a' + i % 26);
+  std::string got;
+  std::thread caller([&] { got = ReadBytes(pty.master, big.size()); });
+  SendText(big);
+  caller.join();
+  EXPECT_EQ(got.size(), big.size());
+  EXPECT_TRUE(got == big);
+  EXPECT_FALSE(CarrierLossRaised());
+}
+
+TEST_F(LineTest, CallersXoffHoldsOutputUntilXon) {
+  OpenComm(1, 0, false);
+  ASSERT_TRUE(WriteAll(pty.master, "\x13"));
+  // Let the line discipline take the XOFF before the door sends.
+  while (ReadChar() != 0) {
+  }
+  pollfd p = {pty.master, POLLIN, 0};
+  std::thread door([] { SendText("held text"); });
+  EXPECT_EQ(poll(&p, 1, 200), 0) << "output passed while the caller held XOFF";
+  ASSERT_TRUE(WriteAll(pty.master, "\x11"));
+  EXPECT_EQ(ReadBytes(pty.master, 9), "held text");
+  door.join();
+  EXPECT_FALSE(CarrierLossRaised());
+}
+
+TEST_F(LineTest, RawWhileOpenWithFormatAsFoundAndRestoredAtClose) {
+  // A pty keeps its character size at 8 bits, so the speed stands for the line's format.
+  termios slow = found;
+  cfsetspeed(&slow, B2400);
+  ASSERT_EQ(tcsetattr(watch, TCSANOW, &slow), 0);
+  ASSERT_EQ(tcgetattr(watch, &found), 0);
+  ASSERT_EQ(cfgetospeed(&found), static_cast<speed_t>(B2400));
+
+  OpenComm(1, 0, false);
+  termios during{};
+  ASSERT_EQ(tcgetattr(watch, &during), 0);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(during.c_oflag & OPOST, 0u);
+  EXPECT_EQ(during.c_iflag & (ICRNL | ISTRIP | INLCR | IGNCR), 0u);
+  EXPECT_EQ(during.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXON | IXOFF));
+  EXPECT_EQ(during.c_cflag & CRTSCTS, static_cast<tcflag_t>(CRTSCTS));
+  EXPECT_EQ(during.c_cflag & (CSIZE | PARENB), found.c_cflag & (CSIZE | PARENB));
+  EXPECT_EQ(cfgetospeed(&during), static_cast<speed_t>(B2400));
+
+  CloseComm();
+  EXPECT_TRUE(LineAsFound());
+}
+
+TEST_F(LineTest, RefreshPutsTheLinesSettingsBack) {
+  OpenComm(1, 0, false);
+  termios meddled{};
+  ASSERT_EQ(tcgetattr(watch, &meddled), 0);
+  meddled.c_lflag |= ECHO | ICANON;
+  meddled.c_oflag |= OPOST;
+  ASSERT_EQ(tcsetattr(watch, TCSANOW, &meddled), 0);
+  RefreshComm();
+  termios now{};
+  ASSERT_EQ(tcgetattr(watch, &now), 0);
+  EXPECT_EQ(now.c_lflag & (ECHO | ICANON), 0u);
+  EXPECT_EQ(now.c_oflag & OPOST, 0u);
+  // Still the same line: bytes pass both ways.
+  SendText("still here");
+  EXPECT_EQ(ReadBytes(pty.master, 10), "still here");
+  ASSERT_TRUE(WriteAll(pty.master, "k"));
+  EXPECT_EQ(ReadFromLine(1), "k");
+  CloseComm();
+  EXPECT_TRUE(LineAsFound());
+}
+
+TEST_F(LineTest, ClosedMasterIsCarrierLoss) {
+  OpenComm(1, 0, false);
+  EXPECT_FALSE(CarrierGone());
+  HangUp();
+  EXPECT_TRUE(CarrierGone());
+  EXPECT_EQ(ReadChar(), 0);
+  EXPECT_FALSE(CarrierLossRaised());
+  SendText("into the void");
+  EXPECT_TRUE(CarrierLossRaised());
+  SendText("and again");
+  EXPECT_TRUE(CarrierLossRaised());
+  EXPECT_TRUE(CarrierGone());
+  CloseComm();
+  EXPECT_FALSE(CarrierGone());
+}
+
+TEST_F(LineTest, SendOnADeadLineRaisesWithoutACarrierTestFirst) {
+  OpenComm(1, 0, false);
+  HangUp();
+  SendText("x");
+  EXPECT_TRUE(CarrierLossRaised());
+}
+
+TEST_F(LineTest, ReopenedLineIsFreshAfterALoss) {
+  OpenComm(1, 0, false);
+  HangUp();
+  EXPECT_TRUE(CarrierGone());
+  CloseComm();
+  UseFakeLine(nullptr);
+
+  pty = OpenPty();
+  setenv("LINTEL_COM1", pty.slave.c_str(), 1);
+  OpenComm(1, 0, false);
+  EXPECT_FALSE(CarrierGone());
+  SendText("new call");
+  EXPECT_EQ(ReadBytes(pty.master, 8), "new call");
+  EXPECT_FALSE(CarrierLossRaised());
+}
+
+// The caller on standard input and output, as a BBS hands a native door its call: the
+// door runs in a child whose standard input and output are the pty's slave.
+struct StdioLineTest : LineTest {
+  int ready[2] = {-1, -1};
+  pid_t child = -1;
+
+  // Starts `body` in the child once it has opened the line; returns when it has.
+  void StartOnSlave(const std::function<int()>& body) {
+    ASSERT_EQ(pipe(ready), 0);
+    child = fork();
+    if (child == 0) {
+      int fd = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+      if (fd < 0 || dup2(fd, 0) < 0 || dup2(fd, 1) < 0) _exit(90);
+      close(fd);
+      close(watch);
+      close(pty.master);
+      _exit(body());
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1) << "the child did not open the line";
+    close(ready[0]);
+  }
+  // For the child: the line is open.
+  static int Opened(int fd) { return write(fd, "o", 1) == 1 ? 0 : 91; }
+  int ChildStatus() {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  }
+};
+
+TEST_F(StdioLineTest, BytesPassBothWaysAndSettingsComeBack) {
+  std::string fromCaller = AllBytesButXonXoff(false);
+  std::string all;
+  for (int c = 0; c < 256; c++) all += static_cast<char>(c);
+  StartOnSlave([&] {
+    termios before{};
+    int flagsBefore = fcntl(0, F_GETFL);
+    if (tcgetattr(0, &before) != 0) return 92;
+    if (OpenComm(1, 0, true) != kFossilStatus) return 1;
+    if (LineInputFd() != 0) return 2;
+    termios during{};
+    tcgetattr(0, &during);
+    if ((during.c_lflag & (ICANON | ECHO)) != 0 || (during.c_oflag & OPOST) != 0) return 3;
+    if (Opened(ready[1]) != 0) return 91;
+    if (ReadFromLine(fromCaller.size()) != fromCaller) return 4;
+    SendText(all);
+    if (CarrierGone() || CarrierLossRaised()) return 5;
+    CloseComm();
+    termios after{};
+    tcgetattr(0, &after);
+    if (!SameSettings(before, after)) return 6;
+    if (fcntl(0, F_GETFL) != flagsBefore) return 7;
+    return 0;
+  });
+  ASSERT_TRUE(WriteAll(pty.master, fromCaller));
+  EXPECT_EQ(ReadBytes(pty.master, 256), all);
+  int status = ChildStatus();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(StdioLineTest, HangUpOfTheCallerIsCarrierLoss) {
+  StartOnSlave([&] {
+    if (OpenComm(1, 0, true) != kFossilStatus) return 1;
+    if (CarrierGone()) return 2;
+    if (Opened(ready[1]) != 0) return 91;
+    int64_t deadline = MonotonicMs() + 10000;
+    while (!CarrierGone()) {
+      if (MonotonicMs() > deadline) return 3;
+      WaitForInput(100);
+    }
+    if (ReadChar() != 0) return 4;
+    SendText("gone");
+    if (!CarrierLossRaised()) return 5;
+    return 0;
+  });
+  HangUp();
+  int status = ChildStatus();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Some BBS packages hand the door a socket: no terminal to set, no XON/XOFF in the kernel.
+TEST(StdioSocketLine, FlowControlBytesAreKeptOffAndClosingIsCarrierLoss) {
+  UseFakeLine(nullptr);
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    InstallDoorSignals();
+    close(pair[0]);
+    if (dup2(pair[1], 0) < 0 || dup2(pair[1], 1) < 0) _exit(90);
+    if (OpenComm(1, 0, true) != kFossilStatus) _exit(1);
+    if (write(ready[1], "o", 1) != 1) _exit(91);
+    if (ReadFromLine(3) != "ABC") _exit(2);
+    SendText("hi");
+    int64_t deadline = MonotonicMs() + 10000;
+    while (!CarrierGone()) {
+      if (MonotonicMs() > deadline) _exit(3);
+      WaitForInput(100);
+    }
+    SendText("gone");
+    if (!CarrierLossRaised()) _exit(4);
+    _exit(0);
+  }
+  close(pair[1]);
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  ASSERT_TRUE(WriteAll(pair[0], "A\x13" "B\x11" "C"));
+  EXPECT_EQ(ReadBytes(pair[0], 2), "hi");
+  close(pair[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(StdioLineTest, WithoutStandardOutputTheLineIsClosed) {
+  int status = RunInChild([&] {
+    close(1);
+    if (OpenComm(1, 0, true) != 0) return 1;
+    if (!CommOpen() || LineInputFd() != -1) return 2;
+    SendText("nowhere");
+    if (CarrierGone() || CarrierLossRaised()) return 3;
+    CloseComm();
+    return 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(StdioLineTest, BrokenPipeOnStandardOutputIsCarrierLoss) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  close(out[0]);
+  int status = RunInChild([&] {
+    InstallDoorSignals();
+    int fd = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0 || dup2(fd, 0) < 0 || dup2(out[1], 1) < 0) return 90;
+    if (OpenComm(1, 0, true) != kFossilStatus) return 1;
+    SendText("nobody reads this");
+    if (!CarrierLossRaised()) return 2;
+    if (!CarrierGone()) return 3;
+    return 0;
+  });
+  close(out[1]);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
