@@ -82,6 +82,9 @@ class DoorTest : public ::testing::Test {
   void TearDown() override {
     while (!ConsoleReadKey().empty()) {
     }
+    // The screen as the next test expects it, with no bells rung.
+    ScreenReset(LocalScreen());
+    LocalScreen().bells = 0;
     UseFakeLine(nullptr);
     ClearFakeClock();
     SetCarrierLostHandler(nullptr);

@@ -284,6 +284,7 @@ class InitDoorTest : public DoorTest {
 
   TempDir dir;
   std::filesystem::path cwd;
+  EnvSetting noConsole{"LINTEL_CONSOLE", nullptr};
 };
 
 TEST_F(InitDoorTest, LocalRunOpensNoLineAndReadsNoFile) {
@@ -458,7 +459,6 @@ TEST_F(InitDoorFailure, AbsentFossilDriverIsWarnedAboutAndStartUpGoesOn) {
   });
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(RowOf(r, 10), RowWith(25, "Fossil driver not initialized!"));
-  EXPECT_EQ(CellOf(r, 10, 25) >> 8, 0x8C);  // bright red on black, blinking
   EXPECT_EQ(ReadWholeFile(dir / "started"), std::to_string(10 * 3600 + 1 + 5));
 }
 

@@ -78,7 +78,7 @@ TEST_F(ShowFileTest, AnsiFileWithoutCountlessMovementsGoesLineByLine) {
   EXPECT_EQ(line.sent, clear + ESC "[2J" ESC "[1;33;44mTop" ESC "[10C" ESC "[0m" + std::string("\0\r\n", 3) +
                            "second" + std::string("\0\r\n", 3));
   EXPECT_EQ(LocalRow(1), RowWith(1, "Top"));
-  EXPECT_EQ(LocalAttr(1, 1), 0x4E);
+  EXPECT_EQ(LocalAttr(1, 1), 0x1E);
   EXPECT_EQ(LocalRow(2), RowWith(1, "second"));
 }
 
