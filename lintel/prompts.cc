@@ -16,7 +16,7 @@ struct PausePrompt {
 };
 
 // Shows the prompt, waits for one key (left in InputText), and with ANSI leaves the
-// screen as it was: row 23 cleared, the output position back.
+// screen as it was: row 23 cleared, the cursor back on both screens.
 void Pause(const PausePrompt& p) {
   DoorState& d = gDoor;
   if (d.CursorRow == 23) {
@@ -38,8 +38,9 @@ void Pause(const PausePrompt& p) {
   ReadInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
   if (ansi) {
     ClearToEol(23, 1, 0);
-    d.CursorRow = row;
-    d.CursorCol = col;
+    // Both screens' cursors go back to where the output was, so that a line end that
+    // follows moves from there and not from the prompt row.
+    PrintText("", 15, 0, 0, 0, row, col, 0, 0, 0, 0);
   }
 }
 

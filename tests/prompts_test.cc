@@ -1,5 +1,6 @@
 #include "lintel/prompts.h"
 
+#include "lintel/text_output.h"
 #include "tests/door_fixture.h"
 
 namespace {
@@ -28,11 +29,26 @@ TEST_F(PromptsTest, PressEnterWithAnsiCentresOnRow23AndLeavesTheScreenAsFound) {
   EXPECT_EQ(gDoor.InputText, "x");
   std::string prompt = At(23, 26) + ESC "[1;31;40m Press (" + BlinkWhite("ENTER") + ESC "[1;31;40m) to Continue " RESET;
   std::string wait = At(23, 53) + ESC "[1;36;40m" RESET;
-  EXPECT_EQ(line.sent, ClearRow23() + prompt + wait + ClearRow23());
+  EXPECT_EQ(line.sent, ClearRow23() + prompt + wait + ClearRow23() + Shown(10, 5, 15, ""));
   EXPECT_EQ(gDoor.CursorRow, 10);
   EXPECT_EQ(gDoor.CursorCol, 5);
+  EXPECT_EQ(LocalScreen().row, 10);
+  EXPECT_EQ(LocalScreen().col, 5);
   EXPECT_EQ(LocalRow(23), std::string(80, ' '));
   EXPECT_FALSE(gDoor.SkipInputNewLine);
+}
+
+TEST_F(PromptsTest, OutputAfterPressEnterGoesOnWhereItWas) {
+  PrintText("above", 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  gDoor.CursorRow = 10;
+  gDoor.CursorCol = 1;
+  line.incoming = "\r";
+  PressEnter();
+  NewLines(1);
+  PrintText("next", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  // Nothing scrolled: the line end went from row 10, not from the prompt's row 23.
+  EXPECT_EQ(LocalRow(5), RowWith(1, "above"));
+  EXPECT_EQ(LocalRow(11), RowWith(1, "next"));
 }
 
 TEST_F(PromptsTest, PressEnterTakesEnterAsAnEmptyAnswer) {
@@ -69,7 +85,8 @@ TEST_F(PromptsTest, PressEnterOrExitWithAnsi) {
   std::string prompt = At(23, 19) + ESC "[1;31;40m Press (" + BlinkWhite("ENTER") + ESC "[1;31;40m) to Continue or (" +
                        BlinkWhite("E") + ESC "[1;31;40m) to Exit " RESET;
   std::string wait = At(23, 61) + ESC "[1;36;40m" RESET;
-  EXPECT_EQ(line.sent, ClearRow23() + ClearRow23() + prompt + wait + ClearRow23());
+  // Clearing row 23 first took the output there, so that is where it goes on.
+  EXPECT_EQ(line.sent, ClearRow23() + ClearRow23() + prompt + wait + ClearRow23() + Shown(23, 1, 15, ""));
   EXPECT_EQ(LocalRow(23), std::string(80, ' '));
 }
 
