@@ -53,7 +53,7 @@ double NumericValue(std::string_view s) {
 }
 
 int64_t RoundHalfEven(double v) {
-  if (!std::isfinite(v)) return 0;
+  if (std::isnan(v)) return 0;  // infinities are held at the ends below, as any value too large
   if (v >= 9.2e18) return std::numeric_limits<int64_t>::max();
   if (v <= -9.2e18) return std::numeric_limits<int64_t>::min();
   return static_cast<int64_t>(std::nearbyint(v));  // default rounding mode: to even

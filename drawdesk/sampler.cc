@@ -1,8 +1,8 @@
 #include "drawdesk/sampler.h"
 
 #include <bit>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "platform/random.h"

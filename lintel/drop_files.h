@@ -3,8 +3,9 @@
 // lintel/drop_pcboard.h (PCBoard formats).
 //
 // Every failure ends the program through the error trap: a missing drop file through
-// FileExists (error 53 with the reader's location), a short PCBoard record or PCBOARD.DAT
-// with error 62, a user record outside the user file with error 63, a file that cannot
+// FileExists (error 53 with the reader's location); a missing PCBOARD.DAT, user file or
+// USERS.SYS with error 53, a short PCBoard record or PCBOARD.DAT with 62 and a user
+// record outside the user file with 63, each at its location below; a file that cannot
 // be read or written with the error of the system's reason. Drop files are replaced
 // whole (written beside, then renamed over the old one, keeping its permission bits), so
 // a failed write leaves the old file, never half a new one. The BBS user file, which

@@ -25,20 +25,26 @@ bool ConsoleStart(const ConsoleOptions& options);
 void ConsoleStop();
 bool ConsoleHasTerminal();
 
-// Draws the cells changed since the last refresh and places the real cursor.
+// Draws the cells changed since the last refresh, rings new bells and places the real
+// cursor (hidden when the screen's cursor is off or outside a smaller terminal).
 void ConsoleRefresh();
 
-// A key without waiting: "" for none, one character, or "\0" followed by the PC scan
-// code for arrows (72 80 75 77), Home 71, F1-F10 59-68 and Alt letters (Alt-X 45,
-// Alt-N 49 ...). Esc is 27, Backspace 8, Enter 13.
+// A key without waiting (pending changes are drawn first): "" for none, one character
+// (CP437), or "\0" followed by the PC scan code for arrows (72 80 75 77), Home 71,
+// End 79, PgUp 73, PgDn 81, Ins 82, Del 83, F1-F10 59-68, F11 133, F12 134, Alt letters
+// (the terminal's Esc + letter: Alt-X 45, Alt-N 49, Alt-Q..P 16-25, A..L 30-38, Z..M
+// 44-50) and Alt digits (1-9 120-128, 0 129). Esc is 27, Backspace 8, Enter 13.
 std::string ConsoleReadKey();
-// A line typed up to Enter, echoed on the local screen (Backspace edits). Returns false
-// when input ended (end of file on a piped input or no terminal).
+// A line typed up to Enter (at most 255 characters), echoed on the local screen
+// (Backspace edits), then a line end. Queued keys come first; without a terminal the
+// rest comes from standard input when it is not the caller's line. Returns false when
+// input ended (end of file, a hung-up terminal, or nothing to read from).
 bool ConsoleReadLine(std::string& line);
 // Waits whole seconds; a local key ends the wait early (the key is consumed).
 void ConsoleWait(int seconds);
 // Runs $SHELL (else /bin/sh) on the terminal, ncurses suspended, and returns when the
-// sysop leaves it. Does nothing without a terminal.
+// sysop leaves it; the shell gets only the terminal (as descriptors 0-2), and Ctrl-C in
+// it does not reach this process. Does nothing without a terminal.
 void ConsoleRunShell();
 // Descriptor to poll for local keys; -1 when there is no terminal.
 int ConsoleInputFd();

@@ -120,7 +120,9 @@ void InstallSignalHandlers() {
     struct sigaction current = {};
     sigaction(sig, nullptr, &current);
     gConsole.previous[sig] = current;
-    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;  // left ignored
+    // Only over the default action: an ignored signal stays ignored, and a handler of the
+    // door's own (which restores the terminal through ConsoleStop) stays in charge.
+    if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) continue;
     struct sigaction fatal = {};
     fatal.sa_handler = OnFatalSignal;
     sigemptyset(&fatal.sa_mask);
@@ -297,10 +299,8 @@ void Render(Terminal& t, bool force) {
   std::memcpy(t.frame, s.cells, sizeof(t.frame));
   t.frameValid = true;
   t.frameChanges = s.changes;
-  if (s.bells != t.frameBells) {
-    beep();
-    t.frameBells = s.bells;
-  }
+  if (s.bells > t.frameBells) beep();  // a reset screen starts counting again
+  t.frameBells = s.bells;
   bool cursorShown = s.cursorVisible && s.row <= rows && s.col <= cols;
   if (cursorShown) wmove(stdscr, s.row - 1, s.col - 1);
   if (cursorShown != t.frameCursor || firstFrame) curs_set(cursorShown ? 1 : 0);

@@ -312,6 +312,7 @@ void ScreenReset(PcScreen& s) {
   s.wrapPending = false;
   s.ansiState = kGround;
   s.ansiParams.clear();
+  s.bells = 0;
   ++s.changes;
 }
 

@@ -36,7 +36,7 @@ struct PcScreen {
   std::string ansiParams;
 };
 
-// Blank screen in 7 on 0, cursor at 1,1, area rows 1-25.
+// Blank screen in 7 on 0, cursor at 1,1, area rows 1-25, no bells counted.
 void ScreenReset(PcScreen& s);
 void ScreenSetCursor(PcScreen& s, int row, int col);  // clamped to the screen
 void ScreenShowCursor(PcScreen& s, bool visible);

@@ -3,7 +3,7 @@
 # it installs only packages that are missing.
 set -euo pipefail
 
-packages=(cmake g++ make libncurses-dev libgtest-dev python3-pyte python3-pytest tmux clang-14)
+packages=(cmake g++ make libncurses-dev libgtest-dev python3-pyte python3-pytest tmux clang-14 libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

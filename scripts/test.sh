@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests plainly and under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the end-to-end tests against the real programs.
+# UndefinedBehaviorSanitizer, a short run of the fuzz targets, then the end-to-end tests
+# against the real programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -12,6 +13,9 @@ echo "== unit tests"
 (cd build && ctest --output-on-failure -j "$(nproc)")
 echo "== unit tests under sanitizers"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
+
+echo "== fuzzing, 10 seconds per target"
+scripts/fuzz.sh
 
 echo "== end-to-end tests"
 set +e

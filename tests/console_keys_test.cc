@@ -6,15 +6,19 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "tests/temp_dir.h"
 
 using namespace std::string_literals;
 
@@ -44,10 +48,12 @@ struct Pty {
     EXPECT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   // Takes what the program drew, so that its writes never block.
-  void Drain() const {
+  std::string Drain() const {
+    std::string drawn;
     char buf[4096];
-    while (read(master, buf, sizeof buf) > 0) {
-    }
+    ssize_t n;
+    while ((n = read(master, buf, sizeof buf)) > 0) drawn.append(buf, n);
+    return drawn;
   }
 };
 
@@ -189,6 +195,65 @@ TEST_F(ConsoleOnPty, WaitEndsEarlyOnAKeyAndTakesIt) {
   EXPECT_EQ(NextKey(), "z") << "the key that ended the wait was taken";
 }
 
+TEST_F(ConsoleOnPty, RefreshDrawsOnlyWhatChanged) {
+  ConsoleRefresh();
+  pty.Drain();
+  ConsoleRefresh();
+  EXPECT_EQ(pty.Drain(), "") << "nothing changed, nothing drawn";
+  ScreenWriteCell(LocalScreen(), 12, 40, 0xC4, 0x07);
+  ConsoleRefresh();
+  std::string drawn = pty.Drain();
+  EXPECT_NE(drawn.find("\xe2\x94\x80"), std::string::npos) << "the line glyph in UTF-8";
+  EXPECT_LT(drawn.size(), 40u) << "one cell, not the screen";
+}
+
+TEST_F(ConsoleOnPty, RefreshPlacesTheCursorAndRingsTheBell) {
+  ScreenSetCursor(LocalScreen(), 7, 33);
+  ScreenBell(LocalScreen());
+  ConsoleRefresh();
+  std::string drawn = pty.Drain();
+  EXPECT_NE(drawn.find("\x1b[7;33H"), std::string::npos);
+  EXPECT_NE(drawn.find('\a'), std::string::npos);
+}
+
+TEST_F(ConsoleOnPty, ShellGetsTheConsoleTerminalAndNothingElse) {
+  TempDir dir;
+  std::string script = dir.path + "/shell.sh";
+  std::string report = dir.path + "/report";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\n"
+        << "t=no; [ -t 0 ] && [ -t 1 ] && [ -t 2 ] && t=all-tty\n"
+        << "{ tty; echo $t; ls /proc/$$/fd; } > " << report << "\n";
+  }
+  chmod(script.c_str(), 0755);
+  // Like the caller's line: open in the door, not for the shell.
+  int devNull = open("/dev/null", O_RDONLY);
+  int stray = fcntl(devNull, F_DUPFD, 40);
+  close(devNull);
+  ASSERT_GE(stray, 40);
+  setenv("SHELL", script.c_str(), 1);
+  ScreenWrite(LocalScreen(), "before the shell", false);
+  ConsoleRunShell();
+  close(stray);
+  unsetenv("SHELL");
+
+  std::ifstream in(report);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 2u) << text.str();
+  EXPECT_EQ(lines[0], pty.slaveName);
+  EXPECT_EQ(lines[1], "all-tty");
+  for (size_t i = 2; i < lines.size(); ++i) {
+    EXPECT_NE(std::stoi(lines[i]), stray) << "the door's descriptor reached the shell";
+  }
+  EXPECT_GE(lines.size(), 5u) << "descriptors 0, 1 and 2 are listed";
+  EXPECT_FALSE(ModesOf(pty.slave).c_lflag & ICANON) << "the console's modes are back";
+  EXPECT_NE(pty.Drain().find("before the shell"), std::string::npos) << "the screen is drawn again";
+}
+
 TEST(ConsoleTerminalChoice, CallersLineWithoutConsoleVariableHasNoTerminal) {
   Pty pty;
   setenv("LINTEL_CONSOLE", pty.slaveName.c_str(), 1);
@@ -242,6 +307,9 @@ void ExpectModesRestoredOnSignal(int sig) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    struct sigaction current = {};
+    sigaction(sig, nullptr, &current);
+    if (current.sa_handler != SIG_DFL) _exit(5);  // a sanitizer's handler owns this signal
     setenv("LINTEL_CONSOLE", pty.slaveName.c_str(), 1);
     setenv("TERM", "xterm", 1);
     ConsoleOptions options;
@@ -257,6 +325,7 @@ void ExpectModesRestoredOnSignal(int sig) {
     if (done == pid) break;
     usleep(10000);
   }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 5) return;
   ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << ", exit " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), sig);
   termios after = ModesOf(pty.slave);

@@ -22,6 +22,7 @@ TEST(Screen, ResetIsBlankWhiteOnBlack) {
   ScreenWriteAnsi(s, "\x1b[1;31;44mjunk\x1b[5;5H\x1b[");
   ScreenSetScrollArea(s, 23);
   ScreenShowCursor(s, false);
+  ScreenBell(s);
   ScreenReset(s);
   for (int i = 0; i < kScreenCells; ++i) ASSERT_EQ(s.cells[i], 0x0720) << "cell " << i;
   EXPECT_EQ(s.row, 1);
@@ -31,6 +32,7 @@ TEST(Screen, ResetIsBlankWhiteOnBlack) {
   EXPECT_EQ(s.scrollBottom, 25);
   EXPECT_TRUE(s.cursorVisible);
   EXPECT_EQ(s.ansiState, 0);
+  EXPECT_EQ(s.bells, 0);
   ScreenWriteAnsi(s, "m");
   EXPECT_EQ(CellAt(s, 1, 1), 'm' | 0x07 << 8) << "a half sequence does not survive a reset";
 }

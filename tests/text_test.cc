@@ -28,6 +28,14 @@ TEST(Text, TooLargeForTheFieldIsHeldAtTheEnd) {
   EXPECT_EQ(ToInt32(1e12), 2147483647);
 }
 
+TEST(Text, NumberTooLongForADoubleIsHeldAtTheEnd) {
+  // 400 digits in a drop-file field are beyond a double: still the largest value, not 0.
+  std::string digits(400, '9');
+  EXPECT_EQ(ToInt16(NumericValue(digits)), 32767);
+  EXPECT_EQ(ToInt32(NumericValue("-" + digits)), -2147483648);
+  EXPECT_EQ(RoundHalfEven(NumericValue(digits)), INT64_MAX);
+}
+
 TEST(Text, SplitLinesTakesEveryLineEnd) {
   std::vector<std::string> want = {"a", "b", "c", "", "d"};
   EXPECT_EQ(SplitLines("a\r\nb\rc\n\nd"), want);

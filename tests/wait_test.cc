@@ -8,6 +8,8 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/console.h"
+#include "platform/screen.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
 #include "tests/line_test_util.h"
@@ -73,6 +75,44 @@ TEST_F(WaitTest, HangupSignalEndsTheWait) {
   EXPECT_LT(MonotonicMs() - start, 30000);
   EXPECT_TRUE(HangupSignalled());
   EXPECT_TRUE(CarrierLossRaised());
+}
+
+// What the console drew on its terminal until `mark` shows up or 10 seconds pass.
+std::string DrawnUntil(int master, const std::string& mark) {
+  std::string drawn;
+  int64_t deadline = MonotonicMs() + 10000;
+  while (drawn.find(mark) == std::string::npos && MonotonicMs() < deadline) {
+    pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[4096];
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) drawn.append(buf, static_cast<size_t>(n));
+  }
+  return drawn;
+}
+
+TEST(WaitConsole, RefreshesTheConsoleAndWakesForALocalKey) {
+  UseFakeLine(nullptr);
+  PtyPair sysop = OpenPty();
+  ASSERT_FALSE(sysop.slave.empty());
+  setenv("LINTEL_CONSOLE", sysop.slave.c_str(), 1);
+  setenv("TERM", "xterm", 1);
+  ConsoleOptions options;
+  options.stdioIsCallerLine = true;  // never this test's own terminal
+  ASSERT_TRUE(ConsoleStart(options));
+  DrawnUntil(sysop.master, "\x1b[");  // the first full draw
+
+  ScreenWrite(LocalScreen(), "WAITMARK", false);
+  EXPECT_FALSE(WaitForInput(0));
+  EXPECT_NE(DrawnUntil(sysop.master, "WAITMARK").find("WAITMARK"), std::string::npos);
+
+  ASSERT_TRUE(WriteAll(sysop.master, "k"));
+  EXPECT_TRUE(WaitForInput(10000));
+  EXPECT_EQ(ConsoleReadKey(), "k");
+
+  ConsoleStop();
+  unsetenv("LINTEL_CONSOLE");
+  ClosePty(sysop);
 }
 
 }  // namespace

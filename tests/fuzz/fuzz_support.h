@@ -1,0 +1,74 @@
+// What every fuzz target shares: a check that turns a broken promise into a crash
+// libFuzzer records, the consistency of a PC screen, and a scratch directory of the
+// fuzzing process for readers that only read files.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "platform/screen.h"
+
+// Aborts with the failed condition, so the input is kept as a crash.
+#define FUZZ_CHECK(cond)                                                             \
+  do {                                                                               \
+    if (!(cond)) {                                                                   \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      std::abort();                                                                  \
+    }                                                                                \
+  } while (0)
+
+// A screen whose cursor, colours, area and interpreter state are all within their ranges.
+inline void CheckScreen(const PcScreen& s) {
+  FUZZ_CHECK(s.row >= 1 && s.row <= kScreenRows);
+  FUZZ_CHECK(s.col >= 1 && s.col <= kScreenCols);
+  FUZZ_CHECK(!s.wrapPending || s.col == kScreenCols);
+  FUZZ_CHECK(s.savedRow >= 1 && s.savedRow <= kScreenRows);
+  FUZZ_CHECK(s.savedCol >= 1 && s.savedCol <= kScreenCols);
+  FUZZ_CHECK(s.fg >= 0 && s.fg <= 31);
+  FUZZ_CHECK(s.bg >= 0 && s.bg <= 7);
+  FUZZ_CHECK(s.scrollBottom >= 1 && s.scrollBottom <= kScreenRows);
+  FUZZ_CHECK(s.ansiState >= 0 && s.ansiState <= 4);
+  FUZZ_CHECK(s.ansiParams.size() <= 32);
+}
+
+// True when two screens show and would go on the same (the change counter aside).
+inline bool SameScreen(const PcScreen& a, const PcScreen& b) {
+  for (int i = 0; i < kScreenCells; ++i)
+    if (a.cells[i] != b.cells[i]) return false;
+  return a.row == b.row && a.col == b.col && a.cursorVisible == b.cursorVisible && a.fg == b.fg && a.bg == b.bg &&
+         a.scrollBottom == b.scrollBottom && a.savedRow == b.savedRow && a.savedCol == b.savedCol &&
+         a.wrapPending == b.wrapPending && a.bells == b.bells && a.ansiState == b.ansiState &&
+         a.ansiParams == b.ansiParams;
+}
+
+// A directory of this process, made on first use under the current directory (the run
+// script starts each target in a folder of its own and clears it afterwards).
+inline const std::string& FuzzWorkDir() {
+  static const std::string dir = [] {
+    char name[] = "work-XXXXXX";
+    if (mkdtemp(name) == nullptr) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    char* here = getcwd(nullptr, 0);
+    std::string path = std::string(here) + "/" + name;
+    std::free(here);
+    return path;
+  }();
+  return dir;
+}
+
+// `bytes` as the whole content of `name` in the work directory; returns its path.
+inline std::string PutWorkFile(const std::string& name, std::string_view bytes) {
+  std::string path = FuzzWorkDir() + "/" + name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  FUZZ_CHECK(out.good());
+  return path;
+}

@@ -1,0 +1,108 @@
+// The door's output path with texts that carry colour codes (game texts, names and answers
+// of callers, prize lines of the sysop): PrintText and its companions on a fake line, with
+// the mirror on or off. The output position must stay within rows 1-23 and columns 1-80,
+// the local screen consistent, and nothing may reach the line of a local-only call.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "lintel/door_state.h"
+#include "lintel/text_output.h"
+#include "platform/console.h"
+#include "platform/serial.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+FakeLine line;
+
+void CheckOutputState() {
+  FUZZ_CHECK(gDoor.CursorRow >= 1 && gDoor.CursorRow <= 23);
+  FUZZ_CHECK(gDoor.CursorCol >= 1 && gDoor.CursorCol <= 80);
+  CheckScreen(LocalScreen());
+  if (gDoor.Caller.LocalOnly) FUZZ_CHECK(line.sent.empty());
+}
+
+bool HasPrefixChar(const std::string& s) { return s.find_first_of("*%") != std::string::npos; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  ResetDoorState();
+  line = FakeLine();
+  UseFakeLine(&line);
+  PcScreen& screen = LocalScreen();
+  ScreenReset(screen);
+  ScreenSetScrollArea(screen, 23);
+  gDoor.Caller.AnsiOn = in.ConsumeBool();
+  gDoor.Caller.ColorOn = in.ConsumeBool();
+  gDoor.Caller.LocalScreenOn = in.ConsumeBool();
+  gDoor.Caller.LocalOnly = in.ConsumeBool();
+
+  static uint16_t before[kScreenCells];
+  ScreenReadCells(screen, before);
+  while (in.remaining_bytes() > 0) {
+    switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+      case 0:
+      case 1:
+      case 2:
+      case 3: {
+        int fg = in.ConsumeIntegralInRange<int>(-2, 40);
+        int bg = in.ConsumeIntegralInRange<int>(-2, 40);
+        int blink = in.ConsumeIntegralInRange<int>(0, 1);
+        int bell = in.ConsumeIntegralInRange<int>(0, 1);
+        int row = in.ConsumeIntegralInRange<int>(-2, 30);
+        int col = in.ConsumeIntegralInRange<int>(-2, 90);
+        int newline = in.ConsumeIntegralInRange<int>(0, 1);
+        int center = in.ConsumeIntegralInRange<int>(0, 1);
+        int caseMode = in.ConsumeIntegralInRange<int>(-1, 1);
+        int codes = in.ConsumeIntegralInRange<int>(0, 1);
+        gDoor.LiteralEcho = in.ConsumeBool();
+        std::string text = in.ConsumeRandomLengthString(300);
+        PrintText(text, fg, bg, blink, bell, row, col, newline, center, caseMode, codes);
+        FUZZ_CHECK(!gDoor.LiteralEcho);  // one-shot
+        break;
+      }
+      case 4: {
+        std::string text = in.ConsumeRandomLengthString(300);
+        int start = in.ConsumeIntegralInRange<int>(-3, static_cast<int>(text.size()) + 3);
+        std::string stripped = text;
+        StripColorCodes(stripped, start);
+        FUZZ_CHECK(stripped.size() <= text.size());
+        if (!HasPrefixChar(text)) FUZZ_CHECK(stripped == text);
+        break;
+      }
+      case 5: {
+        int bg = in.ConsumeIntegralInRange<int>(-1, 60);
+        int given = bg;
+        ClearScreen(bg);
+        FUZZ_CHECK(given < 0 || (bg >= 0 && bg <= 7));
+        FUZZ_CHECK(gDoor.CursorRow == 1 && gDoor.CursorCol == 1);
+        break;
+      }
+      case 6: {
+        int row = in.ConsumeIntegralInRange<int>(-2, 30);
+        int col = in.ConsumeIntegralInRange<int>(-2, 90);
+        int bg = in.ConsumeIntegralInRange<int>(-2, 20);
+        ClearToEol(row, col, bg);
+        break;
+      }
+      case 7:
+        NewLines(in.ConsumeIntegralInRange<int>(-1, 30));
+        FUZZ_CHECK(gDoor.CursorCol >= 1);
+        break;
+    }
+    CheckOutputState();
+  }
+  if (!gDoor.Caller.LocalScreenOn) {
+    static uint16_t after[kScreenCells];
+    ScreenReadCells(screen, after);
+    FUZZ_CHECK(std::memcmp(before, after, sizeof before) == 0);
+  }
+  UseFakeLine(nullptr);
+  return 0;
+}
