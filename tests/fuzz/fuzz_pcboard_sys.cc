@@ -1,0 +1,50 @@
+// PCBOARD.SYS, 128 bytes, read as kind 1 (PCBOARD.SYS alone) and kind 2 (with USERS.SYS).
+// A short record is refused with toolkit error 62; a record read is shown on the status
+// line and written back with every byte the door does not write as it was, and the
+// fields read and written back unchanged.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lintel/drop_files.h"
+#include "lintel/drop_pcboard.h"
+#include "lintel/error_trap.h"
+#include "tests/fuzz/drop_checks.h"
+
+namespace {
+
+void ReadAs(std::string_view bytes, int kind) {
+  CallerRecord rec;
+  rec.DropFileKind = static_cast<int16_t>(kind);
+  try {
+    if (!ParsePcbSys(bytes, kind, kPcboardSysLocation, rec)) return;  // no caller
+  } catch (const ToolkitError& e) {
+    FUZZ_CHECK(e.number == 62 && e.location == kPcboardSysLocation && bytes.size() < kPcbSysSize);
+    return;
+  }
+  FUZZ_CHECK(bytes.size() >= kPcbSysSize);
+  FUZZ_CHECK(!rec.BaudRate.empty());
+  CheckStatusLine(rec);
+  std::string out = UpdatePcbSys(rec);
+  std::vector<ByteRange> written = {{0, 8}, {11, 12}, {54, 55}, {63, 64}, {109, 110}};
+  std::vector<ByteRange> same = {{12, 12}, {63, 64}};
+  if (kind == 1) {
+    written.push_back({80, 83});
+    same.push_back({54, 55});
+  }
+  CheckRecordKept(bytes, out, kPcbSysSize, written, same);
+  for (size_t flag = 0; flag < 8; flag += 2) {
+    bool on = bytes.substr(flag, 2) == "-1";
+    FUZZ_CHECK(out.substr(flag, 2) == (on ? "-1" : " 0"));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  ReadAs(bytes, 1);
+  ReadAs(bytes, 2);
+  return 0;
+}

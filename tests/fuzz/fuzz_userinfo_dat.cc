@@ -1,0 +1,18 @@
+// USERINFO.DAT: read, shown on the status line, written back with its 19 lines and the
+// texts the door keeps.
+
+#include <cstdint>
+#include <string_view>
+
+#include "lintel/drop_text.h"
+#include "tests/fuzz/drop_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  CallerRecord rec;
+  ParseUserinfoDat(bytes, rec);
+  FUZZ_CHECK(rec.DropFileKind == 8);
+  CheckStatusLine(rec);
+  CheckWrittenBack(bytes, FormatUserinfoDat(rec), 19, true, {1, 2, 3, 4, 6, 7, 9, 12, 14, 15, 16, 19});
+  return 0;
+}
