@@ -67,6 +67,10 @@ TEST(CommandTailSettings, Cases) {
            Case{{"/FD"}, "/FD", 0, true, false},
            Case{{"7", "*"}, "7", 7, false, false},
            Case{{"RAFFLE.CFG", "*"}, "RAFFLE.CFG", 0, false, false},
+           // Switches are words of their own; paths holding the letters are only paths.
+           Case{{"/usr/local/bbs/raffle.cfg"}, "/USR/LOCAL/BBS/RAFFLE.CFG", 0, false, false},
+           Case{{"/bbs/fdoors/raffle.cfg"}, "/BBS/FDOORS/RAFFLE.CFG", 0, false, false},
+           Case{{"/usr/local/raffle.cfg", "/FD", "LOCAL"}, "/USR/LOCAL/RAFFLE.CFG", 0, true, true},
        }) {
     std::string tail = Tail(c.words);
     SCOPED_TRACE(tail);
