@@ -42,7 +42,7 @@ void ExitDoor(const std::string& mode) {
   DoorState& d = gDoor;
   d.Exiting = true;  // a carrier loss from here on does not start a second exit
   CloseConfigFile();
-  if (d.CommandLine.find("LOCAL") != std::string::npos) {
+  if (ParseCommandTail(d.CommandLine).localRun) {
     PcScreen& s = LocalScreen();
     ScreenWrite(s, "", true);
     ScreenWrite(s, "Returning you to DOS", true);

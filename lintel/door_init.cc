@@ -32,6 +32,19 @@ bool EndsWith(const std::string& s, const std::string& end) {
 
 bool Contains(const std::string& s, const char* piece) { return s.find(piece) != std::string::npos; }
 
+// True when `word` is one of the tail's blank-separated words. A switch is never matched
+// inside a path: /usr/local/... is not a local run, /bbs/fdoors/... not FOSSIL mode.
+bool HasWord(const std::string& tail, const std::string& word) {
+  size_t start = 0;
+  while (start <= tail.size()) {
+    size_t end = tail.find(' ', start);
+    if (end == std::string::npos) end = tail.size();
+    if (tail.compare(start, end - start, word) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 std::string EnvText(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
@@ -99,9 +112,9 @@ TailSettings ParseCommandTail(const std::string& tail) {
       t.irqNumber = NumberOf(slash == std::string::npos ? tail.substr(0, 2) : tail.substr(slash + 1, 2));
     }
   }
-  t.useFossil = Contains(tail, "/FD");
+  t.useFossil = HasWord(tail, "/FD");
   t.configPath = tail.substr(0, tail.find(' '));
-  t.localRun = Contains(tail, "LOCAL");
+  t.localRun = HasWord(tail, "LOCAL");
   return t;
 }
 

@@ -36,12 +36,13 @@ void CloseConfigFile();
 struct TailSettings {
   std::string configPath;  // up to the first blank (not yet trimmed)
   int irqNumber = 0;
-  bool useFossil = false;  // "/FD"
-  bool localRun = false;   // "LOCAL"
+  bool useFossil = false;  // the word "/FD"
+  bool localRun = false;   // the word "LOCAL"
 };
 // Reads an upper-cased tail. With a "/" or "*" in it the IRQ is the numeric value of the
 // two characters after the first "/" (of the tail's first two with no "/"), or of the
-// environment variable IRQ when "%IRQ%" is there too.
+// environment variable IRQ when "%IRQ%" is there too. "/FD" and "LOCAL" count as words of
+// the tail only, never inside the configuration path.
 TailSettings ParseCommandTail(const std::string& tail);
 
 // Line 1 of the door configuration file as the drop-file path: trimmed, upper-cased, then

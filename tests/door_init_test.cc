@@ -67,6 +67,10 @@ TEST(CommandTailSettings, Cases) {
            Case{{"/FD"}, "/FD", 0, true, false},
            Case{{"7", "*"}, "7", 7, false, false},
            Case{{"RAFFLE.CFG", "*"}, "RAFFLE.CFG", 0, false, false},
+           // Switches are words of their own; paths holding the letters are only paths.
+           Case{{"/usr/local/bbs/raffle.cfg"}, "/USR/LOCAL/BBS/RAFFLE.CFG", 0, false, false},
+           Case{{"/bbs/fdoors/raffle.cfg"}, "/BBS/FDOORS/RAFFLE.CFG", 0, false, false},
+           Case{{"/usr/local/raffle.cfg", "/FD", "LOCAL"}, "/USR/LOCAL/RAFFLE.CFG", 0, true, true},
        }) {
     std::string tail = Tail(c.words);
     SCOPED_TRACE(tail);
@@ -207,27 +211,16 @@ TEST(LocalRun, Values) {
   EXPECT_EQ(rec.DropFileKind, 0);
 }
 
-// The 52 lines of a DOOR.SYS for a caller on COM1.
+// The 52 lines of a DOOR.SYS for a caller on COM1 (lines not named are empty).
 std::vector<std::string> DoorSysLines(const std::string& name) {
   std::vector<std::string> l(52);
-  l[0] = "COM1:";
-  l[1] = "38400";
-  l[2] = "8";
-  l[3] = "2";
-  l[4] = "38400";
-  l[5] = "Y";
-  l[6] = "N";
-  l[7] = "N";
-  l[8] = "N";
-  l[9] = name;
-  l[10] = "Springfield";
-  l[14] = "110";
-  l[15] = "42";
-  l[16] = "12/21/93";
-  l[17] = "3600";
-  l[18] = "60";
-  l[19] = "GR";
-  l[43] = "09:30";
+  for (const auto& [number, value] :
+       std::vector<std::pair<int, std::string>>{{1, "COM1:"}, {2, "38400"}, {3, "8"},     {4, "2"},   {5, "38400"},
+                                                {6, "Y"},     {7, "N"},     {8, "N"},     {9, "N"},   {10, name},
+                                                {11, "Springfield"},        {15, "110"},  {16, "42"}, {17, "12/21/93"},
+                                                {18, "3600"}, {19, "60"},   {20, "GR"},   {44, "09:30"}}) {
+    l[number - 1] = value;
+  }
   return l;
 }
 

@@ -127,23 +127,21 @@ TEST_F(ReadInputTest, ManyWrappedLinesAreJoinedAndTheTwentyFirstFinishesTheAnswe
   EXPECT_EQ(text.compare(0, got.size(), got), 0);
 }
 
-TEST_F(ReadInputTest, CharactersAbove127AreRefusedAnd127IsTaken) {
-  line.incoming = "\x80\xe9\x7fz\r";
-  Ask(0, 1, 1, 1);
-  EXPECT_EQ(gDoor.InputText, "\x7fz");
-}
-
-TEST_F(ReadInputTest, FossilStarNeverReachesTheAnswer) {
-  gDoor.UseFossil = true;
-  line.incoming = "*a*b\r";
-  Ask(0, 1, 1, 1);
-  EXPECT_EQ(gDoor.InputText, "ab");
-}
-
-TEST_F(ReadInputTest, StarIsAnOrdinaryKeyOnTheUartLine) {
-  line.incoming = "*a\r";
-  Ask(0, 1, 1, 1);
-  EXPECT_EQ(gDoor.InputText, "*a");
+TEST_F(ReadInputTest, WhichCallerKeysReachTheAnswer) {
+  struct Case {
+    bool fossil;
+    const char* typed;
+    const char* answer;
+  };
+  for (const Case& c : {Case{false, "\x80\xe9\x7fz\r", "\x7fz"},  // 128 and above refused, 127 taken
+                        Case{true, "*a*b\r", "ab"},                 // the FOSSIL prompt character is dropped
+                        Case{false, "*a\r", "*a"}}) {               // on the UART line it is a key
+    SCOPED_TRACE(c.typed);
+    gDoor.UseFossil = c.fossil;
+    line.incoming = c.typed;
+    Ask(0, 1, 1, 1);
+    EXPECT_EQ(gDoor.InputText, c.answer);
+  }
 }
 
 TEST_F(ReadInputTest, KeysFromBothSidesInOnePassAreBothTaken) {

@@ -2,6 +2,7 @@
 files on both screens, paging, typed answers, hang-up and the write-back. The door is
 build/bin/door_probe (the toolkit without the game; see tests/e2e/door_probe.cc)."""
 
+import signal
 import time
 
 import pytest
@@ -46,7 +47,7 @@ def test_display_file_shows_the_same_picture_on_both_screens(door_dir, start_doo
     # Line by line, each line followed by 0, 13, 10.
     assert COLOUR_FILE[4] + b"\x00\r\n" in door.caller.raw
     door.wait_until(lambda: same_text_area(door), "the console to show the caller's picture")
-    assert "JOHN DOE" in door.console.row(24), "the status line names the caller"
+    door.wait_until(lambda: "JOHN DOE" in door.console.row(24), "the status line naming the caller")
     assert door.caller.cell(2, 4).bg == "blue"
 
     sent_before = len(door.caller.raw)
@@ -145,6 +146,20 @@ def test_hang_up_in_fossil_mode(door_dir, start_door):
     assert door_dir.drop_lines("door.sys")[18] == "45"
 
 
+@pytest.mark.parametrize("sig", [signal.SIGTERM, signal.SIGHUP])
+def test_hang_up_signal_from_the_bbs_ends_the_door_the_same_way(door_dir, start_door, sig):
+    prepared(door_dir, minutes_left=33)
+    door = start_door(door_dir, [PROBE, "raffle.cfg"])
+    door.wait_for("Say something:")
+    sent_at = time.monotonic()
+    door.proc.send_signal(sig)
+    assert door.wait_exit() == 0
+    assert door.ended_at - sent_at < 1.0
+    assert door_dir.drop_lines("door.sys")[18] == "33"
+    door.wait_for("Carrier lost ... Loading Night Owl", side="console")
+    assert "Thank you" not in door.caller.text()
+
+
 def test_farewell_and_normal_end(door_dir, start_door):
     prepared(door_dir)
     door = start_door(door_dir, [PROBE, "raffle.cfg"])
@@ -177,7 +192,7 @@ def test_local_run_uses_the_console_only(door_dir, start_door):
     door_dir.write("main.ans", COLOUR_FILE)
     door = start_door(door_dir, [PROBE, "local"], env={"PROBE_FILES": "main.ans"})
     door.wait_for("Press (ENTER) to Continue", side="console")
-    assert "SysOp" in door.console.row(24)
+    door.wait_until(lambda: "SysOp" in door.console.row(24), "the status line naming the sysop")
     door.sysop_types("\r")
     door.wait_for("Say something:", side="console")
     door.sysop_types("from the sysop\r")
@@ -201,7 +216,8 @@ def test_missing_configuration_file_is_reported_and_logged(door_dir, start_door)
 def test_empty_command_line_shows_the_error_screen(door_dir, start_door):
     door = start_door(door_dir, [PROBE])
     door.wait_for("No Configuration file has been specified!", side="console")
-    assert door.console.row(20).index("No Configuration") == 19
+    door.wait_until(lambda: door.console.row(20).startswith(" " * 19 + "No Configuration"),
+                    "the message at row 20, column 20")
     assert door.wait_exit() == 0
     assert not (door_dir.path / "LINTEL.ERR").exists()
 
