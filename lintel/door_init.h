@@ -1,16 +1,70 @@
 // Door start-up: the command tail, the door configuration file, the drop file, the
 // status line and the caller's line.
+//
+// The door configuration file (raffle.cfg, or whatever path the command tail names) is a
+// text file, one value per line, each read whole (commas included):
+//   1  path of the drop file: trimmed, upper-cased, then the first %PCBDRIVE%, %PCBDIR%,
+//      %PCBNODE% and %WCNODEID% each replaced by that environment variable (undefined:
+//      empty)
+//   2  name of the BBS            3  the sysop's first name     4  the sysop's last name
+//   5  serial port, 6  node number: read only for GTUSER.BBS (missing or below 1: 1)
+// Fewer than four lines is an error (62) through the toolkit trap.
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "lintel/caller_record.h"
+#include "platform/clock.h"
 
 // The command tail as the door compares it: argv[1..] joined by single blanks, leading
 // blanks removed, letters upper-cased.
 std::string CommandTail(int argc, char** argv);
 
 // Sets up the whole call from gDoor.CommandLine and the game's settings. Returns when the
-// call is ready; ends the program on a configuration failure.
+// call is ready; ends the program (EndDoorProgram) on a configuration failure, and raises
+// toolkit errors for a missing or short configuration file, so it must run under
+// RunUnderTrap. It starts the local console itself as soon as the tail says whether
+// standard input/output are the caller's line (/FD outside a local run), then installs
+// the door's signal handlers: the program entry starts neither.
 void InitDoor();
 
 // The game's close of the door configuration file that InitDoor leaves open.
 void CloseConfigFile();
+
+// What the command tail asks for.
+struct TailSettings {
+  std::string configPath;  // up to the first blank (not yet trimmed)
+  int irqNumber = 0;
+  bool useFossil = false;  // the word "/FD"
+  bool localRun = false;   // the word "LOCAL"
+};
+// Reads an upper-cased tail. With a "/" or "*" in it the IRQ is the numeric value of the
+// two characters after the first "/" (of the tail's first two with no "/"), or of the
+// environment variable IRQ when "%IRQ%" is there too. "/FD" and "LOCAL" count as words of
+// the tail only, never inside the configuration path.
+TailSettings ParseCommandTail(const std::string& tail);
+
+// Line 1 of the door configuration file as the drop-file path: trimmed, upper-cased, then
+// the four environment references replaced (first occurrence of each only).
+std::string ExpandDropFilePath(const std::string& line);
+
+// The drop-file kind (1-10) a path names, by the end of the upper-cased path, the first
+// match of the kinds in order winning; 0 when it names none.
+int DropFileKindOf(const std::string& upperPath);
+
+// The door configuration file's lines (kept whole) and the caller-record values of lines
+// 1-4: DropFilePath, BbsName, SysopFirstName, SysopLastName and SysopName. A missing file
+// raises 53, fewer than four lines 62.
+std::vector<std::string> ReadDoorConfig(const std::string& path, CallerRecord& rec);
+
+// GTUSER.BBS serial port (index 4) or node (index 5) from the configuration lines: the
+// numeric value of that line; a missing line or a value below 1 gives 1.
+int ConfigNumberAtLeastOne(const std::vector<std::string>& lines, size_t index);
+
+// The values of a local run at the sysop's keyboard, from the clock time `now`.
+void SetLocalRunValues(CallerRecord& rec, const ClockTime& now);
+
+// The start-up's error screen, on the local console only: cleared, a bell, the ERROR!
+// banner, and `message` at row 20, column 20 with a line end. (ExitDoor shows it too.)
+void ShowErrorScreen(const std::string& message);

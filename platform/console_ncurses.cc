@@ -59,8 +59,6 @@ struct Terminal {
   bool frameValid = false;
   uint16_t frame[kScreenCells];
   uint64_t frameChanges = 0;
-  int frameRow = 0;
-  int frameCol = 0;
   bool frameCursor = false;
   int frameBells = 0;
 };
@@ -305,8 +303,6 @@ void Render(Terminal& t, bool force) {
   if (cursorShown) wmove(stdscr, s.row - 1, s.col - 1);
   if (cursorShown != t.frameCursor || firstFrame) curs_set(cursorShown ? 1 : 0);
   t.frameCursor = cursorShown;
-  t.frameRow = s.row;
-  t.frameCol = s.col;
   wrefresh(stdscr);
 }
 

@@ -42,6 +42,21 @@ void ExpectRun(const PcScreen& s, const CellRun& run, const char* name) {
   }
 }
 
+PcScreen Fresh(int lastAreaRow = 25) {
+  PcScreen s;
+  ScreenReset(s);
+  ScreenSetScrollArea(s, lastAreaRow);
+  return s;
+}
+
+// Rows 1-23 as the area and "status" on row 24, as while a caller is in the door.
+PcScreen WithStatusRow() {
+  PcScreen s = Fresh(23);
+  ScreenSetCursor(s, 24, 1);
+  ScreenWrite(s, "status", false);
+  return s;
+}
+
 TEST(AnsiInterpreter, SequencesTable) {
   const std::vector<AnsiCase> cases = {
       {"plain text", {"Hello"}, 1, 6, {{1, 1, "Hello ", 0x07}}},
@@ -121,9 +136,7 @@ TEST(AnsiInterpreter, SequencesTable) {
       {"bell counts, draws nothing", {"a\ab"}, 1, 3, {{1, 1, "ab", 0x07}}},
   };
   for (const AnsiCase& c : cases) {
-    PcScreen s;
-    ScreenReset(s);
-    ScreenSetScrollArea(s, c.scrollBottom);
+    PcScreen s = Fresh(c.scrollBottom);
     for (const std::string& w : c.writes) ScreenWriteAnsi(s, w);
     EXPECT_EQ(s.row, c.row) << c.name;
     EXPECT_EQ(s.col, c.col) << c.name;
@@ -133,15 +146,13 @@ TEST(AnsiInterpreter, SequencesTable) {
 }
 
 TEST(AnsiInterpreter, BellIsCounted) {
-  PcScreen s;
-  ScreenReset(s);
+  PcScreen s = Fresh();
   ScreenWriteAnsi(s, "a\ab\a");
   EXPECT_EQ(s.bells, 2);
 }
 
 TEST(AnsiInterpreter, WrapAfterColumn80IsDeferred) {
-  PcScreen s;
-  ScreenReset(s);
+  PcScreen s = Fresh();
   ScreenWriteAnsi(s, std::string(80, 'x'));
   EXPECT_EQ(s.row, 1);
   EXPECT_EQ(s.col, 80);
@@ -153,19 +164,14 @@ TEST(AnsiInterpreter, WrapAfterColumn80IsDeferred) {
 
 TEST(AnsiInterpreter, FullRowThenLineEndMovesOneRow) {
   // What a caller's terminal does with 80 characters and CR LF: one row down, not two.
-  PcScreen s;
-  ScreenReset(s);
+  PcScreen s = Fresh();
   ScreenWriteAnsi(s, std::string(80, 'x') + "\r\nz");
   EXPECT_EQ(s.row, 2);
   EXPECT_EQ(ScreenRowText(s, 2).substr(0, 2), "z ");
 }
 
 TEST(AnsiInterpreter, LineFeedOnLastAreaRowScrollsOnlyTheArea) {
-  PcScreen s;
-  ScreenReset(s);
-  ScreenSetScrollArea(s, 23);
-  ScreenSetCursor(s, 24, 1);
-  ScreenWrite(s, "status", false);
+  PcScreen s = WithStatusRow();
   ScreenWriteAnsi(s, CSI "1;1Hfirst" CSI "2;1Hsecond" CSI "23;1Hlast" CSI "44m\n");
   EXPECT_EQ(ScreenRowText(s, 1).substr(0, 6), "second");
   EXPECT_EQ(ScreenRowText(s, 22).substr(0, 4), "last");
@@ -177,8 +183,7 @@ TEST(AnsiInterpreter, LineFeedOnLastAreaRowScrollsOnlyTheArea) {
 }
 
 TEST(AnsiInterpreter, WrapOnLastRowOfFullScreenScrolls) {
-  PcScreen s;
-  ScreenReset(s);
+  PcScreen s = Fresh();
   ScreenWriteAnsi(s, "top" CSI "25;1H" + std::string(80, 'b'));
   EXPECT_EQ(ScreenRowText(s, 1).substr(0, 3), "top") << "filling row 25 must not scroll";
   ScreenWriteAnsi(s, "c");
@@ -188,9 +193,7 @@ TEST(AnsiInterpreter, WrapOnLastRowOfFullScreenScrolls) {
 }
 
 TEST(AnsiInterpreter, LineFeedBelowTheAreaStopsAtRow25) {
-  PcScreen s;
-  ScreenReset(s);
-  ScreenSetScrollArea(s, 23);
+  PcScreen s = Fresh(23);
   ScreenWriteAnsi(s, CSI "1;1Htop");
   ScreenSetCursor(s, 24, 1);
   ScreenWriteAnsi(s, "\n\n\n");
@@ -199,11 +202,7 @@ TEST(AnsiInterpreter, LineFeedBelowTheAreaStopsAtRow25) {
 }
 
 TEST(AnsiInterpreter, EraseDisplayKeepsRowsBelowTheArea) {
-  PcScreen s;
-  ScreenReset(s);
-  ScreenSetScrollArea(s, 23);
-  ScreenSetCursor(s, 24, 1);
-  ScreenWrite(s, "status", false);
+  PcScreen s = WithStatusRow();
   ScreenWriteAnsi(s, CSI "1;1Htext" CSI "2J");
   EXPECT_EQ(ScreenRowText(s, 1), std::string(80, ' '));
   EXPECT_EQ(ScreenRowText(s, 23), std::string(80, ' '));
@@ -213,17 +212,14 @@ TEST(AnsiInterpreter, EraseDisplayKeepsRowsBelowTheArea) {
 }
 
 TEST(AnsiInterpreter, CursorDownBelowTheAreaGoesToRow25) {
-  PcScreen s;
-  ScreenReset(s);
-  ScreenSetScrollArea(s, 23);
+  PcScreen s = Fresh(23);
   ScreenSetCursor(s, 24, 1);
   ScreenWriteAnsi(s, CSI "5B");
   EXPECT_EQ(s.row, 25);
 }
 
 TEST(AnsiInterpreter, EndlessParameterListIsSkipped) {
-  PcScreen s;
-  ScreenReset(s);
+  PcScreen s = Fresh();
   std::string bytes = CSI;
   for (int i = 0; i < 100000; ++i) bytes += "1;";
   bytes += "31mX";
@@ -237,12 +233,10 @@ TEST(AnsiInterpreter, EndlessParameterListIsSkipped) {
 TEST(AnsiInterpreter, EveryByteSplitAnywhereGivesTheSameScreen) {
   const std::string bytes = CSI "2J" CSI "1;33;44mHello" CSI "5;10H" CSI "0;37;40m\xc4\xc4" CSI "s"
                             CSI "K" CSI "3A" CSI "u" CSI "12C!\r\n\t#";
-  PcScreen whole;
-  ScreenReset(whole);
+  PcScreen whole = Fresh();
   ScreenWriteAnsi(whole, bytes);
   for (size_t cut = 0; cut <= bytes.size(); ++cut) {
-    PcScreen split;
-    ScreenReset(split);
+    PcScreen split = Fresh();
     ScreenWriteAnsi(split, bytes.substr(0, cut));
     ScreenWriteAnsi(split, bytes.substr(cut));
     ASSERT_EQ(0, memcmp(whole.cells, split.cells, sizeof(whole.cells))) << "cut at " << cut;
@@ -256,9 +250,7 @@ TEST(AnsiInterpreter, ArbitraryBytesKeepTheModelConsistent) {
   const char alphabet[] = "\x1b\x1b[[[0123456789;;;HfABCDsuJKmq?\r\n\b\t\a\x7f\x80\xff\x00 aZ";
   uint32_t seed = 12345;
   for (int round = 0; round < 200; ++round) {
-    PcScreen s;
-    ScreenReset(s);
-    ScreenSetScrollArea(s, round % 2 ? 23 : 25);
+    PcScreen s = Fresh(round % 2 ? 23 : 25);
     std::string bytes;
     for (int i = 0; i < 500; ++i) {
       seed = seed * 1103515245u + 12345u;

@@ -1,0 +1,241 @@
+#include "lintel/door_init.h"
+
+#include <cstdlib>
+
+#include "common/text.h"
+#include "lintel/carrier_watch.h"
+#include "lintel/door_state.h"
+#include "lintel/drop_files.h"
+#include "lintel/error_reporter.h"
+#include "lintel/error_trap.h"
+#include "lintel/line_watch.h"
+#include "lintel/status_line.h"
+#include "lintel/text_output.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/serial.h"
+#include "platform/signals.h"
+
+namespace {
+
+// Location number of the door configuration file in error reports.
+constexpr int kConfigLocation = 10;
+
+// The ending that names each kind, kind 1 first, in the order they are tried. DORINFOx.DEF
+// (kind 6) has its node digits in the name, so it is found by its word instead.
+constexpr const char* kKindEndings[] = {"PCBOARD.SYS", "USERS.SYS", "DOOR.SYS",    "CALLINFO.BBS", "CHAIN.TXT",
+                                        nullptr,       "SFDOORS.DAT", "USERINFO.DAT", "GTUSER.BBS", "TRIBBS.SYS"};
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+bool Contains(const std::string& s, const char* piece) { return s.find(piece) != std::string::npos; }
+
+// True when `word` is one of the tail's blank-separated words. A switch is never matched
+// inside a path: /usr/local/... is not a local run, /bbs/fdoors/... not FOSSIL mode.
+bool HasWord(const std::string& tail, const std::string& word) {
+  size_t start = 0;
+  while (start <= tail.size()) {
+    size_t end = tail.find(' ', start);
+    if (end == std::string::npos) end = tail.size();
+    if (tail.compare(start, end - start, word) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string EnvText(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+int NumberOf(const std::string& text) { return ToInt16(NumericValue(text)); }
+
+[[noreturn]] void FailStartUp(const std::string& message) {
+  ShowErrorScreen(message);
+  ConsoleRefresh();
+  Delay(3);
+  EndDoorProgram(0);
+}
+
+[[noreturn]] void FailNoKind() {
+  PcScreen& s = LocalScreen();
+  ScreenBell(s);
+  for (const char* line : {"", "Configuration error!  You must specify the path to one of the following:",
+                           "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+                           "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS."}) {
+    ScreenWrite(s, line, true);
+  }
+  ConsoleRefresh();
+  Delay(3);
+  EndDoorProgram(0);
+}
+
+// Reads the drop file of `kind` at rec.DropFilePath; USERINFO.DAT is read over the
+// DOOR.SYS beside it, GTUSER.BBS takes the port and node from the configuration first.
+void ReadCallerFile(int kind, CallerRecord& rec, const std::vector<std::string>& config) {
+  if (kind == 8) {
+    std::string userinfo = rec.DropFilePath;
+    rec.DropFilePath = userinfo.substr(0, userinfo.size() - 12) + "DOOR.SYS";
+    ReadDoorSys(rec);
+    rec.DropFilePath = userinfo;
+  } else if (kind == 9) {
+    rec.ComPort = static_cast<int16_t>(ConfigNumberAtLeastOne(config, 4));
+    rec.NodeNumber = static_cast<int16_t>(ConfigNumberAtLeastOne(config, 5));
+  }
+  ReadDropFile(kind, rec);
+}
+
+void OpenCallerLine() {
+  CallerRecord& rec = gDoor.Caller;
+  int status = OpenComm(rec.ComPort, gDoor.IrqNumber, gDoor.UseFossil);
+  gDoor.CommOpened = true;
+  if (gDoor.UseFossil && status != kFossilStatus) {
+    int bg = 0;
+    ClearScreen(bg);
+    PrintText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 0, 1, 1, 0, 0);
+    ConsoleRefresh();
+    Delay(5);
+  }
+}
+
+}  // namespace
+
+TailSettings ParseCommandTail(const std::string& tail) {
+  TailSettings t;
+  if (Contains(tail, "/") || Contains(tail, "*")) {
+    if (Contains(tail, "%IRQ%")) {
+      t.irqNumber = NumberOf(EnvText("IRQ"));
+    } else {
+      size_t slash = tail.find('/');
+      t.irqNumber = NumberOf(slash == std::string::npos ? tail.substr(0, 2) : tail.substr(slash + 1, 2));
+    }
+  }
+  t.useFossil = HasWord(tail, "/FD");
+  t.configPath = tail.substr(0, tail.find(' '));
+  t.localRun = HasWord(tail, "LOCAL");
+  return t;
+}
+
+std::string ExpandDropFilePath(const std::string& line) {
+  std::string path = ToUpper(Trim(line));
+  for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
+    std::string reference = std::string("%") + name + "%";
+    size_t at = path.find(reference);
+    if (at != std::string::npos) path.replace(at, reference.size(), EnvText(name));
+  }
+  return path;
+}
+
+int DropFileKindOf(const std::string& upperPath) {
+  std::string lastTwelve = upperPath.substr(upperPath.size() > 12 ? upperPath.size() - 12 : 0);
+  for (int kind = 1; kind <= 10; kind++) {
+    const char* ending = kKindEndings[kind - 1];
+    if (ending == nullptr ? Contains(lastTwelve, "DORINFO") : EndsWith(upperPath, ending)) return kind;
+  }
+  return 0;
+}
+
+std::vector<std::string> ReadDoorConfig(const std::string& path, CallerRecord& rec) {
+  if (!PathExists(path)) RaiseError(53, kConfigLocation);
+  std::vector<std::string> lines = SplitLines(ReadFile(ResolvePath(path)));
+  if (lines.size() < 4) RaiseError(62, kConfigLocation);
+  rec.DropFilePath = ExpandDropFilePath(lines[0]);
+  rec.BbsName = Trim(lines[1]);
+  rec.SysopFirstName = Trim(lines[2]);
+  rec.SysopLastName = Trim(lines[3]);
+  rec.SysopName = rec.SysopFirstName + " " + rec.SysopLastName;
+  return lines;
+}
+
+int ConfigNumberAtLeastOne(const std::vector<std::string>& lines, size_t index) {
+  int value = index < lines.size() ? NumberOf(lines[index]) : 1;
+  return value < 1 ? 1 : value;
+}
+
+void SetLocalRunValues(CallerRecord& rec, const ClockTime& now) {
+  rec.FullName = "SysOp";
+  rec.FirstName = "SysOp";
+  rec.EntryMinutesLeft = 999;
+  rec.TimesOn = 1;
+  rec.BbsName = "Local";
+  rec.ComPort = 1;
+  rec.NodeNumber = 1;
+  rec.LocalOnly = true;
+  rec.LocalScreenOn = true;
+  rec.LogonTime = TimeText(now).substr(0, 5);
+  rec.LogonMinute = static_cast<int16_t>(MinuteOfDay(now));
+  std::string date = DateText(now);  // MM-DD-YYYY
+  rec.LastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
+  rec.BaudRate = "LOCAL";
+  rec.PortRate = "LOCAL";
+  rec.AnsiOn = true;
+  rec.ColorOn = true;
+}
+
+void ShowErrorScreen(const std::string& message) {
+  PcScreen& s = LocalScreen();
+  ScreenSetColor(s, 15, 0);
+  ScreenClearArea(s);
+  ScreenBell(s);
+  DrawErrorBanner();
+  ScreenSetColor(s, 15, 0);
+  ScreenSetCursor(s, 20, 20);
+  ScreenWrite(s, message, true);
+}
+
+void InitDoor() {
+  CallerRecord& rec = gDoor.Caller;
+  // Linux has no DOS version to test: the version check always passes.
+  rec.TimeAdjust = 0;
+  ClockTime now = Now();
+  gDoor.DoorStartMinute = static_cast<int16_t>(MinuteOfDay(now));
+  gDoor.LastActivity = SecondOfDay(now);
+  gDoor.CursorRow = 1;
+  gDoor.CursorCol = 1;
+
+  TailSettings tail = ParseCommandTail(gDoor.CommandLine);
+  gDoor.IrqNumber = static_cast<int16_t>(tail.irqNumber);
+  gDoor.UseFossil = tail.useFossil;
+
+  // The console must know before anything is shown whether standard input/output are the
+  // caller's line; hang-ups are caught from here on.
+  ConsoleOptions console;
+  console.stdioIsCallerLine = tail.useFossil && !tail.localRun;
+  ConsoleStart(console);
+  InstallDoorSignals();
+
+  if (tail.localRun) {
+    SetLocalRunValues(rec, now);
+  } else {
+    gDoor.ConfigPath = Trim(tail.configPath);
+    if (gDoor.ConfigPath.empty()) FailStartUp("No Configuration file has been specified!");
+    gDoor.ConfigLines = ReadDoorConfig(gDoor.ConfigPath, rec);
+    gDoor.ConfigFileOpen = true;
+    int kind = DropFileKindOf(rec.DropFilePath);
+    if (kind == 0) FailNoKind();
+    ReadCallerFile(kind, rec, gDoor.ConfigLines);
+  }
+
+  if (rec.FirstName.empty()) {
+    size_t blank = rec.FullName.find(' ');
+    if (blank != std::string::npos) rec.FirstName = rec.FullName.substr(0, blank);
+  }
+  rec.LocalOnly = rec.BaudRate == "LOCAL";
+
+  DrawStatusLine();
+  const PcScreen& s = LocalScreen();
+  gDoor.CursorRow = static_cast<int16_t>(s.row > 23 ? 23 : s.row);
+  gDoor.CursorCol = static_cast<int16_t>(s.col);
+  if (rec.LocalOnly) return;
+
+  OpenCallerLine();
+  SetCarrierLostHandler(OnCarrierLost);
+  ArmCarrierNotify(true);
+}
+
+void CloseConfigFile() {
+  gDoor.ConfigFileOpen = false;
+  gDoor.ConfigLines.clear();
+}

@@ -1,0 +1,83 @@
+#include "lintel/line_watch.h"
+
+#include "common/text.h"
+#include "lintel/carrier_watch.h"
+#include "lintel/door_exit.h"
+#include "lintel/door_state.h"
+#include "lintel/text_output.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/serial.h"
+
+namespace {
+
+bool InRefreshWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115); }
+
+// The second of the day of the last refresh: the line is re-applied once per second of a
+// window, not on every pass of the input loop.
+int32_t gLastRefreshSecond = -1;
+
+// Re-applies the line's settings during an idle spell. The descriptor stays open: closing
+// a tty may drop DTR and hang up the modem, and standard input cannot be reopened.
+void RefreshLine(int32_t now) {
+  if (now == gLastRefreshSecond) return;
+  gLastRefreshSecond = now;
+  ArmCarrierNotify(false);
+  RefreshComm();
+  if (CarrierGone()) OnCarrierLost();
+  ArmCarrierNotify(true);
+  gDoor.Caller.LocalOnly = false;
+}
+
+// Whole minutes with a leading blank, then the hundredths of a minute: 240 gives
+// " 4.0", 90 gives " 1.50".
+std::string KeyboardTimeoutText(int seconds) {
+  return "Keyboard timeout after " + IntText(seconds / 60) + "." + IntText(seconds % 60 * 100 / 60) +
+         " minutes . . .";
+}
+
+}  // namespace
+
+int32_t SecondsOfDay() { return SecondOfDay(Now()); }
+
+void CheckTime(int32_t& lastActivity) {
+  CallerRecord& rec = gDoor.Caller;
+  int32_t now = SecondsOfDay();
+  if (lastActivity < 1) lastActivity = now;
+  int32_t idle = now - lastActivity;
+  if (gDoor.KeyboardTimeout < 60) gDoor.KeyboardTimeout = 300;
+
+  if (idle > gDoor.KeyboardTimeout) {
+    NewLines(2);
+    PrintText(KeyboardTimeoutText(gDoor.KeyboardTimeout), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ConsoleRefresh();
+    Delay(3);
+    ExitDoor("Y");
+  }
+  if (rec.MinutesLeft < 2) {
+    NewLines(1);
+    PrintText("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ExitDoor("Y");
+  }
+  ScreenSetCursor(LocalScreen(), gDoor.CursorRow, gDoor.CursorCol);
+
+  bool localRun = rec.LocalOnly && rec.BaudRate == "LOCAL";
+  if (InRefreshWindow(idle) && !localRun) RefreshLine(now);
+}
+
+void OnCarrierLost() {
+  gDoor.Exiting = true;  // the notification is not acted on again while the door ends
+  CallerRecord& rec = gDoor.Caller;
+  if (rec.LocalScreenOn) {
+    int bg = 0;
+    ClearScreen(bg);
+    PcScreen& s = LocalScreen();
+    ScreenSetCursor(s, 10, 20);
+    ScreenSetColor(s, 12, 0);
+    ScreenWrite(s, "Carrier lost ...", false);
+    ScreenSetColor(s, 11, 0);
+    ScreenWrite(s, " Loading ", false);
+    ScreenWrite(s, rec.BbsName, true);
+  }
+  ExitDoor("N");
+}

@@ -1,0 +1,192 @@
+#include "lintel/read_input.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "lintel/carrier_watch.h"
+#include "lintel/door_state.h"
+#include "lintel/line_watch.h"
+#include "lintel/status_line.h"
+#include "lintel/sysop_keys.h"
+#include "lintel/text_output.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/serial.h"
+#include "platform/wait.h"
+
+namespace {
+
+// Longest wait between two passes. The clock counts whole seconds, so a tenth of a second
+// catches every 30-second mark and every time-out in its own second.
+constexpr int kPassWaitMs = 100;
+// Earlier lines an answer may wrap onto; one that would need more is finished there.
+constexpr size_t kMaxWrappedLines = 20;
+
+// A caller's character that arrived in the same pass as a sysop's one: taken in the next
+// pass instead of being lost.
+std::string gHeldRemoteKey;
+
+// The caller's key of this pass: one character or empty; `arrived` tells whether a byte
+// came at all (a dropped "*" still means more may be waiting).
+std::string TakeRemoteKey(bool& arrived) {
+  arrived = false;
+  if (!gHeldRemoteKey.empty()) {
+    arrived = true;
+    return std::move(gHeldRemoteKey);
+  }
+  int c = ReadChar();
+  if (c == 0) return "";
+  arrived = true;
+  // The FOSSIL driver's own prompt character never reaches an answer.
+  if (gDoor.UseFossil && c == '*') return "";
+  return std::string(1, static_cast<char>(c));
+}
+
+bool IsTypedCharacter(const std::string& key) {
+  if (key.size() != 1) return false;
+  unsigned char c = static_cast<unsigned char>(key[0]);
+  return c >= 32 && c < 128;
+}
+
+// Waits for the next key or the bound. On the tests' fake clock an idle pass is a second
+// going by instead, so time-outs come without real waiting.
+void WaitBetweenPasses() {
+  if (FakeClockActive()) {
+    WaitForInput(0);
+    AdvanceFakeClock(1);
+    return;
+  }
+  WaitForInput(kPassWaitMs);
+}
+
+// The local screen's backspace, or the same movement of the cursor when it is off.
+void StepBack() {
+  if (gDoor.Caller.LocalScreenOn) {
+    PcScreen& s = LocalScreen();
+    ScreenSetCursor(s, gDoor.CursorRow, gDoor.CursorCol);
+    int row = gDoor.CursorRow;
+    int col = gDoor.CursorCol;
+    ScreenBackspace(s, row, col);
+    gDoor.CursorRow = static_cast<int16_t>(row);
+    gDoor.CursorCol = static_cast<int16_t>(col);
+  } else if (gDoor.CursorCol > 1) {
+    gDoor.CursorCol--;
+  } else if (gDoor.CursorRow > 1) {
+    gDoor.CursorRow--;
+    gDoor.CursorCol = 80;
+  }
+}
+
+}  // namespace
+
+void ReadInput(int maxLength, int timeout, int echoFg, int echoBg, int stopAtMax, const std::string& prompt,
+               int promptFg, int promptBg, int promptRow, int promptCol, int echo) {
+  DoorState& d = gDoor;
+  std::string& answer = d.InputText;
+  answer.clear();
+  d.LastActivity = SecondsOfDay();
+  const int32_t startSecond = d.LastActivity;
+  std::vector<std::string> wrapped;
+  size_t wrappedLength = 0;
+
+  PrintText(prompt, promptFg, promptBg, 0, 0, promptRow, promptCol, 0, 0, 0, 1);
+  // Where the answer begins, after the prompt: the first wrapped line is reopened there.
+  const int startCol = d.CursorCol;
+  int32_t statusDrawnAt = -1;
+
+  for (;;) {
+    SafePoint();
+    CheckTime(d.LastActivity);
+    int32_t now = SecondsOfDay();
+    if (now % 30 == 0 && now != statusDrawnAt) {
+      DrawStatusLine();
+      statusDrawnAt = now;
+    }
+
+    std::string remote;
+    bool remoteArrived = false;
+    if (!d.Caller.LocalOnly) {
+      if (CarrierGone()) OnCarrierLost();
+      remote = TakeRemoteKey(remoteArrived);
+    }
+    std::string local = ConsoleReadKey();
+
+    if (local == "\b" || remote == "\b") {
+      if (!answer.empty()) {
+        StepBack();
+        if (!d.Caller.LocalOnly) SendText("\b \b");
+        answer.pop_back();
+        ScreenSetCursor(LocalScreen(), d.CursorRow, d.CursorCol);
+      } else if (!wrapped.empty()) {
+        answer = wrapped.back();
+        wrapped.pop_back();
+        wrappedLength -= answer.size();
+        d.CursorCol = static_cast<int16_t>(answer.size() + (wrapped.empty() ? startCol : 1));
+        d.CursorRow--;
+        PrintText("", 15, 0, 0, 0, d.CursorRow, d.CursorCol, 0, 0, 0, 0);
+      }
+    } else if (local == "\r" || remote == "\r") {
+      break;
+    } else {
+      std::string typed;
+      if (IsTypedCharacter(local)) {
+        typed = local;
+        if (IsTypedCharacter(remote)) gHeldRemoteKey = remote;
+      } else if (IsTypedCharacter(remote)) {
+        typed = remote;
+      }
+      if (!typed.empty()) {
+        d.LastActivity = SecondsOfDay();
+        d.LiteralEcho = true;
+        bool full = maxLength > 0 && answer.size() + wrappedLength >= static_cast<size_t>(maxLength);
+        if (full && stopAtMax != 1) {
+          PrintText("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);  // the bell on both sides
+        } else {
+          if (echo == 1) PrintText(typed, echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+          d.LiteralEcho = false;
+          answer += typed;
+
+          size_t blank = answer.rfind(' ');
+          if (d.CursorCol >= 80 && blank != std::string::npos) {
+            if (wrapped.size() == kMaxWrappedLines) break;
+            std::string word = answer.substr(blank + 1);
+            wrapped.push_back(answer.substr(0, blank + 1));
+            wrappedLength += blank + 1;
+            d.CursorCol = static_cast<int16_t>(d.CursorCol - word.size());
+            d.LiteralEcho = true;
+            PrintText(std::string(word.size(), ' '), echoFg, echoBg, 0, 0, d.CursorRow, d.CursorCol, 1, 0, 0, 0);
+            d.LiteralEcho = true;
+            PrintText(word, echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+            answer = word;
+          }
+          if (maxLength > 0 && answer.size() + wrappedLength >= static_cast<size_t>(maxLength) && stopAtMax == 1) {
+            break;
+          }
+        }
+      }
+    }
+
+    if (!local.empty()) {
+      d.LastActivity = SecondsOfDay();
+      DispatchSysopKey(local);
+      // Esc in a chat: the answer is abandoned at once, without a line end.
+      if (answer == "\x1b") return;
+    }
+    if (timeout != 0 && SecondsOfDay() - startSecond > std::abs(timeout)) {
+      answer = "-1";
+      return;
+    }
+    if (local.empty() && !remoteArrived) WaitBetweenPasses();
+  }
+
+  if (d.SkipInputNewLine) {
+    d.SkipInputNewLine = false;
+  } else {
+    NewLines(1);
+  }
+  if (!wrapped.empty()) {
+    std::string whole;
+    for (const std::string& line : wrapped) whole += line;
+    answer = whole + answer;
+  }
+}

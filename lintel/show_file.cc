@@ -1,0 +1,97 @@
+#include "lintel/show_file.h"
+
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+#include "lintel/door_state.h"
+#include "lintel/prompts.h"
+#include "lintel/text_output.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/serial.h"
+
+namespace {
+
+constexpr size_t kPageLines = 21;
+
+// Cursor movements without a count (and, once upper-cased, the save-position sequence):
+// a file using them draws in place and must reach the caller in one piece.
+bool MovesCursor(const std::string& line) {
+  std::string upper = ToUpper(line);
+  for (std::string_view seq : {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"}) {
+    if (upper.find(seq) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void ShowAnimated(const std::vector<std::string>& lines) {
+  DoorState& d = gDoor;
+  ScreenSetCursor(LocalScreen(), d.CursorRow, d.CursorCol);
+  std::string joined;
+  for (const std::string& line : lines) joined += line;
+  if (d.Caller.LocalScreenOn) {
+    ScreenWriteAnsi(LocalScreen(), joined);
+    ScreenWrite(LocalScreen(), "", true);
+  }
+  if (!d.Caller.LocalOnly) SendText(joined + std::string(1, '\0'));
+  d.CursorRow = static_cast<int16_t>(lines.size() > 23 ? 23 : lines.size());
+}
+
+void ShowInPages(const std::vector<std::string>& lines) {
+  DoorState& d = gDoor;
+  size_t onPage = 0;
+  ScreenSetCursor(LocalScreen(), d.CursorRow, d.CursorCol);
+  for (const std::string& line : lines) {
+    if (d.Caller.LocalScreenOn) {
+      PcScreen& s = LocalScreen();
+      ScreenSetColor(s, 15, 0);
+      ScreenWriteAnsi(s, line);
+      ScreenWrite(s, "", true);
+    }
+    if (!d.Caller.LocalOnly) SendText(line + std::string("\0\r\n", 3));
+    d.CursorRow++;
+    d.CursorCol = 1;
+    if (++onPage == kPageLines) {
+      PressEnterOrExit();
+      if (ToUpper(d.InputText) == "E") return;
+      int bg = 0;
+      ClearScreen(bg);
+      ScreenSetCursor(LocalScreen(), d.CursorRow, d.CursorCol);
+      onPage = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void ShowFile(std::string& fileName, int pauseAtEnd, int startMode) {
+  fileName = Trim(fileName);
+  if (!PathExists(fileName)) {
+    NewLines(1);
+    PrintText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ConsoleRefresh();
+    Delay(2);
+    return;
+  }
+  int bg = 0;
+  if (startMode == 1) {
+    ClearScreen(bg);
+  } else {
+    PrintText("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  }
+  std::vector<std::string> lines = SplitLines(ReadFile(ResolvePath(fileName)));
+  bool animated = false;
+  for (const std::string& line : lines) {
+    if (MovesCursor(line)) {
+      animated = true;
+      break;
+    }
+  }
+  if (animated) {
+    ShowAnimated(lines);
+  } else {
+    ShowInPages(lines);
+  }
+  if (pauseAtEnd == 1) PressEnter();
+}

@@ -1,0 +1,21 @@
+#include "lintel/suspended_answer.h"
+
+#include "lintel/door_state.h"
+#include "lintel/status_line.h"
+#include "lintel/sysop_keys.h"
+#include "lintel/text_output.h"
+
+void SuspendAnswer(SuspendedAnswer& saved) {
+  SaveScreen(saved.image, 0, 1);
+  saved.row = gDoor.CursorRow;
+  saved.col = gDoor.CursorCol;
+  saved.answer = gDoor.InputText;
+}
+
+void ResumeAnswer(const SuspendedAnswer& saved) {
+  RestoreScreen(saved.image);
+  gDoor.CursorRow = saved.row;
+  gDoor.CursorCol = saved.col;
+  PrintText("", 15, 0, 0, 0, saved.row, saved.col, 0, 0, 0, 0);
+  gDoor.InputText = saved.answer;
+}

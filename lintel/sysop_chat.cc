@@ -1,0 +1,69 @@
+#include "lintel/sysop_chat.h"
+
+#include <string>
+
+#include "lintel/caller_values.h"
+#include "lintel/door_state.h"
+#include "lintel/prompts.h"
+#include "lintel/read_input.h"
+#include "lintel/status_line.h"
+#include "lintel/suspended_answer.h"
+#include "lintel/sysop_keys.h"
+#include "lintel/text_output.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr int kMinutesPerDay = 1440;
+const std::string kEscape = "\x1b";
+
+void ShowChatTime(const std::string& what) {
+  PrintText(what + CurrentHourMinute(), 15, 0, 0, 0, gDoor.CursorRow, gDoor.CursorCol, 1, 0, 0, 0);
+}
+
+}  // namespace
+
+int ChatMinutes(int startMinute, int endMinute) {
+  int minutes = endMinute - startMinute;
+  return minutes < 0 ? minutes + kMinutesPerDay : minutes;
+}
+
+void SysopChat() {
+  DoorState& d = gDoor;
+  CallerRecord& c = d.Caller;
+  bool localScreenWas = c.LocalScreenOn;
+  c.LocalScreenOn = true;
+  SuspendedAnswer interrupted;
+  SuspendAnswer(interrupted);
+
+  int bg = 0;
+  ClearScreen(bg);
+  ShowChatTime("Sysop CHAT active at ");
+  int startMinute = MinuteOfDay(Now());
+  d.ChatActive = true;
+  d.CursorRow = 3;
+  d.CursorCol = 1;
+  // Both sides type into one line; only the sysop's Esc ends the chat.
+  do {
+    ScreenSetCursor(LocalScreen(), d.CursorRow, d.CursorCol);
+    ReadInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  } while (d.InputText != kEscape);
+
+  d.InputText.clear();
+  NewLines(2);
+  ShowChatTime("Sysop CHAT ended at ");
+  c.TimeAdjust = static_cast<int16_t>(c.TimeAdjust - ChatMinutes(startMinute, MinuteOfDay(Now())));
+  DrawStatusLine();
+
+  d.ChatActive = false;
+  c.LocalScreenOn = localScreenWas;
+  if (!localScreenWas) {
+    PcScreen& s = LocalScreen();
+    ScreenSetColor(s, 7, 0);
+    ScreenSetScrollArea(s, 25);
+    ScreenClearArea(s);
+  }
+  PressEnter();
+  ResumeAnswer(interrupted);
+}

@@ -1,0 +1,47 @@
+#include "lintel/sysop_keys.h"
+
+#include "lintel/carrier_watch.h"
+#include "lintel/door_state.h"
+#include "lintel/line_watch.h"
+#include "lintel/prompts.h"
+#include "lintel/suspended_answer.h"
+#include "lintel/text_output.h"
+#include "platform/console.h"
+#include "platform/serial.h"
+
+namespace {
+
+void ClearWholeLocalScreen() {
+  PcScreen& s = LocalScreen();
+  ScreenSetScrollArea(s, 25);
+  ScreenClearArea(s);
+}
+
+}  // namespace
+
+// The shell is never cut short under the sysop: a caller who hangs up meanwhile is
+// noticed as soon as it ends, before anything more is sent.
+void ShellToDos() {
+  DoorState& d = gDoor;
+  SuspendedAnswer interrupted;
+  SuspendAnswer(interrupted);
+
+  NewLines(1);
+  PrintText("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  NewLines(1);
+
+  ClearWholeLocalScreen();
+  ConsoleRefresh();
+  ConsoleRunShell();
+  ClearWholeLocalScreen();
+  SafePoint();
+  if (!d.Caller.LocalOnly && CarrierGone()) OnCarrierLost();
+
+  d.LastActivity = SecondsOfDay();
+  int bg = 0;
+  ClearScreen(bg);
+  NewLines(2);
+  PrintText("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  PressEnter();
+  ResumeAnswer(interrupted);
+}

@@ -1,0 +1,458 @@
+#include "lintel/door_init.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "common/text.h"
+#include "lintel/status_line.h"
+#include "platform/files.h"
+#include "platform/signals.h"
+#include "tests/door_fixture.h"
+#include "tests/temp_dir.h"
+#include "tests/trap_child.h"
+
+namespace {
+
+// An environment variable set for one test and put back afterwards.
+struct EnvSetting {
+  std::string name;
+  std::string old;
+  bool had;
+  EnvSetting(const char* n, const char* value) : name(n) {
+    const char* current = std::getenv(n);
+    had = current != nullptr;
+    if (had) old = current;
+    if (value != nullptr) {
+      setenv(n, value, 1);
+    } else {
+      unsetenv(n);
+    }
+  }
+  ~EnvSetting() {
+    if (had) {
+      setenv(name.c_str(), old.c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+};
+
+std::string Tail(std::vector<std::string> words) {
+  std::vector<char*> argv = {const_cast<char*>("raffle")};
+  for (std::string& w : words) argv.push_back(w.data());
+  return CommandTail(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(CommandTailSettings, Cases) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string path;
+    int irq;
+    bool fossil;
+    bool local;
+  };
+  for (const Case& c : {
+           Case{{"/bbs/node1/raffle.cfg"}, "/BBS/NODE1/RAFFLE.CFG", 0, false, false},
+           Case{{"C:\\DOORS\\RAFFLE.CFG"}, "C:\\DOORS\\RAFFLE.CFG", 0, false, false},
+           Case{{"C:\\DOORS\\RAFFLE.CFG", "/FD"}, "C:\\DOORS\\RAFFLE.CFG", 0, true, false},
+           Case{{"C:\\DOORS\\RAFFLE.CFG", "/5"}, "C:\\DOORS\\RAFFLE.CFG", 5, false, false},
+           Case{{"C:\\DOORS\\RAFFLE.CFG", "/12"}, "C:\\DOORS\\RAFFLE.CFG", 12, false, false},
+           Case{{"raffle.cfg", "local"}, "RAFFLE.CFG", 0, false, true},
+           Case{{"LOCAL"}, "LOCAL", 0, false, true},
+           Case{{""}, "", 0, false, false},
+           Case{{}, "", 0, false, false},
+           Case{{"/FD"}, "/FD", 0, true, false},
+           Case{{"7", "*"}, "7", 7, false, false},
+           Case{{"RAFFLE.CFG", "*"}, "RAFFLE.CFG", 0, false, false},
+           // Switches are words of their own; paths holding the letters are only paths.
+           Case{{"/usr/local/bbs/raffle.cfg"}, "/USR/LOCAL/BBS/RAFFLE.CFG", 0, false, false},
+           Case{{"/bbs/fdoors/raffle.cfg"}, "/BBS/FDOORS/RAFFLE.CFG", 0, false, false},
+           Case{{"/usr/local/raffle.cfg", "/FD", "LOCAL"}, "/USR/LOCAL/RAFFLE.CFG", 0, true, true},
+       }) {
+    std::string tail = Tail(c.words);
+    SCOPED_TRACE(tail);
+    TailSettings t = ParseCommandTail(tail);
+    EXPECT_EQ(t.configPath, c.path);
+    EXPECT_EQ(t.irqNumber, c.irq);
+    EXPECT_EQ(t.useFossil, c.fossil);
+    EXPECT_EQ(t.localRun, c.local);
+  }
+}
+
+TEST(CommandTailSettings, IrqFromTheEnvironment) {
+  EnvSetting irq("IRQ", "7");
+  EXPECT_EQ(ParseCommandTail("RAFFLE.CFG %IRQ% /").irqNumber, 7);
+  EXPECT_EQ(ParseCommandTail("RAFFLE.CFG %IRQ% *").irqNumber, 7);
+  // Without a "/" or "*" the reference is not looked at.
+  EXPECT_EQ(ParseCommandTail("RAFFLE.CFG %IRQ%").irqNumber, 0);
+  EnvSetting none("IRQ", nullptr);
+  EXPECT_EQ(ParseCommandTail("RAFFLE.CFG %IRQ% /").irqNumber, 0);
+}
+
+TEST(DropFilePathLine, EnvironmentReferences) {
+  struct Case {
+    const char* line;
+    const char* drive;
+    const char* dir;
+    const char* node;
+    const char* wcnode;
+    std::string path;
+  };
+  for (const Case& c : {
+           Case{"C:\\PCB\\%PCBNODE%\\PCBOARD.SYS", nullptr, nullptr, "3", nullptr, "C:\\PCB\\3\\PCBOARD.SYS"},
+           Case{"C:\\PCB\\%PCBNODE%\\PCBOARD.SYS", nullptr, nullptr, nullptr, nullptr, "C:\\PCB\\\\PCBOARD.SYS"},
+           Case{"%PCBDRIVE%%PCBDIR%\\PCBOARD.SYS", "C:", "\\PCB", nullptr, nullptr, "C:\\PCB\\PCBOARD.SYS"},
+           Case{"  c:\\pcb\\%pcbnode%\\pcboard.sys  ", nullptr, nullptr, "3", nullptr, "C:\\PCB\\3\\PCBOARD.SYS"},
+           Case{"/bbs/%PCBNODE%/%PCBNODE%/door.sys", nullptr, nullptr, "2", nullptr, "/BBS/2/%PCBNODE%/DOOR.SYS"},
+           Case{"%PCBDIR%/node%WCNODEID%/door.sys", nullptr, "/srv/bbs", nullptr, "4", "/srv/bbs/NODE4/DOOR.SYS"},
+           Case{"/BBS/%NODE%/DOOR.SYS", nullptr, nullptr, "1", nullptr, "/BBS/%NODE%/DOOR.SYS"},
+       }) {
+    SCOPED_TRACE(c.line);
+    EnvSetting drive("PCBDRIVE", c.drive), dir("PCBDIR", c.dir), node("PCBNODE", c.node),
+        wc("WCNODEID", c.wcnode);
+    EXPECT_EQ(ExpandDropFilePath(c.line), c.path);
+  }
+}
+
+TEST(DropFileKinds, ByTheEndOfThePath) {
+  struct Case {
+    const char* path;
+    int kind;
+  };
+  for (const Case& c : {
+           Case{"C:\\PCB\\PCBOARD.SYS", 1},   Case{"C:\\PCB\\USERS.SYS", 2},     Case{"/BBS/NODE1/DOOR.SYS", 3},
+           Case{"C:\\WC\\CALLINFO.BBS", 4},   Case{"C:\\WWIV\\CHAIN.TXT", 5},    Case{"C:\\RA\\DORINFO1.DEF", 6},
+           Case{"DORINFO1.DEF", 6},           Case{"C:\\RA\\DORINFOA.DEF", 6},   Case{"C:\\SF\\SFDOORS.DAT", 7},
+           Case{"C:\\WILD\\USERINFO.DAT", 8}, Case{"C:\\GT\\GTUSER.BBS", 9},     Case{"C:\\TRI\\TRIBBS.SYS", 10},
+           Case{"C:\\RA\\DORINFO12.DEF", 0},  Case{"C:\\BBS\\DOOR.SYSX", 0},     Case{"", 0},
+           Case{"C:\\BBS\\door.sys", 0},      Case{"C:\\BBS\\EXITINFO.BBS", 0},
+       }) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(DropFileKindOf(c.path), c.kind);
+  }
+}
+
+TEST(DoorConfigFile, LinesOneToFour) {
+  TempDir dir;
+  WriteBytes(dir / "raffle.cfg", "  /bbs/node1/door.sys  \r\n  Night Owl, the BBS \r\n Jane \r\n Doe \r\nextra\r\n");
+  CallerRecord rec;
+  std::vector<std::string> lines = ReadDoorConfig(dir / "raffle.cfg", rec);
+  EXPECT_EQ(lines.size(), 5u);
+  EXPECT_EQ(rec.DropFilePath, "/BBS/NODE1/DOOR.SYS");
+  EXPECT_EQ(rec.BbsName, "Night Owl, the BBS");
+  EXPECT_EQ(rec.SysopFirstName, "Jane");
+  EXPECT_EQ(rec.SysopLastName, "Doe");
+  EXPECT_EQ(rec.SysopName, "Jane Doe");
+}
+
+TEST(DoorConfigFile, BareLineEndsAndNameInAnyCase) {
+  TempDir dir;
+  WriteBytes(dir / "raffle.cfg", "door.sys\nBBS\nA\nB\n");
+  CallerRecord rec;
+  ReadDoorConfig(dir / "RAFFLE.CFG", rec);
+  EXPECT_EQ(rec.DropFilePath, "DOOR.SYS");
+  EXPECT_EQ(rec.SysopName, "A B");
+}
+
+TEST(DoorConfigFile, MissingOrShortFileIsAToolkitError) {
+  TempDir dir;
+  WriteBytes(dir / "short.cfg", "door.sys\r\nBBS\r\nJane\r\n");
+  struct Case {
+    std::string path;
+    int number;
+  };
+  for (const Case& c : {Case{dir / "none.cfg", 53}, Case{dir / "short.cfg", 62}}) {
+    SCOPED_TRACE(c.path);
+    CallerRecord rec;
+    try {
+      ReadDoorConfig(c.path, rec);
+      ADD_FAILURE() << "no error";
+    } catch (const ToolkitError& e) {
+      EXPECT_EQ(e.number, c.number);
+      EXPECT_EQ(e.location, 10);
+    }
+  }
+}
+
+TEST(DoorConfigFile, GtuserPortAndNodeAreAtLeastOne) {
+  std::vector<std::string> four = {"GTUSER.BBS", "BBS", "A", "B"};
+  EXPECT_EQ(ConfigNumberAtLeastOne(four, 4), 1);
+  EXPECT_EQ(ConfigNumberAtLeastOne(four, 5), 1);
+  std::vector<std::string> six = {"GTUSER.BBS", "BBS", "A", "B", "2", "0"};
+  EXPECT_EQ(ConfigNumberAtLeastOne(six, 4), 2);
+  EXPECT_EQ(ConfigNumberAtLeastOne(six, 5), 1);
+  std::vector<std::string> odd = {"GTUSER.BBS", "BBS", "A", "B", " 3 com", "-4"};
+  EXPECT_EQ(ConfigNumberAtLeastOne(odd, 4), 3);
+  EXPECT_EQ(ConfigNumberAtLeastOne(odd, 5), 1);
+}
+
+TEST(LocalRun, Values) {
+  CallerRecord rec;
+  SetLocalRunValues(rec, ClockTime{2031, 6, 4, 9, 5, 30});
+  EXPECT_EQ(rec.FullName, "SysOp");
+  EXPECT_EQ(rec.FirstName, "SysOp");
+  EXPECT_EQ(rec.EntryMinutesLeft, 999);
+  EXPECT_EQ(rec.TimesOn, 1);
+  EXPECT_EQ(rec.BbsName, "Local");
+  EXPECT_EQ(rec.ComPort, 1);
+  EXPECT_EQ(rec.NodeNumber, 1);
+  EXPECT_TRUE(rec.LocalOnly);
+  EXPECT_TRUE(rec.LocalScreenOn);
+  EXPECT_EQ(rec.LogonTime, "09:05");
+  EXPECT_EQ(rec.LogonMinute, 545);
+  EXPECT_EQ(rec.LastCallDate, "060431");
+  EXPECT_EQ(rec.BaudRate, "LOCAL");
+  EXPECT_EQ(rec.PortRate, "LOCAL");
+  EXPECT_TRUE(rec.AnsiOn);
+  EXPECT_TRUE(rec.ColorOn);
+  EXPECT_EQ(rec.DropFileKind, 0);
+}
+
+// The 52 lines of a DOOR.SYS for a caller on COM1 (lines not named are empty).
+std::vector<std::string> DoorSysLines(const std::string& name) {
+  std::vector<std::string> l(52);
+  for (const auto& [number, value] :
+       std::vector<std::pair<int, std::string>>{{1, "COM1:"}, {2, "38400"}, {3, "8"},     {4, "2"},   {5, "38400"},
+                                                {6, "Y"},     {7, "N"},     {8, "N"},     {9, "N"},   {10, name},
+                                                {11, "Springfield"},        {15, "110"},  {16, "42"}, {17, "12/21/93"},
+                                                {18, "3600"}, {19, "60"},   {20, "GR"},   {44, "09:30"}}) {
+    l[number - 1] = value;
+  }
+  return l;
+}
+
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return text;
+}
+
+// InitDoor run in this process on the fake line and clock. Standard input and output are
+// /dev/null meanwhile, so the console never takes over a terminal the tests run in.
+class InitDoorTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    CloseComm();
+    ResetDoorState();
+    gDoor.GameTitle = "Brindle Raffle!";
+    gDoor.GameVersion = " v1.0";
+    gDoor.KeyboardTimeout = 240;
+    cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(cwd);
+    ConsoleStop();
+    CloseComm();
+    DoorTest::TearDown();
+  }
+  void Config(const std::string& dropLine, const std::string& more = "") {
+    WriteBytes(dir / "raffle.cfg", dropLine + "\r\nNight Owl\r\nJane\r\nDoe\r\n" + more);
+  }
+  void Init(const std::string& tail) {
+    gDoor.CommandLine = tail;
+    int saved[2] = {dup(0), dup(1)};
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    close(null);
+    try {
+      InitDoor();
+    } catch (...) {
+      Restore(saved);
+      throw;
+    }
+    Restore(saved);
+  }
+  static void Restore(int saved[2]) {
+    dup2(saved[0], 0);
+    dup2(saved[1], 1);
+    close(saved[0]);
+    close(saved[1]);
+  }
+
+  TempDir dir;
+  std::filesystem::path cwd;
+  EnvSetting noConsole{"LINTEL_CONSOLE", nullptr};
+};
+
+TEST_F(InitDoorTest, LocalRunOpensNoLineAndReadsNoFile) {
+  Init("RAFFLE.CFG LOCAL");
+  const CallerRecord& rec = gDoor.Caller;
+  EXPECT_EQ(rec.FullName, "SysOp");
+  EXPECT_TRUE(rec.LocalOnly);
+  EXPECT_EQ(rec.DropFileKind, 0);
+  EXPECT_FALSE(gDoor.CommOpened);
+  EXPECT_FALSE(CommOpen());
+  EXPECT_FALSE(gDoor.ConfigFileOpen);
+  EXPECT_EQ(rec.MinutesLeft, 999);
+  EXPECT_NE(LocalRow(24).find("SysOp"), std::string::npos);
+  EXPECT_EQ(line.sent, "");
+}
+
+TEST_F(InitDoorTest, DoorSysCallOpensTheLineAndArmsTheCarrierWatch) {
+  Config("  " + dir.path + "/%PCBNODE%/door.sys ");
+  std::filesystem::create_directory(dir / "2");
+  WriteBytes(dir / "2/door.sys", CrLfLines(DoorSysLines("JOHN DOE")));
+  EnvSetting node("PCBNODE", "2");
+  Init(Tail({"raffle.cfg", "/FD"}));
+  const CallerRecord& rec = gDoor.Caller;
+  EXPECT_EQ(rec.DropFileKind, 3);
+  EXPECT_EQ(rec.DropFilePath, ToUpper(dir.path) + "/2/DOOR.SYS");
+  EXPECT_EQ(rec.FullName, "JOHN DOE");
+  EXPECT_EQ(rec.FirstName, "JOHN");
+  EXPECT_EQ(rec.BbsName, "Night Owl");
+  EXPECT_EQ(rec.SysopName, "Jane Doe");
+  EXPECT_FALSE(rec.LocalOnly);
+  EXPECT_TRUE(gDoor.UseFossil);
+  EXPECT_EQ(gDoor.IrqNumber, 0);
+  EXPECT_TRUE(gDoor.CommOpened);
+  EXPECT_TRUE(CommOpen());
+  EXPECT_TRUE(CarrierNotifyArmed());
+  EXPECT_TRUE(gDoor.ConfigFileOpen);
+  EXPECT_EQ(gDoor.ConfigLines.size(), 4u);
+  EXPECT_EQ(gDoor.DoorStartMinute, 600);
+  EXPECT_EQ(gDoor.LastActivity, 10 * 3600 + 1);
+  EXPECT_EQ(rec.TimeAdjust, 0);
+  EXPECT_EQ(rec.MinutesLeft, 60);
+  // The BBS found FOSSIL mode answering: no warning, nothing sent yet.
+  EXPECT_EQ(line.sent, "");
+  EXPECT_NE(LocalRow(24).find("JOHN DOE"), std::string::npos);
+
+  CloseConfigFile();
+  EXPECT_FALSE(gDoor.ConfigFileOpen);
+}
+
+TEST_F(InitDoorTest, OneWordNameLeavesTheFirstNameEmpty) {
+  Config("door.sys");
+  WriteBytes(dir / "DOOR.SYS", CrLfLines(DoorSysLines("CHER")));
+  Init("RAFFLE.CFG");
+  EXPECT_EQ(gDoor.Caller.FullName, "CHER");
+  EXPECT_EQ(gDoor.Caller.FirstName, "");
+}
+
+TEST_F(InitDoorTest, DoorSysOnComZeroIsALocalCallWithoutALine) {
+  Config("door.sys");
+  std::vector<std::string> lines = DoorSysLines("JOHN DOE");
+  lines[0] = "COM0:";
+  WriteBytes(dir / "door.sys", CrLfLines(lines));
+  Init("RAFFLE.CFG");
+  EXPECT_TRUE(gDoor.Caller.LocalOnly);
+  EXPECT_FALSE(gDoor.CommOpened);
+  EXPECT_EQ(gDoor.Caller.DropFileKind, 3);
+}
+
+TEST_F(InitDoorTest, UserinfoIsReadOverTheDoorSysBesideIt) {
+  Config("userinfo.dat");
+  WriteBytes(dir / "door.sys", CrLfLines(DoorSysLines("JOHN DOE")));
+  std::vector<std::string> info(19);
+  info[0] = "MARY ROE";
+  WriteBytes(dir / "userinfo.dat", CrLfLines(info));
+  Init("RAFFLE.CFG");
+  EXPECT_EQ(gDoor.Caller.DropFileKind, 8);
+  EXPECT_EQ(gDoor.Caller.DropFilePath, "USERINFO.DAT");
+  // Taken from the DOOR.SYS, which USERINFO.DAT does not carry.
+  EXPECT_EQ(gDoor.Caller.City, "Springfield");
+}
+
+TEST_F(InitDoorTest, GtuserTakesPortAndNodeFromTheConfigurationFile) {
+  struct Case {
+    std::string more;
+    int port;
+    int node;
+  };
+  for (const Case& c : {Case{"", 1, 1}, Case{"2\r\n0\r\n", 2, 1}, Case{"3\r\n", 3, 1}}) {
+    SCOPED_TRACE(c.more);
+    ResetDoorState();
+    Config("gtuser.bbs", c.more);
+    WriteBytes(dir / "gtuser.bbs", "JOHN DOE 3 1 38400 60 1 4 5 6\r\n");
+    Init("RAFFLE.CFG");
+    EXPECT_EQ(gDoor.Caller.DropFileKind, 9);
+    EXPECT_EQ(gDoor.Caller.ComPort, c.port);
+    EXPECT_EQ(gDoor.Caller.NodeNumber, c.node);
+    CloseComm();
+  }
+}
+
+// The start-up's fatal ends, each in a child process as the door meets them.
+class InitDoorFailure : public ::testing::Test {
+ protected:
+  TrapChildResult Run(const std::string& tail, const std::function<void()>& prepare = [] {}) {
+    return RunTrapChild(dir, ClockTime{2031, 6, 14, 10, 0, 1}, prepare, [&] {
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      gDoor.CommandLine = tail;
+      InitDoor();
+      std::ofstream("started");
+    });
+  }
+  std::filesystem::path dir = MakeDoorDir();
+  ~InitDoorFailure() override { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(InitDoorFailure, EmptyCommandLineShowsTheErrorScreen) {
+  TrapChildResult r = Run("");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(RowOf(r, 20), RowWith(20, "No Configuration file has been specified!"));
+  EXPECT_NE(RowOf(r, 8).find('#'), std::string::npos);
+  EXPECT_EQ(CellOf(r, 8, 20) >> 8, 0xCF);  // the banner's blinking white on red
+  EXPECT_EQ(r.sent, "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "started"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "LINTEL.ERR"));
+}
+
+TEST_F(InitDoorFailure, OnlySlashFdNamesAConfigurationFileThatIsNotThere) {
+  TrapChildResult r = Run("/FD");
+  EXPECT_EQ(r.exitCode, 0);
+  std::string log = ReadWholeFile(dir / "LINTEL.ERR");
+  EXPECT_EQ(log.substr(0, 38), "Lintel: ERROR #  53  in Line 10  ON 06");
+  EXPECT_FALSE(std::filesystem::exists(dir / "started"));
+}
+
+TEST_F(InitDoorFailure, ShortConfigurationFileEndsThroughTheTrap) {
+  WriteBytes((dir / "raffle.cfg").string(), "door.sys\r\nBBS\r\n");
+  TrapChildResult r = Run("RAFFLE.CFG");
+  EXPECT_EQ(ReadWholeFile(dir / "LINTEL.ERR").substr(0, 38), "Lintel: ERROR #  62  in Line 10  ON 06");
+}
+
+TEST_F(InitDoorFailure, DropFileOfNoKnownKindListsTheKinds) {
+  WriteBytes((dir / "raffle.cfg").string(), "/bbs/DORINFO12.DEF\r\nBBS\r\nJane\r\nDoe\r\n");
+  TrapChildResult r = Run("RAFFLE.CFG");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(RowOf(r, 2), RowWith(1, "Configuration error!  You must specify the path to one of the following:"));
+  EXPECT_EQ(RowOf(r, 3), RowWith(1, "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,"));
+  EXPECT_EQ(RowOf(r, 4), RowWith(1, "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS."));
+  EXPECT_FALSE(std::filesystem::exists(dir / "started"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "LINTEL.ERR"));
+}
+
+TEST_F(InitDoorFailure, UserinfoWithoutItsDoorSysIsAMissingDropFile) {
+  WriteBytes((dir / "raffle.cfg").string(), "userinfo.dat\r\nBBS\r\nJane\r\nDoe\r\n");
+  WriteBytes((dir / "userinfo.dat").string(), "MARY ROE\r\n");
+  TrapChildResult r = Run("RAFFLE.CFG");
+  EXPECT_EQ(ReadWholeFile(dir / "LINTEL.ERR").substr(0, 38), "Lintel: ERROR #  53  in Line 30  ON 06");
+}
+
+TEST_F(InitDoorFailure, AbsentFossilDriverIsWarnedAboutAndStartUpGoesOn) {
+  WriteBytes((dir / "raffle.cfg").string(), "door.sys\r\nBBS\r\nJane\r\nDoe\r\n");
+  WriteBytes((dir / "door.sys").string(), CrLfLines(DoorSysLines("JOHN DOE")));
+  // The real line in FOSSIL mode, with standard input closed: the driver does not answer.
+  TrapChildResult r = RunTrapChild(dir, ClockTime{2031, 6, 14, 10, 0, 1}, [] { UseFakeLine(nullptr); }, [] {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    close(0);
+    gDoor.CommandLine = "RAFFLE.CFG /FD";
+    InitDoor();
+    std::ofstream("started") << SecondOfDay(Now());
+  });
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(RowOf(r, 10), RowWith(25, "Fossil driver not initialized!"));
+  EXPECT_EQ(ReadWholeFile(dir / "started"), std::to_string(10 * 3600 + 1 + 5));
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// A door made of the toolkit alone, for the end-to-end tests of the framework: start-up
+// from the command tail, display files, prompts, one typed answer and the exit, without
+// the game. What it does is set by the environment:
+//   PROBE_FILES    display files shown one after another (cleared first), each followed
+//                  by PressEnter; separated by ':'
+//   PROBE_MONO     "1": the caller gets plain text (no ANSI), as after choosing mono
+//   PROBE_TIMEOUT  the keyboard time-out in seconds (default 240)
+// After the files it asks "Say something: " (up to 160 characters, word-wrapped), shows
+// "You said: [answer]", waits for PressEnter and leaves through ExitDoor("Y").
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "lintel/door_exit.h"
+#include "lintel/door_init.h"
+#include "lintel/door_state.h"
+#include "lintel/error_trap.h"
+#include "lintel/prompts.h"
+#include "lintel/read_input.h"
+#include "lintel/show_file.h"
+#include "lintel/text_output.h"
+
+namespace {
+
+std::string Env(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : fallback;
+}
+
+void Visit() {
+  InitDoor();
+  CloseConfigFile();
+  bool mono = Env("PROBE_MONO", "0") == "1";
+  gDoor.Caller.AnsiOn = !mono;
+  gDoor.Caller.ColorOn = !mono;
+
+  std::istringstream files(Env("PROBE_FILES", ""));
+  std::string name;
+  while (std::getline(files, name, ':')) {
+    if (name.empty()) continue;
+    ShowFile(name, 0, 1);
+    PressEnter();
+  }
+  int bg = 0;
+  ClearScreen(bg);
+  ReadInput(160, 0, 10, 0, 0, "Say something: ", 11, 0, 0, 0, 1);
+  PrintText("You said: [" + gDoor.InputText + "]", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  PressEnter();
+  ExitDoor("Y");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gDoor.GameTitle = "Probe Door";
+  gDoor.GameVersion = " v0.1";
+  gDoor.KeyboardTimeout = static_cast<int16_t>(std::atoi(Env("PROBE_TIMEOUT", "240").c_str()));
+  gDoor.CommandLine = CommandTail(argc, argv);
+  RunUnderTrap(Visit);
+  return 0;
+}

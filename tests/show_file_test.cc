@@ -1,0 +1,165 @@
+#include "lintel/show_file.h"
+
+#include "tests/door_fixture.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+#define RESET ESC "[0m"
+
+class ShowFileTest : public DoorTest {
+ protected:
+  std::string File(const std::string& name, const std::string& bytes) {
+    WriteBytes(dir / name, bytes);
+    return dir / name;
+  }
+  // Lines "line first" to "line last", each ended CR LF.
+  static std::string Numbered(int first, int last, const char* end = "\r\n") {
+    std::string text;
+    for (int i = first; i <= last; i++) text += "line " + std::to_string(i) + end;
+    return text;
+  }
+  // The same lines as a caller receives them: each followed by 0, 13, 10.
+  static std::string Sent(int first, int last) {
+    std::string text;
+    for (int i = first; i <= last; i++) text += "line " + std::to_string(i) + std::string("\0\r\n", 3);
+    return text;
+  }
+  // The page prompt as a caller without ANSI receives it on row 22 or below.
+  static std::string PlainPagePrompt() {
+    return ESC "[1;37;40m" ESC "[0K" + std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit\r\n\r\n";
+  }
+
+  TempDir dir;
+};
+
+TEST_F(ShowFileTest, PlainFileOfFiftyLinesPausesAfterLines21And42) {
+  gDoor.Caller.AnsiOn = false;
+  std::string name = File("help.asc", Numbered(1, 50));
+  line.incoming = "\rx";
+  ShowFile(name, 0, 1);
+  EXPECT_EQ(line.sent, "\f" + Sent(1, 21) + PlainPagePrompt() + "\f" + Sent(22, 42) + PlainPagePrompt() + "\f" +
+                           Sent(43, 50));
+  EXPECT_EQ(line.incoming, "");
+  EXPECT_EQ(LocalRow(1), RowWith(1, "line 43"));
+  EXPECT_EQ(LocalRow(8), RowWith(1, "line 50"));
+  EXPECT_EQ(LocalRow(9), std::string(80, ' '));
+  EXPECT_EQ(LocalAttr(1, 1), 0x0F);
+  EXPECT_EQ(gDoor.CursorRow, 9);
+  EXPECT_EQ(gDoor.CursorCol, 1);
+}
+
+TEST_F(ShowFileTest, EAtThePausesStopsTheFileInEitherCase) {
+  for (const char* answer : {"E", "e"}) {
+    SCOPED_TRACE(answer);
+    gDoor.Caller.AnsiOn = false;
+    line.sent.clear();
+    std::string name = File("help.asc", Numbered(1, 50));
+    line.incoming = answer;
+    ShowFile(name, 0, 1);
+    EXPECT_EQ(line.sent, "\f" + Sent(1, 21) + PlainPagePrompt());
+  }
+}
+
+TEST_F(ShowFileTest, FileOfExactly21LinesPausesOnceAfterItsLastLine) {
+  gDoor.Caller.AnsiOn = false;
+  std::string name = File("prize1.asc", Numbered(1, 21, "\n"));
+  line.incoming = "\r";
+  ShowFile(name, 0, 1);
+  EXPECT_EQ(line.sent, "\f" + Sent(1, 21) + PlainPagePrompt() + "\f");
+}
+
+TEST_F(ShowFileTest, AnsiFileWithoutCountlessMovementsGoesLineByLine) {
+  std::string text = ESC "[2J" ESC "[1;33;44mTop" ESC "[10C" ESC "[0m\r\n"
+                     "second\r\n";
+  std::string name = File("main.ans", text);
+  ShowFile(name, 0, 1);
+  std::string clear = ESC "[1;37;40m" ESC "[2J";
+  EXPECT_EQ(line.sent, clear + ESC "[2J" ESC "[1;33;44mTop" ESC "[10C" ESC "[0m" + std::string("\0\r\n", 3) +
+                           "second" + std::string("\0\r\n", 3));
+  EXPECT_EQ(LocalRow(1), RowWith(1, "Top"));
+  EXPECT_EQ(LocalAttr(1, 1), 0x1E);
+  EXPECT_EQ(LocalRow(2), RowWith(1, "second"));
+}
+
+TEST_F(ShowFileTest, CountlessCursorMovementMakesTheFileOnePiece) {
+  std::string text = ESC "[1;32;40mAB" ESC "[CD\r\n"
+                     "EF" ESC "[A" "G\r\n";
+  std::string name = File("main.ans", text);
+  ShowFile(name, 0, 1);
+  std::string clear = ESC "[1;37;40m" ESC "[2J";
+  EXPECT_EQ(line.sent, clear + ESC "[1;32;40mAB" ESC "[CDEF" ESC "[AG" + std::string(1, '\0'));
+  EXPECT_EQ(LocalRow(1), RowWith(1, "AB DEFG"));
+  EXPECT_EQ(gDoor.CursorRow, 2);
+}
+
+TEST_F(ShowFileTest, WhichSequencesMakeAFileAnimated) {
+  struct Case {
+    const char* bytes;
+    bool animated;
+  };
+  for (const Case& c : {Case{"x" ESC "[A", true}, Case{"x" ESC "[B", true}, Case{"x" ESC "[C", true},
+                        Case{"x" ESC "[D", true}, Case{"x" ESC "[s", true}, Case{"x" ESC "[S", true},
+                        Case{"x" ESC "[u", false}, Case{"x" ESC "[10C", false}, Case{"x" ESC "[2J", false},
+                        Case{"x[A", false}}) {
+    SCOPED_TRACE(c.bytes + 1);
+    line.sent.clear();
+    std::string name = File("case.ans", std::string("plain first line\r\n") + c.bytes + "\r\n");
+    ShowFile(name, 0, 1);
+    EXPECT_EQ(line.sent.find(std::string("\0\r\n", 3)) == std::string::npos, c.animated);
+    EXPECT_EQ(line.sent.back() == '\0', c.animated);
+  }
+}
+
+TEST_F(ShowFileTest, StartModeZeroOverwritesFromTheTopWithoutClearing) {
+  std::string name = File("main1.asc", "new\r\n");
+  ScreenSetCursor(LocalScreen(), 5, 1);
+  ScreenWrite(LocalScreen(), "kept", false);
+  ShowFile(name, 0, 0);
+  EXPECT_EQ(line.sent, Shown(1, 1, 15, "") + "new" + std::string("\0\r\n", 3));
+  EXPECT_EQ(LocalRow(1), RowWith(1, "new"));
+  EXPECT_EQ(LocalRow(5), RowWith(1, "kept"));
+}
+
+TEST_F(ShowFileTest, EmptyFileShowsNothingButStillPausesAtTheEnd) {
+  gDoor.Caller.AnsiOn = false;
+  std::string name = File("goodbye.asc", "");
+  line.incoming = "\r";
+  ShowFile(name, 1, 1);
+  EXPECT_EQ(line.sent, "\f\r\n" + std::string(27, ' ') + " Press (ENTER) to Continue ");
+}
+
+TEST_F(ShowFileTest, NameWithBlanksIsFoundAndTrimmed) {
+  File("prize2.asc", "x\r\n");
+  std::string name = "  " + (dir / "prize2.asc") + "   ";
+  ShowFile(name, 0, 1);
+  EXPECT_EQ(name, dir / "prize2.asc");
+  EXPECT_NE(line.sent.find("x" + std::string("\0\r\n", 3)), std::string::npos);
+}
+
+TEST_F(ShowFileTest, NameIsMatchedWithoutRegardToCase) {
+  File("prize3.asc", "found\r\n");
+  std::string name = dir / "PRIZE3.ASC";
+  ShowFile(name, 0, 1);
+  EXPECT_NE(line.sent.find("found"), std::string::npos);
+}
+
+TEST_F(ShowFileTest, MissingFileSaysSoForTwoSeconds) {
+  gDoor.CursorRow = 4;
+  std::string name = dir / "prize9.ans";
+  ShowFile(name, 1, 1);
+  EXPECT_EQ(line.sent, "\r\n" + At(5, 32) + ESC "[1;31;40mFile not found!" RESET "\a\r\n");
+  EXPECT_EQ(ClockSecond(), 10 * 3600 + 1 + 2);
+  EXPECT_EQ(LocalRow(5), RowWith(32, "File not found!"));
+}
+
+TEST_F(ShowFileTest, LocalOnlyCallShowsTheFileOnTheLocalScreenOnly) {
+  gDoor.Caller.LocalOnly = true;
+  gDoor.Caller.BaudRate = "LOCAL";
+  std::string name = File("main.asc", "hello\r\n");
+  ShowFile(name, 0, 1);
+  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(LocalRow(1), RowWith(1, "hello"));
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include <string>
+
+#include "lintel/read_input.h"
+#include "lintel/status_line.h"
+#include "lintel/sysop_keys.h"
+#include "lintel/text_output.h"
+#include "tests/door_fixture.h"
+
+namespace {
+
+const std::string kF5("\0?", 2);
+const std::string kNothing("\0", 1);
+const std::string R = ESC "[0m";
+const std::string kClear = ESC "[1;37;40m" ESC "[2J";
+
+class SysopShellTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    DrawStatusLine();
+    PrintText("Title", 14, 1, 0, 0, 1, 1, 0, 0, 0, 0);
+  }
+};
+
+// Without a terminal there is no shell to run (and no sysop to press the key), so the
+// caller only sees the notice and the return.
+TEST_F(SysopShellTest, CallerIsToldAndTheAnswerGoesOn) {
+  ConsoleQueueKeys("ab" + kF5);
+  line.incoming = kNothing + kNothing + kNothing + "x" + "c\r";
+  size_t before = line.sent.size();
+  ReadInput(0, 0, 10, 0, 1, "Say: ", 11, 0, 5, 1, 1);
+  EXPECT_EQ(gDoor.InputText, "abc");
+
+  std::string expected = Shown(5, 1, 11, "Say: ") + Shown(5, 6, 10, "a") + Shown(5, 7, 10, "b") + "\r\n" +
+                         At(6, 1) + ESC "[1;31;40m" "Sysop has exited to DOS ..." + R + "\r\n" + "\r\n" +
+                         kClear + "\r\n\r\n" + At(3, 25) + ESC "[1;36;40m" "I'm back. Thanks for waiting!" + R +
+                         "\r\n";
+  ASSERT_EQ(line.sent.substr(before, expected.size()), expected);
+  std::string end = At(5, 8) + ESC "[1;37;40m" + R + Shown(5, 8, 10, "c") + "\r\n";
+  EXPECT_EQ(line.sent.substr(line.sent.size() - end.size()), end);
+
+  EXPECT_EQ(LocalRow(1), RowWith(1, "Title"));
+  EXPECT_EQ(LocalRow(5), RowWith(1, "Say: abc"));
+  EXPECT_EQ(LocalRow(6), std::string(80, ' '));
+  EXPECT_EQ(LocalScreen().scrollBottom, 23);
+  EXPECT_EQ(LocalRow(25).substr(59, 9), "HOME=Help");
+}
+
+TEST_F(SysopShellTest, HangUpMeanwhileEndsTheDoorWhenTheShellReturns) {
+  line.carrierGone = true;
+  EndsTheDoor([] { ShellToDos(); });
+  EXPECT_EQ(LocalRow(10).substr(19, 16), "Carrier lost ...");
+}
+
+}  // namespace
