@@ -4,6 +4,7 @@ sits on a pseudo-terminal rendered with pyte. The door is build/bin/door_probe: 
 its display files (each with a "Press (ENTER)" pause), asks "Say something: " and shows
 the answer."""
 
+import contextlib
 from pathlib import Path
 
 import pytest
@@ -47,6 +48,15 @@ def start(door_dir, **kw):
     return ConsoleDoor(door_dir, [PROBE, "raffle.cfg"], **kw)
 
 
+@contextlib.contextmanager
+def asked(door_dir, **kw):
+    """The door at its question, "Say something: ", with the status line on the console."""
+    with start(door_dir, **kw) as d:
+        d.wait_caller("Say something:")
+        d.wait_console(status_shown, "the status line")
+        yield d
+
+
 def minutes_left(rows):
     return rows[24][70:73]
 
@@ -84,22 +94,37 @@ def console_look(cells, dark_blink_intensity=False):
     return [[look(c) for c in row] for row in cells[:23]]
 
 
+@contextlib.contextmanager
+def at_picture(door_dir):
+    """The door pausing after PICTURE, shown on both screens."""
+    door_sys(door_dir)
+    door_dir.write("main.ans", PICTURE)
+    with start(door_dir, env={"PROBE_FILES": "main.ans"}) as d:
+        d.wait_caller("Press (ENTER) to Continue")
+        d.wait_console("Press (ENTER) to Continue", "the picture on the console")
+        yield d
+
+
 def ended_cleanly(d):
     assert d.wait_end() == 0
     assert d.terminal_given_back(), "the console's terminal settings are restored"
 
 
+def hang_up(d):
+    """The caller hangs up and the door ends as it should."""
+    d.hang_up()
+    ended_cleanly(d)
+
+
 def test_two_up_arrows_give_ten_more_minutes(door_dir):
     door_sys(door_dir, minutes_left=45)
-    with start(door_dir) as d:
-        d.wait_caller("Say something:")
+    with asked(door_dir) as d:
         d.wait_console(lambda rows: status_shown(rows) and minutes_left(rows) == " 45", "the status line")
         d.sysop("Up", "Up")
         d.wait_console(lambda rows: minutes_left(rows) == " 55", "55 minutes left")
         d.sysop("Right")
         d.wait_console(lambda rows: "Sec(0)=111 " in rows[24], "the level one up")
-        d.hang_up()
-        ended_cleanly(d)
+        hang_up(d)
     lines = door_dir.drop_lines("door.sys")
     assert lines[18] == "55", "minutes left written back"
     assert lines[14] == "111", "security level written back"
@@ -107,21 +132,16 @@ def test_two_up_arrows_give_ten_more_minutes(door_dir):
 
 def test_down_arrow_takes_five_minutes(door_dir):
     door_sys(door_dir, minutes_left=45)
-    with start(door_dir) as d:
-        d.wait_caller("Say something:")
-        d.wait_console(status_shown, "the status line")
+    with asked(door_dir) as d:
         d.sysop("Down", "Left")
         d.wait_console(lambda rows: minutes_left(rows) == " 40" and "Sec(0)=109 " in rows[24], "40 minutes left")
-        d.hang_up()
-        ended_cleanly(d)
+        hang_up(d)
     assert door_dir.drop_lines("door.sys")[18] == "40"
 
 
 def test_f3_shows_the_help_line_with_the_new_printer_mark(door_dir):
     door_sys(door_dir)
-    with start(door_dir) as d:
-        d.wait_caller("Say something:")
-        d.wait_console(status_shown, "the status line")
+    with asked(door_dir) as d:
         d.sysop("F3")
         d.wait_console(lambda rows: "F3=Print[Y]" in rows[24], "the help line with Print[Y]")
         rows = d.console()
@@ -132,8 +152,7 @@ def test_f3_shows_the_help_line_with_the_new_printer_mark(door_dir):
         d.wait_console(lambda rows: "F4=Page[Y]" in rows[24] and "F7=Alarm[Y]" in rows[24], "all marks on")
         d.sysop("Home")
         d.wait_console(status_shown, "the status line again")
-        d.hang_up()
-        ended_cleanly(d)
+        hang_up(d)
     lines = door_dir.drop_lines("door.sys")
     assert (lines[6], lines[7], lines[8]) == ("Y", "Y", "Y"), "printer, page bell and alarm written back"
 
@@ -142,8 +161,7 @@ def test_f3_shows_the_help_line_with_the_new_printer_mark(door_dir):
                                        (["M-n", "M-n", "M-x"], "X")])
 def test_exit_flag_keys_on_a_pcboard_call(door_dir, keys, flag):
     pcboard(door_dir)
-    with start(door_dir) as d:
-        d.wait_caller("Say something:")
+    with asked(door_dir) as d:
         d.wait_console(lambda rows: "JOHN PUBLIC" in rows[23], "the status line")
         for key in keys:
             d.sysop(key)
@@ -154,16 +172,13 @@ def test_exit_flag_keys_on_a_pcboard_call(door_dir, keys, flag):
         assert d.console()[23][73] == flag, "the flag on the status line"
         d.type("ok\r")
         d.wait_caller("You said: [ok]")
-        d.hang_up()
-        ended_cleanly(d)
+        hang_up(d)
     assert (door_dir.path / "PCBOARD.SYS").read_bytes()[8:9] == flag.encode()
 
 
 def test_exit_flag_keys_do_nothing_on_other_kinds(door_dir):
     door_sys(door_dir)
-    with start(door_dir) as d:
-        d.wait_caller("Say something:")
-        d.wait_console(status_shown, "the status line")
+    with asked(door_dir) as d:
         before = d.console()[23:]
         d.sysop("M-x", "M-n", "Home")
         d.wait_console(lambda rows: "Add Time" in rows[23], "the help line")
@@ -172,14 +187,12 @@ def test_exit_flag_keys_do_nothing_on_other_kinds(door_dir):
         assert d.console()[23:] == before
         d.type("ok\r")
         d.wait_caller("You said: [ok]")
-        d.hang_up()
-        ended_cleanly(d)
+        hang_up(d)
 
 
 def test_f9_twice_leaves_the_console_blank_above_a_fresh_status_line(door_dir):
     door_sys(door_dir)
-    with start(door_dir) as d:
-        d.wait_caller("Say something:")
+    with asked(door_dir) as d:
         d.wait_console(lambda rows: status_shown(rows) and "Say something:" in rows[0], "the mirror")
         d.sysop("F9")
         d.wait_console(lambda rows: all(r.strip() == "" for r in rows), "a blank console")
@@ -195,14 +208,12 @@ def test_f9_twice_leaves_the_console_blank_above_a_fresh_status_line(door_dir):
         d.type("c\r")
         d.wait_console("You said: [abc]", "the mirror on again")
         d.wait_caller("You said: [abc]")
-        d.hang_up()
-        ended_cleanly(d)
+        hang_up(d)
 
 
 def test_f8_throws_the_caller_back_with_the_farewell(door_dir):
     door_sys(door_dir, minutes_left=45)
-    with start(door_dir) as d:
-        d.wait_caller("Say something:")
+    with asked(door_dir) as d:
         d.sysop("F8")
         d.wait_caller("Thank you for using Probe Door")
         d.wait_caller("Please wait while Night Owl reloads.")
@@ -211,11 +222,7 @@ def test_f8_throws_the_caller_back_with_the_farewell(door_dir):
 
 
 def test_chat_gives_the_callers_picture_back(door_dir):
-    door_sys(door_dir)
-    door_dir.write("main.ans", PICTURE)
-    with start(door_dir, env={"PROBE_FILES": "main.ans"}) as d:
-        d.wait_caller("Press (ENTER) to Continue")
-        d.wait_console("Press (ENTER) to Continue", "the picture on the console")
+    with at_picture(door_dir) as d:
         before = normalised(d.caller)
         console_before = d.console()[:23]
         console_cells = d.pane.cells()[:23]
@@ -229,7 +236,7 @@ def test_chat_gives_the_callers_picture_back(door_dir):
         d.sysop("Enter")
         d.wait_caller("hi caller, one moment")
         assert d.caller.row(3).startswith("hello there sysop")
-        assert d.caller.row(4).startswith("hi caller, one moment"), d.describe()
+        assert d.caller.row(4).startswith("hi caller, one moment")
         d.sysop("Escape")
         d.wait_caller("Sysop CHAT ended at 10:00")
         d.wait_caller("Press (ENTER) to Continue")
@@ -241,18 +248,13 @@ def test_chat_gives_the_callers_picture_back(door_dir):
         # The picture's pause goes on: Enter leaves it for the question.
         d.type("\r")
         d.wait_caller("Say something:")
-        d.hang_up()
-        ended_cleanly(d)
+        hang_up(d)
 
 
 @pytest.mark.xfail(strict=True, reason="the mirror draws a text sent in a blinking dark colour from the "
                                        "output's bright white, so it shows bright")
 def test_console_keeps_dark_blinking_colours_after_a_chat(door_dir):
-    door_sys(door_dir)
-    door_dir.write("main.ans", PICTURE)
-    with start(door_dir, env={"PROBE_FILES": "main.ans"}) as d:
-        d.wait_caller("Press (ENTER) to Continue")
-        d.wait_console("Press (ENTER) to Continue", "the picture on the console")
+    with at_picture(door_dir) as d:
         console_cells = d.pane.cells()
         d.sysop("F10")
         d.wait_caller("Sysop CHAT active")
@@ -267,8 +269,7 @@ def test_console_keeps_dark_blinking_colours_after_a_chat(door_dir):
 
 def test_chat_keeps_the_interrupted_answer(door_dir):
     door_sys(door_dir)
-    with start(door_dir) as d:
-        d.wait_caller("Say something:")
+    with asked(door_dir) as d:
         d.type("abc")
         d.wait_caller("Say something: abc")
         d.sysop("F10")
@@ -284,8 +285,7 @@ def test_chat_keeps_the_interrupted_answer(door_dir):
         d.type("def\r")
         d.wait_caller("You said: [abcdef]")
         d.wait_console("You said: [abcdef]", "the answer on the console")
-        d.hang_up()
-        ended_cleanly(d)
+        hang_up(d)
 
 
 def test_chat_across_midnight_credits_its_minute(door_dir):
@@ -301,15 +301,13 @@ def test_chat_across_midnight_credits_its_minute(door_dir):
         d.sysop("Escape")
         d.wait_caller("Sysop CHAT ended at 00:00")
         d.wait_console(lambda rows: minutes_left(rows) == " 45", "the chat's minute given back")
-        d.hang_up()
-        ended_cleanly(d)
+        hang_up(d)
     assert door_dir.drop_lines("door.sys")[18] == "45"
 
 
 def test_shell_started_and_left(door_dir):
     door_sys(door_dir)
-    with start(door_dir) as d:
-        d.wait_caller("Say something:")
+    with asked(door_dir) as d:
         d.type("abc")
         d.wait_caller("Say something: abc")
         d.sysop("F5")
@@ -330,25 +328,21 @@ def test_shell_started_and_left(door_dir):
                      and "back" not in d.caller.text(), "the question back")
         d.type("d\r")
         d.wait_caller("You said: [abcd]")
-        d.hang_up()
-        ended_cleanly(d)
+        hang_up(d)
 
 
 def test_hang_up_in_a_chat_ends_the_door(door_dir):
     door_sys(door_dir, minutes_left=45)
-    with start(door_dir) as d:
-        d.wait_caller("Say something:")
+    with asked(door_dir) as d:
         d.sysop("F10")
         d.wait_caller("Sysop CHAT active")
-        d.hang_up()
-        ended_cleanly(d)
+        hang_up(d)
     assert door_dir.drop_lines("door.sys")[18] == "45"
 
 
 def test_hang_up_in_the_shell_ends_the_door_once_the_shell_is_left(door_dir):
     door_sys(door_dir, minutes_left=45)
-    with start(door_dir) as d:
-        d.wait_caller("Say something:")
+    with asked(door_dir) as d:
         d.sysop("F5")
         d.wait_console("sysop$", "the shell's prompt")
         d.hang_up()
@@ -364,9 +358,7 @@ def test_hang_up_in_the_shell_ends_the_door_once_the_shell_is_left(door_dir):
 
 def test_caller_sending_function_key_bytes_only_types(door_dir):
     door_sys(door_dir, minutes_left=45)
-    with start(door_dir) as d:
-        d.wait_caller("Say something:")
-        d.wait_console(status_shown, "the status line")
+    with asked(door_dir) as d:
         status = d.console()[23:]
         # xterm's up arrow, F3, F5, F8 and F10, and the PC form of up arrow and F10.
         d.type(b"\x1b[A\x1bOR\x1b[15~\x1b[19~\x1b[21~\x00H\x00D\r")
