@@ -102,6 +102,15 @@ void OpenCallerLine() {
 
 }  // namespace
 
+std::string CommandTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return ToUpper(TrimLeft(tail));
+}
+
 TailSettings ParseCommandTail(const std::string& tail) {
   TailSettings t;
   if (Contains(tail, "/") || Contains(tail, "*")) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "lintel/door_init.h"
 #include "platform/errors.h"
 #include "raffle/status_report.h"
 #include "raffle/visit.h"

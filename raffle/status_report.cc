@@ -27,15 +27,6 @@ void Complain(const std::string& message) {
 
 }  // namespace
 
-std::string CommandTail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return ToUpper(TrimLeft(tail));
-}
-
 bool IsStatusCommand(const std::string& tail) { return tail == "STATUS"; }
 
 int RunStatusReport() {

@@ -4,10 +4,6 @@
 
 #include <string>
 
-// The command tail as the program sees it: argv[1..] joined by single blanks, leading
-// blanks removed, letters in upper case (trailing blanks stay).
-std::string CommandTail(int argc, char** argv);
-
 // True when the tail asks for the status report: exactly "STATUS".
 bool IsStatusCommand(const std::string& tail);
 

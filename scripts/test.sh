@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests plainly and under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a short run of the fuzz targets, then the end-to-end tests
-# against the real programs.
+# against the real programs, plainly and under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -24,3 +24,6 @@ rc=$?
 set -e
 # pytest answers 5 when it collected nothing.
 if [ $rc -ne 0 ] && [ $rc -ne 5 ]; then exit $rc; fi
+
+echo "== end-to-end tests under sanitizers"
+scripts/test-sanitized-e2e.sh
