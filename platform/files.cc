@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -178,11 +179,27 @@ std::string ReadFile(const std::string& path) { return ReadRange(path, 0, 0, tru
 
 void StageReplace(FileChanges& changes, const std::string& path, const std::string& bytes) {
   std::string real = ResolvePath(path);
-  std::string dir = DirectoryOf(real);
-  std::string base = dir.empty() ? real : real.substr(real.rfind('/') + 1);
-
+  struct stat link;
+  if (::lstat(real.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    // The file a link names is replaced; the link stays a link.
+    if (char* target = ::realpath(real.c_str(), nullptr)) {
+      real = target;
+      std::free(target);
+    }
+  }
   struct stat old;
   bool hadOld = ::stat(real.c_str(), &old) == 0;
+  if (hadOld && !S_ISREG(old.st_mode)) {
+    // A device or a pipe (a bulletin sent to /dev/null) is written as it is: renaming a
+    // file over it would put a plain file where the device was.
+    int fd = OpenOrFail(real, O_WRONLY | O_TRUNC, "open for writing");
+    int err = WriteAll(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    if (err != 0) Fail(real, "write", err);
+    return;
+  }
+  std::string dir = DirectoryOf(real);
+  std::string base = dir.empty() ? real : real.substr(real.rfind('/') + 1);
 
   // A name of our own beside the target; O_EXCL so two writers never share one. New
   // files get 0666 less the umask, as any created file would.
@@ -214,7 +231,9 @@ void StageReplace(FileChanges& changes, const std::string& path, const std::stri
 
 void StageEmpty(FileChanges& changes, const std::string& path) {
   std::string real = ResolvePath(path);
-  int fd = OpenOrFail(real, O_WRONLY | O_CREAT, "empty");
+  // A missing file comes into being with the commit, like a replaced one.
+  if (!Exists(real)) return StageReplace(changes, real, "");
+  int fd = OpenOrFail(real, O_WRONLY, "empty");
   changes.emptied.push_back({fd, real});
 }
 

@@ -22,7 +22,9 @@ bool PathExists(const std::string& path);
 std::string ReadFile(const std::string& path);
 
 // Replaces the file with `bytes`: written to a temporary file in the same directory,
-// flushed, then renamed over the old one, keeping the old file's permission bits.
+// flushed, then renamed over the old one, keeping the old file's permission bits. A
+// symbolic link is followed (the file it names is replaced); a device or a pipe is
+// written directly.
 void ReplaceFile(const std::string& path, const std::string& bytes);
 
 // Several files changed as one step: the Stage calls do everything that can fail (each

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -242,6 +243,7 @@ TEST(Files, StagedChangesAppearOnlyAtTheCommit) {
     EXPECT_EQ(ReadBytes(dir / "winner.dat"), "old winners");
     EXPECT_EQ(ReadBytes(dir / "sold.dat"), "old tickets");
     EXPECT_FALSE(std::filesystem::exists(dir / "tickleft.dat"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "players.dat"));
     CommitFileChanges(changes);
   }
   EXPECT_EQ(ReadBytes(dir / "winner.dat"), "new winners");
@@ -260,10 +262,38 @@ TEST(Files, ChangesNotCommittedLeaveEveryFileAsItWas) {
     FileChanges changes;
     StageReplace(changes, dir / "winner.dat", "new winners");
     StageEmpty(changes, dir / "sold.dat");
+    StageEmpty(changes, dir / "players.dat");
     // A later step fails: the set goes uncommitted.
     EXPECT_EQ(ErrnoOf([&] { StageReplace(changes, dir / "nodir/tickleft.dat", "0\r\n"); }), ENOENT);
   }
   EXPECT_EQ(ReadBytes(dir / "winner.dat"), "old winners");
   EXPECT_EQ(ReadBytes(dir / "sold.dat"), "old tickets");
   EXPECT_EQ(Entries(dir.path), (std::vector<std::string>{"sold.dat", "winner.dat"}));
+}
+
+TEST(Files, ReplaceWritesThroughALinkAndIntoADevice) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "bbs");
+  WriteBytes(dir / "bbs/winners.ans", "old bulletin");
+  std::filesystem::create_symlink(dir / "bbs/winners.ans", dir / "color.ans");
+  ReplaceFile(dir / "color.ans", "new bulletin");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "color.ans"));
+  EXPECT_EQ(ReadBytes(dir / "bbs/winners.ans"), "new bulletin");
+  EXPECT_EQ(Entries(dir / "bbs"), std::vector<std::string>{"winners.ans"});
+
+  // A device: written into, its own failure told, and no plain file takes its place. The
+  // devices are nodes of the test's own where that is allowed, so that a rename could not
+  // touch /dev; elsewhere links to the real ones (which /dev keeps out of reach).
+  auto device = [&](const std::string& name, unsigned minor) {
+    std::string node = dir / name;
+    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0)
+      std::filesystem::create_symlink(minor == 7 ? "/dev/full" : "/dev/null", node);
+    return node;
+  };
+  std::string full = device("full.ans", 7), null = device("null.ans", 3);
+  EXPECT_EQ(ErrnoOf([&] { ReplaceFile(full, "bulletin"); }), ENOSPC);
+  ReplaceFile(null, "bulletin");
+  EXPECT_TRUE(std::filesystem::is_character_file(full));
+  EXPECT_TRUE(std::filesystem::is_character_file(null));
+  EXPECT_EQ(Entries(dir.path), (std::vector<std::string>{"bbs", "color.ans", "full.ans", "null.ans"}));
 }
