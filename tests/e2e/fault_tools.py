@@ -73,8 +73,10 @@ def hand_over(path):
 
 
 class ReadOnly:
-    """The door directory made read-only for the program's run: no file can be created,
-    renamed or removed there; with files=True its files cannot be written either."""
+    """A directory made read-only for the program's run: no file can be created, renamed
+    or removed there; with files=True its files cannot be written either. The directory
+    is handed to the user as_caller runs programs as (hand over the rest of the door
+    directory with hand_over)."""
 
     def __init__(self, path, files=False):
         self.path = Path(path)
