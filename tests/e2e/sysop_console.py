@@ -103,6 +103,13 @@ class ConsoleDoor:
             check = lambda rows: any(text in r for r in rows)
         self.wait_until(lambda: self.pane.alive() and check(self.console()), what, timeout)
 
+    # The names harness.Door has, so the steps of a visit (visit_harness) work here too.
+    def wait_for(self, text, timeout=DEADLINE):
+        self.wait_caller(text, timeout)
+
+    def wait_exit(self, timeout=DEADLINE):
+        return self.wait_end(timeout)
+
     def wait_end(self, timeout=DEADLINE):
         """Waits for the door to end; returns its exit code."""
         rc = self.dir / ".door_rc"
