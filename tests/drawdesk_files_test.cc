@@ -10,6 +10,7 @@
 #include "drawdesk/draw.h"
 #include "drawdesk/reset.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -84,7 +85,7 @@ TEST(DeskRecord, WritesEveryFileInItsForm) {
   WriteBytes("players.dat", std::string(124, 'x'));
   WriteBytes("tickleft.dat", "3\r\n");
   WriteBytes("raffle.log", "before\r\n");
-  RecordWinners(Config("c.ans", "m.asc"), "05-01-2024");
+  EXPECT_TRUE(RecordWinners(Config("c.ans", "m.asc"), "05-01-2024", FileSize("sold.dat")));
   EXPECT_EQ(out.str(),
             "Updating winners files....\nResetting sold ticket file....\nWriting bulletins....\n"
             "Appending the LOG file....\nErasing the PLAYERS.DAT file....\n");
@@ -116,7 +117,7 @@ TEST(DeskRecord, NothingChangesWhenABulletinCannotBeWritten) {
   };
   for (auto& c : cases) {
     try {
-      RecordWinners(Config(c.color, c.mono), "05-01-2024");
+      RecordWinners(Config(c.color, c.mono), "05-01-2024", FileSize("sold.dat"));
       ADD_FAILURE() << c.message;
     } catch (const PlatformError& e) {
       EXPECT_EQ(e.message, c.message);
@@ -126,6 +127,29 @@ TEST(DeskRecord, NothingChangesWhenABulletinCannotBeWritten) {
     EXPECT_EQ(ReadBytes("tickleft.dat"), "3\r\n");
     EXPECT_FALSE(std::filesystem::exists("winner.dat"));
   }
+}
+
+TEST(DeskRecord, NothingChangesWhenACallerSavedTicketsSinceTheDraw) {
+  TempDir dir(true);
+  std::istringstream in;
+  std::ostringstream out;
+  DeskStartPlain(in, out);
+  const std::string draw = "\"A\",\"ABCD1\"\r\n\"B\",\"EFGH2\"\r\n\"C\",\"IJKL3\"\r\n";
+  WriteBytes("tempwin.dat", draw);
+  WriteBytes("sold.dat", draw);
+  int64_t drawn = FileSize("sold.dat");
+  WriteBytes("sold.dat", draw + "\"D\",\"MNOP4\"\r\n");  // a caller's save after the draw
+  WriteBytes("tickleft.dat", "2\r\n");
+  EXPECT_FALSE(RecordWinners(Config("c.ans", "m.asc"), "05-01-2024", drawn));
+  EXPECT_EQ(out.str(),
+            "Updating winners files....\n"
+            "sold.dat has changed since the winners were drawn (a caller has bought tickets).\n"
+            "Nothing was recorded: draw the winners again.\n");
+  EXPECT_EQ(ReadBytes("sold.dat"), draw + "\"D\",\"MNOP4\"\r\n");
+  EXPECT_EQ(ReadBytes("tempwin.dat"), draw);
+  EXPECT_EQ(ReadBytes("tickleft.dat"), "2\r\n");
+  EXPECT_FALSE(std::filesystem::exists("winner.dat"));
+  EXPECT_FALSE(std::filesystem::exists("c.ans"));
 }
 
 TEST(DeskRecord, ScratchFileMustHoldThreeWinners) {

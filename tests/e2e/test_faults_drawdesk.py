@@ -160,3 +160,28 @@ def test_bulletin_on_a_full_device(door):
                 "plain bulletin bull/full.asc", "No space left on device")
     shown_winners_kept(before, snapshot(door), r)
     assert device.is_char_device()
+
+
+def test_ticket_sold_between_the_draw_and_the_recording_is_not_lost(tmp_path):
+    """A caller saves a ticket while the sysop looks at the winners: the draw did not
+    include it, so the recording must not empty it away with the drawn round."""
+    from drawdesk_harness import Session
+    from visit_harness import Round, enter, quit_visit, take_ticket
+
+    door = Round(tmp_path, sold=sold_dat(TICKETS), left=295)
+    with Session(door.path) as s:
+        s.send("1\ny\n")
+        s.expect("Update records and reset door (Y or N): ")
+        with door.start() as d:
+            enter(d)
+            code = take_ticket(d)
+            quit_visit(d)
+        before = snapshot(door.path)
+        assert before["sold.dat"] == sold_dat(TICKETS + [("JOHN DOE", code)])
+        s.send("y\n")
+        s.expect("[ENTER]")
+        s.send("\n5\n")
+        assert s.wait() == 0
+    assert "sold.dat has changed since the winners were drawn" in s.out, s.out
+    assert "Prize winners have been picked" not in s.out
+    assert changed(before, snapshot(door.path)) == []
