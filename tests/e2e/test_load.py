@@ -11,12 +11,16 @@ file of the round must agree with what the callers saw on their screens:
   lines of sold.dat;
 - players.dat holds each caller of those visits once, with the tickets held and the
   visits counted that sold.dat shows;
-- the three winners of the draw are tickets that callers took before it.
+- the three winners of the draw are tickets of the round it ended.
 
-RAFFLE_LOAD_VISITS sets the number of visits (default 200); RAFFLE_LOAD_NODES the number
+The round is also checked under the round's lock (the doors wait at Q) as the draw and the
+reset begin.
+
+RAFFLE_LOAD_VISITS sets the number of visits (default 300); RAFFLE_LOAD_NODES the number
 of doors at once (default 16)."""
 
 import collections
+import fcntl
 import os
 import random
 import re
@@ -29,7 +33,7 @@ from drawdesk_harness import DRAWDESK, printed_winners
 from harness import CLOCK, RAFFLE, Door
 from visit_harness import MENU_MARK, TICKET, TODAY, Round, menu_value
 
-VISITS = int(os.environ.get("RAFFLE_LOAD_VISITS", "200"))
+VISITS = int(os.environ.get("RAFFLE_LOAD_VISITS", "300"))
 NODES = int(os.environ.get("RAFFLE_LOAD_NODES", "16"))
 TOTAL = 100000
 CALLERS = ["CALLER %02d" % n for n in range(40)]
@@ -48,44 +52,40 @@ class Visit:
         self.q_at = self.goodbye_at = None
 
 
-def until(predicate):
-    return predicate
-
-
 def run_visit(d, v):
     """The caller's side of one visit, as a generator of the conditions to wait for."""
     screen = d.caller
-    yield until(lambda: "Select [C]olor or [M]ono" in screen.text())
+    yield lambda: "Select [C]olor or [M]ono" in screen.text()
     d.type("c")
-    yield until(lambda: "Press (ENTER) to Continue" in screen.text())
+    yield lambda: "Press (ENTER) to Continue" in screen.text()
     if "Sorry, there are no tickets left!!" in screen.text():
         v.outcome = "refused"
         d.type("\r")
-        yield until(lambda: d.proc.poll() is not None)
+        yield lambda: d.proc.poll() is not None
         return
     d.type("\r")
-    yield until(lambda: MENU_MARK in screen.text() and menu_value(d, 6) != "")
+    yield lambda: MENU_MARK in screen.text() and menu_value(d, 6) != ""
     for n in range(v.planned):
         if v.hang_up_after == n:
             break
         mark = len(screen.raw)
         d.type("g")
-        yield until(lambda: TICKET.search(screen.row(20)) and b"ENTER" in screen.raw[mark:])
+        yield lambda: TICKET.search(screen.row(20)) and b"ENTER" in screen.raw[mark:]
         v.codes.append(TICKET.search(screen.row(20)).group(1))
         d.type("\r")
-        yield until(lambda: screen.raw.find(b"[22;1f", mark) >= 0 and "You Get" not in screen.row(20))
+        yield lambda: screen.raw.find(b"[22;1f", mark) >= 0 and "You Get" not in screen.row(20)
     if v.hang_up_after is not None:
         v.outcome = "hung up"
         d.hang_up()
-        yield until(lambda: d.proc.poll() is not None)
+        yield lambda: d.proc.poll() is not None
         return
     v.q_at = time.monotonic()
     d.type("q")
-    yield until(lambda: "Thanks for playing Brindle Raffle!" in screen.text())
+    yield lambda: "Thanks for playing Brindle Raffle!" in screen.text()
     v.goodbye_at = time.monotonic()
     v.outcome = "saved"
     d.type("\r")
-    yield until(lambda: d.proc.poll() is not None)
+    yield lambda: d.proc.poll() is not None
 
 
 class Sysop:
@@ -122,6 +122,40 @@ def players(data):
     return found
 
 
+def check_round(door, visits, start):
+    """The round's files, read under the round's lock (no door saves meanwhile), agree with
+    the visits: sold.dat is made of whole visits, each once; tickleft.dat is `start` less
+    its lines; players.dat counts for each caller the tickets and the visits sold.dat
+    shows. The visits found in sold.dat."""
+    with open(door.path / "raffle.lck", "a+b") as lock:
+        fcntl.lockf(lock, fcntl.LOCK_EX)
+        sold_data, left, held_by = door.file("sold.dat"), door.file("tickleft.dat"), door.file("players.dat")
+    sold = re.findall(rb'"(CALLER \d\d)","([A-Y]{4}\d+)"\r\n', sold_data)
+    assert b"".join(b'"%s","%s"\r\n' % t for t in sold) == sold_data, "whole lines only"
+    sold = [(n.decode(), c.decode()) for n, c in sold]
+
+    # Each visit that reached Q has its tickets in sold.dat together, once, or not at all;
+    # nothing else is there (a visit that hung up has its tickets nowhere).
+    blocks = {}
+    for v in visits:
+        if v.q_at is None:
+            continue
+        block = [(v.name, c) for c in v.codes]
+        at = [i for i in range(len(sold) - len(block) + 1) if sold[i:i + len(block)] == block]
+        assert len(at) <= 1, "visit %d saved twice" % v.number
+        if at:
+            blocks[at[0]] = v
+    covered = sorted((i, i + len(v.codes)) for i, v in blocks.items())
+    assert [i for span in covered for i in range(*span)] == list(range(len(sold))), "lines of no saved visit"
+
+    assert left == b"%d\r\n" % (start - len(sold))
+    in_sold = set(blocks.values())
+    held = collections.Counter(name for name, _ in sold)
+    counted = collections.Counter(v.name for v in in_sold)
+    assert players(held_by) == {name: (TODAY, held[name] * 10000, counted[name]) for name in counted}
+    return in_sold
+
+
 def test_many_doors_with_a_draw_and_a_reset_in_between(tmp_path):
     rng = random.Random(int(os.environ.get("RAFFLE_LOAD_SEED", "1")))
     door = Round(tmp_path, total=TOTAL, left=TOTAL, per_player=TOTAL, entries=TOTAL, lock="12-31-2031")
@@ -132,9 +166,11 @@ def test_many_doors_with_a_draw_and_a_reset_in_between(tmp_path):
         tickets = rng.randint(1, 3)
         hang = rng.randrange(tickets + 1) if rng.random() < 0.1 else None
         plans.append((rng.choice(CALLERS), tickets, hang))
-    # The draw when 40% of the visits have started, the reset at 75%.
-    events = [(int(VISITS * 0.4), "draw", DRAW), (int(VISITS * 0.75), "reset", RESET)]
+    # The draw when 40% of the visits have started, the reset at 80% (the visits after it
+    # are refused: no tickets left).
+    events = [(int(VISITS * 0.4), "draw", DRAW), (int(VISITS * 0.8), "reset", RESET)]
     sysops = {}
+    rounds = {}  # the visits found in sold.dat as each drawdesk run began
     visits = []
     running = {}  # node -> (door, visit, generator, condition, started)
 
@@ -159,6 +195,8 @@ def test_many_doors_with_a_draw_and_a_reset_in_between(tmp_path):
                     return
                 continue
             if len(visits) >= at:
+                # The round as this run finds it, checked while the doors wait at Q.
+                rounds[kind] = check_round(door, visits, TOTAL)
                 sysops[kind] = Sysop(door, script)
             return
 
@@ -178,59 +216,40 @@ def test_many_doors_with_a_draw_and_a_reset_in_between(tmp_path):
                 if not condition():
                     assert time.monotonic() - started < VISIT_DEADLINE, "visit %d stuck\n%s" % (v.number, d.describe())
                     continue
-                try:
-                    running[node] = (d, v, gen, next(gen), started)
-                except StopIteration:
-                    assert d.proc.returncode == 0, d.describe()
-                    d.close()
-                    del running[node]
-                    start_next(node)
+                condition = next(gen, None)
+                if condition is not None:
+                    running[node] = (d, v, gen, condition, started)
+                    continue
+                assert d.proc.returncode == 0, d.describe()
+                d.close()
+                del running[node]
+                start_next(node)
     finally:
         for d, *_ in running.values():
             d.close()
 
-    # -- what the files say --------------------------------------------------------------
     draw, reset = sysops["draw"], sysops["reset"]
     assert draw.started < draw.ended < reset.started < reset.ended
-    assert "Prize winners have been picked" in draw.out, draw.out
+    # The round before the draw and the one between the draw and the reset were found
+    # whole under the lock as each drawdesk run began (see start_sysop).
+    in_sold = check_round(door, visits, 0)
     saved = [v for v in visits if v.outcome == "saved"]
-    sold_data = door.file("sold.dat")
-    sold = re.findall(rb'"(CALLER \d\d)","([A-Y]{4}\d+)"\r\n', sold_data)
-    assert b"".join(b'"%s","%s"\r\n' % t for t in sold) == sold_data, "whole lines only"
-    sold = [(n.decode(), c.decode()) for n, c in sold]
-
-    # Each saved visit's tickets are in sold.dat together, once, or not at all.
-    blocks = {}
-    for v in saved:
-        block = [(v.name, c) for c in v.codes]
-        at = [i for i in range(len(sold) - len(block) + 1) if sold[i:i + len(block)] == block]
-        assert len(at) <= 1, "visit %d saved twice" % v.number
-        if at:
-            blocks[at[0]] = v
-    in_sold = set(blocks.values())
-    covered = sorted((i, i + len(v.codes)) for i, v in blocks.items())
-    assert [i for span in covered for i in range(*span)] == list(range(len(sold))), "lines of no saved visit"
-
     for v in saved:
         if v.q_at > reset.ended:
             assert v in in_sold, "visit %d saved after the reset is missing" % v.number
         if v.goodbye_at < reset.started:
             assert v not in in_sold, "visit %d saved before the reset survived it" % v.number
-    seen = {(v.name, c) for v in visits for c in v.codes}
-    lost_with_hang_up = {(v.name, c) for v in visits if v.outcome == "hung up" for c in v.codes}
-    assert not lost_with_hang_up & set(sold)
 
-    assert door.file("tickleft.dat") == b"%d\r\n" % (0 - len(sold))
-
-    held = collections.Counter(name for name, _ in sold)
-    counted = collections.Counter(v.name for v in in_sold)
-    assert players(door.file("players.dat")) == {
-        name: (TODAY, held[name] * 10000, counted[name]) for name in counted}
-
-    winners = printed_winners(draw.out)
-    before_draw = {(v.name, c) for v in saved if v.q_at < draw.ended for c in v.codes}
-    assert set(winners) <= before_draw, winners
-    assert set(winners) <= seen
+    # A caller who saved in the moment between the draw's reading of sold.dat and its
+    # recording makes drawdesk refuse the recording; otherwise the winners are tickets
+    # of the round the draw ended: saved before it ended, and not in the next round.
+    if "Prize winners have been picked" in draw.out:
+        drawn_round = {(v.name, c) for v in visits if v.q_at is not None and v.q_at < draw.ended
+                       and v.outcome == "saved" and v not in rounds["reset"] for c in v.codes}
+        assert set(printed_winners(draw.out)) <= drawn_round
+    else:
+        assert "sold.dat has changed since the winners were drawn" in draw.out, draw.out
     outcomes = collections.Counter(v.outcome for v in visits)
-    print("visits: %s; sold.dat now %d lines" % (dict(outcomes), len(sold)))
+    print("visits: %s; sold.dat at the draw %d lines, at the reset %d, at the end %d" % (
+        dict(outcomes), *(sum(len(v.codes) for v in r) for r in (rounds["draw"], rounds["reset"], in_sold))))
     assert outcomes["saved"] > VISITS // 2
