@@ -31,10 +31,17 @@ bool DecimalText(std::string_view answer, std::string& text) {
   return true;
 }
 
+// A number below one that the type cannot tell from zero is taken as zero; only a
+// number too large for the type is refused.
 template <typename T>
 bool FloatOf(const std::string& text, T& value) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size();
+  if (end != text.data() + text.size()) return false;
+  if (ec == std::errc::result_out_of_range && text.find_first_not_of("+-0") == text.find('.')) {
+    value = text[0] == '-' ? -T(0) : T(0);
+    return true;
+  }
+  return ec == std::errc();
 }
 
 }  // namespace

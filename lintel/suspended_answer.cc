@@ -10,6 +10,8 @@ void SuspendAnswer(SuspendedAnswer& saved) {
   saved.row = gDoor.CursorRow;
   saved.col = gDoor.CursorCol;
   saved.answer = gDoor.InputText;
+  saved.skipNewLine = gDoor.SkipInputNewLine;
+  gDoor.SkipInputNewLine = false;
 }
 
 void ResumeAnswer(const SuspendedAnswer& saved) {
@@ -18,4 +20,5 @@ void ResumeAnswer(const SuspendedAnswer& saved) {
   gDoor.CursorCol = saved.col;
   PrintText("", 15, 0, 0, 0, saved.row, saved.col, 0, 0, 0, 0);
   gDoor.InputText = saved.answer;
+  gDoor.SkipInputNewLine = saved.skipNewLine;
 }

@@ -26,6 +26,10 @@ while [ $# -gt 0 ]; do
 done
 
 dir=build-fuzz
+mkdir -p "$dir"
+# One run at a time in the build folder: a second one would rebuild and clear under it.
+exec 9>"$dir/fuzz.lock"
+flock -n 9 || { echo "fuzz: another run is using $dir"; exit 1; }
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DRAFFLE_FUZZ=ON >/dev/null
 cmake --build "$dir" --target fuzz_targets -j "$(nproc)" >"$dir/fuzz-build.log" 2>&1 || {
   tail -n 40 "$dir/fuzz-build.log"

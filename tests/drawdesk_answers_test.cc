@@ -36,6 +36,22 @@ TEST(DeskAnswers, TicketCountsAndSinglesExactly) {
   EXPECT_FALSE(SingleAnswer("3x", f));
 }
 
+TEST(DeskAnswers, TooSmallToHoldIsZeroTooLargeIsRefused) {
+  std::string tiny = "." + std::string(400, '0') + "1";
+  double v = -99;
+  EXPECT_TRUE(NumberAnswer(tiny, v));
+  EXPECT_EQ(v, 0.0);
+  float f = -99;
+  EXPECT_TRUE(SingleAnswer("-0." + std::string(60, '0') + "5", f));
+  EXPECT_EQ(f, 0.0f);
+  TicketCount t = -1;
+  EXPECT_TRUE(TicketCountAnswer(tiny, t));
+  EXPECT_EQ(t, 0);
+  EXPECT_FALSE(NumberAnswer("1" + std::string(400, '0'), v));
+  EXPECT_FALSE(SingleAnswer("1" + std::string(40, '0'), f));
+  EXPECT_FALSE(SingleAnswer("0001" + std::string(40, '0') + ".5", f));
+}
+
 TEST(DeskAnswers, TextIsOneField) {
   struct { const char* answer; bool ok; const char* text; } cases[] = {
       {"hello", true, "hello"},

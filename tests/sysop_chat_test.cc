@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "lintel/prompts.h"
 #include "lintel/read_input.h"
 #include "lintel/status_line.h"
 #include "lintel/sysop_keys.h"
@@ -97,6 +98,22 @@ TEST_F(SysopChatTest, BothSidesTypeAndTheAnswerGoesOn) {
   EXPECT_EQ(LocalRow(3), std::string(80, ' '));
   EXPECT_EQ(LocalRow(5), RowWith(1, "Say: abc"));
   EXPECT_EQ(LocalRow(25).substr(59, 9), "HOME=Help");
+}
+
+// A chat from a pause: the pause's answer is to end without a line end, the chat's lines
+// each with one, and the pause still ends without one afterwards.
+TEST_F(SysopChatTest, ChatFromAPauseEndsEachLine) {
+  ConsoleQueueKeys(kF10 + "ok\r" + kNoCommand + "\x1b");
+  line.incoming = kNothing + kNothing + kNothing + kNothing + kNothing + kNothing + "x" + "y";
+  PressEnter();
+  EXPECT_EQ(gDoor.InputText, "y");
+  EXPECT_FALSE(gDoor.SkipInputNewLine);
+  EXPECT_NE(line.sent.find(Echo(3, 2, "k") + "\r\n" + Prompt(4, 1)), std::string::npos);
+  // From the screen given back on: the line ends of its rows 1-22 and no more.
+  std::string after = line.sent.substr(line.sent.rfind(kClear));
+  size_t lineEnds = 0;
+  for (size_t at = after.find("\r\n"); at != std::string::npos; at = after.find("\r\n", at + 2)) ++lineEnds;
+  EXPECT_EQ(lineEnds, 22u);
 }
 
 TEST_F(SysopChatTest, TimeKeysWorkInAChatAndF10DoesNotStartAnother) {

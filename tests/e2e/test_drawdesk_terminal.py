@@ -19,7 +19,11 @@ class Tmux:
 
     def __init__(self, door):
         self.socket = "drawdesk-test-" + uuid.uuid4().hex[:8]
-        command = "env LINTEL_CLOCK_START='%s' TERM=xterm-256color %s" % (CLOCK, DRAWDESK)
+        # tmux does not always learn the exit status of a pane's process, so the shell
+        # around drawdesk writes it to a file of its own.
+        self.status_file = door / ("exit-status-" + self.socket)
+        command = "env LINTEL_CLOCK_START='%s' TERM=xterm-256color %s; echo $? > '%s'" % (
+            CLOCK, DRAWDESK, self.status_file)
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", str(door), command)
         self.tmux("set-option", "-g", "remain-on-exit", "on")
 
@@ -50,9 +54,10 @@ class Tmux:
     def dead_status(self, timeout=10):
         deadline = time.monotonic() + timeout
         while True:
-            out = self.tmux("list-panes", "-F", "#{pane_dead} #{pane_dead_status}").split()
-            if out and out[0] == "1":
-                return int(out[1])
+            if self.status_file.exists():
+                text = self.status_file.read_text().strip()
+                if text:
+                    return int(text)
             assert time.monotonic() < deadline, "drawdesk did not end"
             time.sleep(0.05)
 

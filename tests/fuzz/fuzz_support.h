@@ -22,6 +22,32 @@
     }                                                                                \
   } while (0)
 
+// The bytes of a text with those outside printable ASCII as \xNN, for failure messages.
+inline std::string Shown(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 32 && c < 127 && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// Two texts that must be equal; both are shown when they are not.
+#define FUZZ_CHECK_EQ(a, b)                                                                       \
+  do {                                                                                            \
+    const std::string fuzzA = (a), fuzzB = (b);                                                   \
+    if (fuzzA != fuzzB) {                                                                         \
+      std::fprintf(stderr, "%s:%d: check failed: %s == %s\n  \"%s\"\n  \"%s\"\n", __FILE__, __LINE__, #a, \
+                   #b, Shown(fuzzA).c_str(), Shown(fuzzB).c_str());                               \
+      std::abort();                                                                               \
+    }                                                                                             \
+  } while (0)
+
 // A screen whose cursor, colours, area and interpreter state are all within their ranges.
 inline void CheckScreen(const PcScreen& s) {
   FUZZ_CHECK(s.row >= 1 && s.row <= kScreenRows);

@@ -1,0 +1,112 @@
+// The caller's keys: any bytes arriving on the line while the door collects an answer,
+// on the fake line and the fake clock (an idle pass is a second going by, so the answer's
+// time-out comes at once when the bytes run out). The output position and the screen
+// must stay consistent, an answer holds only typed characters and no more than allowed,
+// and where no line wraps, the answer is exactly what a model of the editing keys gives.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <string>
+
+#include "lintel/door_state.h"
+#include "lintel/read_input.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/serial.h"
+#include "tests/fuzz/drop_checks.h"
+
+namespace {
+
+FakeLine line;
+
+struct Settings {
+  int maxLength;
+  int stopAtMax;
+  bool fossil;
+  int timeout;  // seconds, without its sign
+};
+
+// The answer the keys give while the answer stays on its line: Backspace takes the last
+// character back, Enter ends, typed characters go in until the answer is full (then
+// either end it or are refused); anything else is not part of an answer. "-1" when the
+// time-out came first: a NUL byte reads as no byte at all, so the input pass waits (one
+// second of the fake clock), as it does once the bytes ran out.
+std::string ModelAnswer(const std::string& bytes, const Settings& s) {
+  std::string answer;
+  int waited = 0;
+  for (char c : bytes) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\0') {
+      if (waited > s.timeout) return "-1";
+      ++waited;
+      continue;
+    }
+    if (s.fossil && c == '*') continue;
+    if (c == '\b') {
+      if (!answer.empty()) answer.pop_back();
+    } else if (c == '\r') {
+      return answer;
+    } else if (u >= 32 && u < 128) {
+      if (answer.size() < static_cast<size_t>(s.maxLength)) answer += c;
+      if (s.stopAtMax == 1 && answer.size() >= static_cast<size_t>(s.maxLength)) return answer;
+    }
+    if (waited > s.timeout) return "-1";
+  }
+  return "-1";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  ResetDoorState();
+  SetFakeClock(FuzzNow());
+  line = FakeLine();
+  UseFakeLine(&line);
+  PcScreen& screen = LocalScreen();
+  ScreenReset(screen);
+  ScreenSetScrollArea(screen, 23);
+
+  CallerRecord& c = gDoor.Caller;
+  c.EntryMinutesLeft = 999;
+  c.MinutesLeft = 999;
+  c.LogonMinute = MinuteOfDay(FuzzNow());
+  gDoor.DoorStartMinute = c.LogonMinute;
+  gDoor.KeyboardTimeout = 300;
+  c.AnsiOn = in.ConsumeBool();
+  c.ColorOn = in.ConsumeBool();
+  c.LocalScreenOn = in.ConsumeBool();
+  gDoor.SkipInputNewLine = in.ConsumeBool();
+  Settings s;
+  s.fossil = gDoor.UseFossil = in.ConsumeBool();
+  s.maxLength = in.ConsumeIntegralInRange<int>(0, 120);
+  s.stopAtMax = in.ConsumeIntegralInRange<int>(0, 1);
+  // Short of the idle windows in which the line watch refreshes the line.
+  s.timeout = in.ConsumeIntegralInRange<int>(1, 40);
+  int timeout = s.timeout * (in.ConsumeBool() ? 1 : -1);
+  int echo = in.ConsumeIntegralInRange<int>(0, 1);
+  int fg = in.ConsumeIntegralInRange<int>(0, 15);
+  int bg = in.ConsumeIntegralInRange<int>(0, 7);
+  int promptRow = in.ConsumeIntegralInRange<int>(0, 25);
+  int promptCol = in.ConsumeIntegralInRange<int>(0, 20);
+  std::string prompt = in.ConsumeRandomLengthString(19);
+  std::string bytes = in.ConsumeRemainingBytesAsString();
+  line.incoming = bytes;
+
+  ReadInput(s.maxLength, timeout, fg, bg, s.stopAtMax, prompt, 14, 0, promptRow, promptCol, echo);
+
+  const std::string& answer = gDoor.InputText;
+  for (char ch : answer) FUZZ_CHECK(static_cast<unsigned char>(ch) >= 32 && static_cast<unsigned char>(ch) < 128);
+  if (s.maxLength > 0) FUZZ_CHECK(answer.size() <= static_cast<size_t>(std::max(s.maxLength, 2)));
+  FUZZ_CHECK(gDoor.CursorRow >= 1 && gDoor.CursorRow <= 23);
+  FUZZ_CHECK(gDoor.CursorCol >= 1 && gDoor.CursorCol <= 80);
+  CheckScreen(screen);
+  // The prompt's text and 40 echoed characters stay within 79 columns: nothing wraps.
+  // (Without the echo, Backspace still steps back over the prompt and may wrap.)
+  if (echo == 1 && s.maxLength >= 1 && s.maxLength <= 40 &&
+      prompt.find_first_of("\r\n\b\t\x1b") == std::string::npos)
+    FUZZ_CHECK_EQ(answer, ModelAnswer(bytes, s));
+  UseFakeLine(nullptr);
+  return 0;
+}
