@@ -1,11 +1,151 @@
 #include "raffle/visit.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
-// Stands in for the game until the visit is built; the door still ends with 0 as BBS
-// packages expect.
-void RunVisit(int, char**) {
-  std::fputs("raffle: caller visits are not available in this build yet\n", stderr);
-  std::exit(0);
+#include "common/data_file.h"
+#include "common/raffle_log.h"
+#include "common/text.h"
+#include "common/tickets_left.h"
+#include "lintel/door_exit.h"
+#include "lintel/door_init.h"
+#include "lintel/door_state.h"
+#include "lintel/error_trap.h"
+#include "lintel/read_input.h"
+#include "lintel/text_output.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "raffle/bad_files.h"
+#include "raffle/entry_checks.h"
+#include "raffle/game.h"
+#include "raffle/save.h"
+#include "raffle/screen_layout.h"
+#include "raffle/screens.h"
+#include "raffle/tickets.h"
+
+namespace {
+
+void Clear() {
+  int black = 0;
+  ClearScreen(black);
+}
+
+void CheckScreenFiles(const RaffleConfig& config) {
+  std::vector<std::string> missing;
+  for (const std::string& file : VisitScreenFiles(config))
+    if (!PathExists(file)) missing.push_back(file);
+  if (!missing.empty()) EndVisitOnMissingScreens(missing);
+}
+
+// A test run at the sysop's keyboard names its caller; a line that ends without a name
+// keeps the local run's own.
+void AskLocalName() {
+  PcScreen& screen = LocalScreen();
+  ScreenSetColor(screen, 7, 0);
+  ScreenWrite(screen, "Logon Name (Real Name): ", false);
+  ConsoleRefresh();
+  std::string line;
+  if (ConsoleReadLine(line) && !Trim(line).empty()) gDoor.Caller.FullName = line;
+}
+
+void AskColour() {
+  for (;;) {
+    gDoor.Caller.AnsiOn = true;
+    Clear();
+    PrintText("Welcome to Brindle Raffle!!", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    ReadInput(1, 240, 7, 0, 1, "Select [C]olor or [M]ono", 15, 0, 2, 1, 0);
+    std::string answer = ToUpper(gDoor.InputText);
+    if (answer == "-1") ExitDoor("N");
+    if (answer == "C" || answer == "M") {
+      gDoor.Caller.ColorOn = answer == "C";
+      return;
+    }
+  }
+}
+
+void LoadRound(RaffleGame& game) {
+  const std::string& name = gDoor.Caller.FullName;
+  ClockTime now = Now();
+  AppendToLog(VisitLogEntry(name, DateText(now), TimeText(now), gDoor.Caller.NodeNumber));
+  game.winners = ReadWinners();
+  game.ticketsLeft = std::min(ReadTicketsLeft(), game.config.totalTickets);
+  EmptyDataFile(kTempTicketsFile);
+
+  OpenPlayersFile();
+  PlayerRecord found;
+  game.playerRecordNumber = FindPlayerRecord(name, found);
+  game.playerKnown = game.playerRecordNumber > 0;
+  if (game.playerKnown) {
+    game.player = found;
+  } else {
+    game.player.entriesToday = 1;
+    game.player.lastDate = DateText(Now());
+    game.player.ticketsHeld = 0;
+  }
+  game.player.name = name;
+}
+
+[[noreturn]] void MainLoop(RaffleGame& game) {
+  bool redraw = true;
+  for (;;) {
+    if (redraw) ShowMainMenu(game);
+    redraw = true;
+    ReadInput(1, 240, 0, 0, 1, "", 0, 0, 22, 1, 0);
+    std::string key = ToUpper(gDoor.InputText);
+    if (key == "-1") ExitDoor("N");
+    if (key == "G") {
+      TakeTicket(game);
+      redraw = false;
+    } else if (key == "L") {
+      ShowLastWinners(game);
+    } else if (key == "V") {
+      ShowPrizes(game);
+    } else if (key == "H") {
+      ShowHelp();
+    } else if (key == "T") {
+      gDoor.Caller.ColorOn = !gDoor.Caller.ColorOn;
+    } else if (key == "Q") {
+      SaveAndLeave(game);
+    } else {
+      redraw = false;
+    }
+  }
+}
+
+void Visit() {
+  gDoor.GameTitle = "Brindle Raffle!";
+  gDoor.GameVersion = " v1.0";
+  gDoor.KeyboardTimeout = 240;
+  InitDoor();
+  CloseConfigFile();
+
+  try {
+    RaffleGame game;
+    game.config = ReadRaffleConfig();
+    CheckScreenFiles(game.config);
+    Clear();
+    if (gDoor.CommandLine == "LOCAL") AskLocalName();
+    gDoor.Caller.FullName = GameName(gDoor.Caller.FullName);
+    SeedRandom();
+    AskColour();
+    Clear();
+    PrintText("Loading.....", 10, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    LoadRound(game);
+    CheckEntry(game);
+    ShowTitle();
+    MainLoop(game);
+  } catch (const DataFileError& e) {
+    EndVisitOnBadFile(e);
+  }
+}
+
+}  // namespace
+
+void RunVisit(int argc, char** argv) {
+  gDoor.CommandLine = CommandTail(argc, argv);
+  std::exit(RunUnderTrap(Visit));
 }

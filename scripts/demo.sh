@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, prepares the demo door directory demo/ and runs the
-# door there: for now its status report, shown below.
+# Installs what is missing, builds, prepares the demo door directory (demo/, or the one
+# given) and starts a local visit of the door there, in this terminal: it asks for the
+# name to play under, then plays as a caller would. Run it again to play on.
+#
+#   scripts/demo.sh [DIRECTORY]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+top="$PWD"
+dir="${1:-demo}"
 scripts/setup.sh
 scripts/build.sh build
-tools/setup-demo.sh demo
+tools/setup-demo.sh "$dir"
 
-cd demo
-../build/bin/raffle STATUS
-echo
-echo "demo/status.txt:"
-tr -d '\r' <status.txt
+cd "$dir"
+exec "$top/build/bin/raffle" LOCAL

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 
 #include "platform/random.h"
 #include "tests/temp_dir.h"
@@ -36,14 +35,27 @@ TEST(RaffleTicketIssue, DrawUsesFiveFreshNumbersInOrder) {
   }
 }
 
+namespace {
+
+// Four letters A-Y, then a whole number below 30000 without leading zeros.
+bool IsTicketCode(const std::string& code) {
+  if (code.size() < 5 || code.size() > 9) return false;
+  for (int i = 0; i < 4; ++i)
+    if (code[i] < 'A' || code[i] > 'Y') return false;
+  std::string number = code.substr(4);
+  if (number.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (number.size() > 1 && number[0] == '0') return false;
+  return std::stoi(number) < 30000;
+}
+
+}  // namespace
+
 TEST(RaffleTicketIssue, DrawnCodesAreFourLettersAToYAndANumberBelow30000) {
   SeedRandomWith(99);
-  std::regex form("[A-Y]{4}(0|[1-9][0-9]{0,4})");
   bool sawY = false, sawA = false;
   for (int i = 0; i < 5000; ++i) {
     std::string code = DrawTicketCode();
-    ASSERT_TRUE(std::regex_match(code, form)) << code;
-    EXPECT_LT(std::stoi(code.substr(4)), 30000);
+    ASSERT_TRUE(IsTicketCode(code)) << code;
     sawY = sawY || code.find('Y') != std::string::npos;
     sawA = sawA || code.find('A') != std::string::npos;
   }

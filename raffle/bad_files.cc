@@ -1,0 +1,89 @@
+#include "raffle/bad_files.h"
+
+#include <cstdio>
+
+#include "lintel/door_exit.h"
+#include "lintel/door_state.h"
+#include "lintel/error_reporter.h"
+#include "lintel/text_output.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr const char* kErrorLogFile = "LINTEL.ERR";
+constexpr int kLineWidth = 78;
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void AppendErrorLog(int number, int location) {
+  ClockTime now = Now();
+  try {
+    AppendToFile(kErrorLogFile, ErrorLogLine(number, location, DateText(now), TimeText(now)));
+  } catch (const PlatformError&) {
+    // Nothing further can be done; the screen and standard error still tell the sysop.
+  }
+}
+
+[[noreturn]] void EndVisit(const std::string& story, int number, int location) {
+  int black = 0;
+  ClearScreen(black);
+  // Line ends too, for a caller whose terminal takes no positions.
+  PrintText("Sorry, the raffle cannot open right now.", 14, 0, 0, 0, 10, 1, 1, 1, 0, 0);
+  PrintText("The SysOp has been told.", 14, 0, 0, 0, 11, 1, 1, 1, 0, 0);
+
+  if (gDoor.Caller.LocalScreenOn) {
+    PcScreen& screen = LocalScreen();
+    int row = 14;
+    ScreenSetColor(screen, 12, 0);
+    ScreenSetCursor(screen, row++, 2);
+    ScreenWrite(screen, "SysOp: the raffle cannot run:", false);
+    ScreenSetColor(screen, 15, 0);
+    for (const std::string& line : SysopProblemLines(story)) {
+      if (row > 23) break;
+      ScreenSetCursor(screen, row++, 2);
+      ScreenWrite(screen, line, false);
+    }
+    ConsoleRefresh();
+  }
+  // In /FD mode standard error may be the caller's own terminal.
+  if (!gDoor.UseFossil) std::fprintf(stderr, "raffle: %s\n", story.c_str());
+  AppendErrorLog(number, location);
+  ConsoleWait(2);
+  ExitDoor("N");
+}
+
+}  // namespace
+
+std::vector<std::string> SysopProblemLines(const std::string& story) {
+  std::vector<std::string> lines;
+  std::string rest = story;
+  while (rest.size() > kLineWidth) {
+    size_t cut = rest.rfind(' ', kLineWidth);
+    if (cut == std::string::npos || cut == 0) cut = kLineWidth;
+    lines.push_back(rest.substr(0, cut));
+    rest.erase(0, cut);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  }
+  lines.push_back(rest);
+  return lines;
+}
+
+int ErrorNumberOfProblem(const DataFileError& e) {
+  if (e.missing) return 53;
+  if (EndsWith(e.problem, " is missing")) return 62;
+  return 13;
+}
+
+void EndVisitOnBadFile(const DataFileError& e) { EndVisit(e.what(), ErrorNumberOfProblem(e), e.line); }
+
+void EndVisitOnMissingScreens(const std::vector<std::string>& files) {
+  std::string story = "display file";
+  if (files.size() > 1) story += "s";
+  for (size_t i = 0; i < files.size(); ++i) story += (i ? ", " : " ") + files[i];
+  story += files.size() > 1 ? " are missing from the door directory" : " is missing from the door directory";
+  EndVisit(story, 53, 0);
+}

@@ -1,0 +1,22 @@
+// The end of a visit that meets a round file it cannot use (missing or malformed) or a
+// missing display file. The caller is told only that the raffle cannot open and that the
+// sysop knows; the sysop gets the whole story (file, line, what is wrong) on the local
+// screen, on standard error unless that is the caller's line, and as a LINTEL.ERR line.
+// The drop file is written back (ExitDoor "N"); nothing of the round is written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/data_file.h"
+
+// The sysop's lines for the problem, each at most 78 characters.
+std::vector<std::string> SysopProblemLines(const std::string& story);
+
+// The LINTEL.ERR error number of a file problem: 53 when the file is missing, 62 when
+// it ends before a value it must hold, 13 for a value of the wrong form.
+int ErrorNumberOfProblem(const DataFileError& e);
+
+[[noreturn]] void EndVisitOnBadFile(const DataFileError& e);
+// The display files a visit needs that are not in the door directory.
+[[noreturn]] void EndVisitOnMissingScreens(const std::vector<std::string>& files);

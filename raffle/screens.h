@@ -1,0 +1,21 @@
+// The door's screens: a display file chosen by the colour setting, with the round's live
+// values written over it.
+#pragma once
+
+#include "raffle/game.h"
+
+// The title with the version, then a pause; a "-1" answer ends the visit.
+void ShowTitle();
+// The main menu with its five values.
+void ShowMainMenu(const RaffleGame& game);
+// One value of the main menu, written at column 57 of `row` (2-6).
+void ShowMenuValue(const RaffleGame& game, int row);
+// Key L: the last round's winners on the screen for the number of prizes, then a pause
+// (a "-1" answer ends the visit). Nothing for a number of prizes other than 1-3.
+void ShowLastWinners(const RaffleGame& game);
+// Key V: this round's prizes, the same way.
+void ShowPrizes(const RaffleGame& game);
+// Key H: help.asc in both modes, then a pause whose answer is not looked at.
+void ShowHelp();
+// Key Q, after the save: the goodbye screen, a pause, and the end of the visit.
+[[noreturn]] void ShowGoodbye();

@@ -1,0 +1,268 @@
+"""A caller's whole visit to the raffle door, over a pseudo-terminal: what the caller sees
+and receives, and what the round's files hold afterwards, byte for byte."""
+
+import re
+
+import pytest
+
+from visit_harness import (ESC, MENU_MARK, TODAY, TOMORROW, Round, answer_colour, enter, menu_value, menu_values,
+                           position, quit_visit, record, sent_after, take_ticket, ticket_lines, wait_quiet)
+
+WHITE = ESC + b"[1;37;40m"
+RESET = ESC + b"[0m"
+BELL = b"\x07"
+
+
+def menu_bytes(values, colour=True):
+    """The menu's five values at column 57 of rows 2-6, then the key reading at row 22."""
+    paint = WHITE if colour else b""
+    sent = b"".join(position(row, 57) + paint + v.encode() + RESET for row, v in zip(range(2, 7), values))
+    return sent + position(22, 1) + (ESC + b"[0;30;40m" if colour else b"") + RESET
+
+
+def test_new_caller_takes_two_tickets_and_quits(tmp_path):
+    door = Round(tmp_path, left=250, sold=ticket_lines([("MARY", "QQQQ1")]))
+    with door.start("John Doe") as d:
+        answer_colour(d)
+        d.wait_for("Press (ENTER) to Continue")
+        assert d.caller.row(1).startswith(" " * 17 + "████")  # the title
+        assert position(6, 37) + ESC + b"[1;37;43m v1.0" + RESET in bytes(d.caller.raw)
+        d.type("\r")
+        d.wait_for(MENU_MARK)
+        wait_quiet(d)
+        assert menu_values(d) == ["250", "300", "5", TOMORROW, "5"]
+        assert bytes(d.caller.raw).endswith(menu_bytes(["250", "300", "5", TOMORROW, "5"]))
+
+        first = take_ticket(d)
+        assert (position(20, 46) + WHITE + b"You Get TICKET# " + RESET + ESC + b"[1;31;40m" + first.encode()
+                + RESET + WHITE + RESET + BELL) in bytes(d.caller.raw)
+        assert door.file("temptick.dat") == ticket_lines([("JOHN DOE", first)])
+        assert menu_values(d) == ["249", "300", "5", TOMORROW, "4"]
+        # Nothing of the round is written before Q.
+        assert door.file("tickleft.dat") == b"250\r\n" and door.file("players.dat") == b""
+
+        second = take_ticket(d)
+        assert menu_values(d) == ["248", "300", "5", TOMORROW, "3"]
+        quit_visit(d)
+
+    assert door.file("players.dat") == record("JOHN DOE", TODAY, 2, 1)
+    assert door.file("tickleft.dat") == b"248\r\n"
+    assert door.file("sold.dat") == ticket_lines([("MARY", "QQQQ1"), ("JOHN DOE", first), ("JOHN DOE", second)])
+    [(name, date, time, node)] = door.log_entries()
+    assert (name, date, node) == ("JOHN DOE", TODAY, 1)
+    assert re.fullmatch(r"10:00:0[5-9]|10:00:1\d", time)
+    assert len(door.drop_lines("node1/door.sys")) == 52
+
+
+def test_returning_caller_is_counted_on(tmp_path):
+    door = Round(tmp_path, players=record("MARY", TODAY, 1, 1) + record("JOHN DOE", TODAY, 2, 2))
+    with door.start() as d:
+        enter(d)
+        assert menu_values(d) == ["250", "300", "5", TOMORROW, "3"]
+        take_ticket(d)
+        quit_visit(d)
+    assert door.file("players.dat") == record("MARY", TODAY, 1, 1) + record("JOHN DOE", TODAY, 3, 3)
+    assert door.file("tickleft.dat") == b"249\r\n"
+
+
+def test_quit_without_a_ticket_writes_record_and_tickets_left_only(tmp_path):
+    door = Round(tmp_path, left=400, players=record("JOHN DOE", "06-10-2031", 4, 3))
+    with door.start() as d:
+        enter(d)
+        assert menu_values(d)[:2] == ["300", "300"]  # tickets left lowered to the total
+        quit_visit(d)
+    assert door.file("players.dat") == record("JOHN DOE", TODAY, 4, 1)
+    assert door.file("tickleft.dat") == b"300\r\n"
+    assert door.file("sold.dat") == b""
+
+
+def test_name_with_a_double_quote_is_stored_with_an_apostrophe(tmp_path):
+    door = Round(tmp_path)
+    with door.start('  jo "ace" smith ') as d:
+        enter(d)
+        code = take_ticket(d)
+        quit_visit(d)
+    assert door.file("players.dat") == record("JO 'ACE' SMITH", TODAY, 1, 1)
+    assert door.file("sold.dat") == ticket_lines([("JO 'ACE' SMITH", code)])
+    assert door.log_entries()[0][0] == "JO 'ACE' SMITH"
+
+
+def test_colour_question_asked_until_c_or_m(tmp_path):
+    door = Round(tmp_path)
+    with door.start() as d:
+        answer_colour(d, "x")
+        start = len(d.caller.raw)
+        d.wait_until(lambda: d.caller.raw.find(b"Select [C]olor or [M]ono", start) >= 0, "the question again")
+        again = bytes(d.caller.raw[start:])
+        assert 0 <= again.find(ESC + b"[1;37;40m" + ESC + b"[2J") < again.find(b"Welcome")  # cleared each time
+        assert position(1, 1) + WHITE + b"Welcome to Brindle Raffle!!" + RESET in again
+        assert position(2, 1) + WHITE + b"Select [C]olor or [M]ono" + RESET in again
+        d.type("1")
+        d.wait_until(lambda: d.caller.raw.count(b"Select [C]olor") == 3, "the question a third time")
+        d.type("M")
+        d.wait_for("Press (ENTER) to Continue")
+        assert b"Loading....." in bytes(d.caller.raw)
+        assert d.caller.row(1).startswith(" " * 17 + "####")  # the plain title
+        d.type("\r")
+        d.wait_for("+=== Brindle Raffle")
+        wait_quiet(d)
+        assert bytes(d.caller.raw).endswith(menu_bytes(["250", "300", "5", TOMORROW, "5"], colour=False))
+        quit_visit(d)
+    assert len(door.log_entries()) == 1
+
+
+@pytest.mark.parametrize("lock", [TODAY, "01-01-2031"])
+def test_lock_date_refuses(tmp_path, lock):
+    door = Round(tmp_path, lock=lock, players=record("JOHN DOE", "06-10-2031", 2, 1))
+    before = door.snapshot()
+    with door.start() as d:
+        answer_colour(d)
+        d.wait_for("SysOp picks the winners!!")
+        sent = sent_after(d, b"Loading.....")
+        yellow = ESC + b"[1;33;40m"
+        assert position(2, 22) + yellow + b"Sorry, the door is locked until the" + RESET + BELL in sent
+        assert position(3, 27) + yellow + b"SysOp picks the winners!!" + RESET + BELL in sent
+        assert d.caller.row(2).strip() == "Sorry, the door is locked until the"
+        d.wait_for("Press (ENTER) to Continue")
+        d.type("x")
+        assert d.wait_exit() == 0
+    assert "Thank you for using" not in d.caller.text()
+    assert door.snapshot() == before
+    assert len(door.log_entries()) == 1
+    assert door.file("temptick.dat") == b""
+
+
+def test_no_tickets_left_refuses(tmp_path):
+    door = Round(tmp_path, left=0)
+    before = door.snapshot()
+    with door.start() as d:
+        answer_colour(d)
+        d.wait_for("Check back when the door is reset!!")
+        sent = sent_after(d, b"Loading.....")
+        yellow = ESC + b"[1;33;40m"
+        assert position(2, 23) + yellow + b"Sorry, there are no tickets left!!" + RESET + BELL in sent
+        assert position(3, 22) + yellow + b"Check back when the door is reset!!" + RESET + BELL in sent
+        d.type("\r")
+        assert d.wait_exit() == 0
+    assert "Thank you for using" not in d.caller.text()
+    assert door.snapshot() == before
+
+
+def test_one_ticket_left_admits_and_the_count_goes_negative(tmp_path):
+    door = Round(tmp_path, left=1)
+    with door.start() as d:
+        enter(d)
+        codes = [take_ticket(d) for _ in range(3)]
+        assert menu_values(d) == ["-2", "300", "5", TOMORROW, "2"]
+        quit_visit(d)
+    assert door.file("tickleft.dat") == b"-2\r\n"
+    assert door.file("sold.dat") == ticket_lines([("JOHN DOE", c) for c in codes])
+
+
+def test_allowance_reached_says_no_tries_left_and_changes_nothing(tmp_path):
+    door = Round(tmp_path, per_player=1)
+    with door.start() as d:
+        enter(d)
+        code = take_ticket(d)
+        assert menu_value(d, 6) == "0"
+        for _ in range(2):
+            mark = len(d.caller.raw)
+            d.type("g")
+            d.wait_for("No Tries Left!!")
+            assert d.caller.row(20).index("No Tries Left!!") == 45
+            assert (position(20, 46) + ESC + b"[1;33;40m" + ESC + b"[5;33;40mNo Tries Left!!" + RESET + BELL
+                    in bytes(d.caller.raw[mark:]))
+            d.wait_until(lambda: "No Tries" not in d.caller.row(20), "the message cleared", timeout=8)
+            assert menu_values(d) == ["249", "300", "1", TOMORROW, "0"]
+        assert door.file("temptick.dat") == ticket_lines([("JOHN DOE", code)])
+        quit_visit(d)
+    assert door.file("players.dat") == record("JOHN DOE", TODAY, 1, 1)
+    assert door.file("tickleft.dat") == b"249\r\n"
+
+
+def test_allowance_of_zero_refuses_the_first_ticket(tmp_path):
+    door = Round(tmp_path, per_player=0)
+    with door.start() as d:
+        enter(d)
+        assert menu_values(d)[2:] == ["0", TOMORROW, "0"]
+        d.type("g")
+        d.wait_for("No Tries Left!!")
+        d.wait_until(lambda: "No Tries" not in d.caller.row(20), "the message cleared", timeout=8)
+        quit_visit(d)
+    assert door.file("sold.dat") == b""
+    assert door.file("players.dat") == record("JOHN DOE", TODAY, 0, 1)
+
+
+def test_extra_allowance_below_the_tickets_held_shows_a_negative_number(tmp_path):
+    door = Round(tmp_path, players=record("JOHN DOE", "06-13-2031", 5, 2),
+                 extra=b'"john doe",9\r\nMARY,1\r\nJohn Doe , 2\r\n')
+    with door.start() as d:
+        enter(d)
+        assert menu_values(d) == ["250", "300", "2", TOMORROW, "-3"]
+        d.type("g")
+        d.wait_for("No Tries Left!!")
+        d.wait_until(lambda: "No Tries" not in d.caller.row(20), "the message cleared", timeout=8)
+        quit_visit(d)
+    assert door.file("players.dat") == record("JOHN DOE", TODAY, 5, 1)
+
+
+def test_hang_up_after_a_ticket_saves_nothing(tmp_path):
+    door = Round(tmp_path, players=record("JOHN DOE", TODAY, 2, 1))
+    before = door.snapshot()
+    with door.start() as d:
+        enter(d)
+        d.type("g")
+        d.wait_for("You Get TICKET#")
+        d.hang_up()
+        assert d.wait_exit() == 0
+    assert door.snapshot() == before
+    assert re.fullmatch(rb'"JOHN DOE","[A-Y]{4}\d+"\r\n', door.file("temptick.dat"))
+
+    with door.start() as d:
+        enter(d)
+        assert door.file("temptick.dat") == b""
+        assert menu_values(d) == ["250", "300", "5", TOMORROW, "3"]
+        quit_visit(d)
+    assert door.file("players.dat") == record("JOHN DOE", TODAY, 2, 2)
+
+
+def test_t_switches_the_screens_and_twice_returns(tmp_path):
+    door = Round(tmp_path)
+    with door.start() as d:
+        enter(d)
+        assert d.caller.row(1).startswith(" ╔═══ Brindle Raffle")
+        mark = len(d.caller.raw)
+        d.type("t")
+        d.wait_for("+=== Brindle Raffle")
+        wait_quiet(d)
+        plain = bytes(d.caller.raw[mark:])
+        assert door.file("main1.asc").split(b"\r\n")[1] + b"\x00\r\n" in plain  # main1.asc as it is
+        assert plain.endswith(menu_bytes(["250", "300", "5", TOMORROW, "5"], colour=False))
+        d.type("l")
+        d.wait_for("Winner was: Nobody")
+        assert "+====" in d.caller.row(1)
+        d.type("\r")
+        d.wait_for("+=== Brindle Raffle")
+        d.type("t")
+        d.wait_for("╔═══ Brindle Raffle")
+        wait_quiet(d)
+        assert bytes(d.caller.raw).endswith(menu_bytes(["250", "300", "5", TOMORROW, "5"]))
+        quit_visit(d)
+
+
+def test_other_keys_do_nothing(tmp_path):
+    door = Round(tmp_path)
+    with door.start() as d:
+        enter(d)
+        mark = len(d.caller.raw)
+        d.type("z")
+        d.type("1")
+        d.type("h")
+        d.wait_for("HELP AND RULES")
+        between = bytes(d.caller.raw[mark:])
+        between = between[:between.index(b"HELP AND RULES")]
+        assert between.count(b"[2J") == 1 and MENU_MARK.encode() not in between  # only the help's own clear
+        d.type("\r")
+        d.wait_for(MENU_MARK)
+        wait_quiet(d)
+        quit_visit(d)

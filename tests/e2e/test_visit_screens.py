@@ -1,0 +1,110 @@
+"""The L, V and H screens: the display file of the number of prizes, with the round's
+lines centred over it in colour 7."""
+
+import pytest
+
+from visit_harness import ESC, MENU_MARK, Round, enter, quit_visit, wait_quiet
+
+WINNERS = [("ALICE", "ABCD123"), ("BOB SMITH", "XYWV0"), ("CAROL", "QRST29999")]
+PRIZES = ["A 33.6k modem", "  boxed, with its cable", "",
+          "A year of BBS time", "", "on the house",
+          "The sysop's keyboard", "(a little worn)", "clicky, too"]
+GREY = ESC + b"[0;37;40m"
+RESET = ESC + b"[0m"
+
+
+def centred(d, row, text):
+    """`text` is on `row` of the caller's screen, centred on 80 columns, and was sent so."""
+    col = (80 - len(text)) // 2 if 80 - len(text) > 1 else 1
+    assert d.caller.row(row) == (" " * (col - 1) + text).ljust(80), d.caller.dump()
+    assert ESC + b"[%d;%df" % (row, col) + GREY + text.encode() + RESET in bytes(d.caller.raw)
+
+
+def back_to_menu(d):
+    d.wait_for("Press (ENTER) to Continue")
+    d.type("\r")
+    d.wait_for(MENU_MARK)
+    wait_quiet(d)
+
+
+@pytest.mark.parametrize("prizes", [1, 2, 3])
+def test_last_winners_for_each_number_of_prizes(tmp_path, prizes):
+    door = Round(tmp_path, prizes=prizes, winners=WINNERS)
+    with door.start() as d:
+        enter(d)
+        d.type("l")
+        d.wait_for("Winners of the Last Round")
+        d.wait_for("Press (ENTER) to Continue")
+        for k, row in enumerate([8, 14, 20]):
+            if k < prizes:
+                name, code = WINNERS[k]
+                centred(d, row, "Winner was: %s with ticket # %s" % (name, code))
+            else:
+                assert d.caller.row(row).strip() == ""
+        assert "Second Prize" in d.caller.text() if prizes >= 2 else "Second Prize" not in d.caller.text()
+        back_to_menu(d)
+        quit_visit(d)
+
+
+@pytest.mark.parametrize("prizes", [1, 2, 3])
+def test_prizes_of_the_round_for_each_number_of_prizes(tmp_path, prizes):
+    door = Round(tmp_path, prizes=prizes, prize_lines=PRIZES)
+    with door.start() as d:
+        enter(d)
+        d.type("v")
+        d.wait_for("Prizes of This Round")
+        d.wait_for("Press (ENTER) to Continue")
+        for k in range(3):
+            for line in range(3):
+                row = 7 + 6 * k + line
+                if k < prizes:
+                    centred(d, row, PRIZES[3 * k + line])
+                else:
+                    assert d.caller.row(row).strip() == ""
+        back_to_menu(d)
+        quit_visit(d)
+
+
+def test_winners_after_a_reset_are_nobody(tmp_path):
+    door = Round(tmp_path, prizes=2)
+    with door.start() as d:
+        enter(d)
+        d.type("l")
+        d.wait_for("Press (ENTER) to Continue")
+        for row in (8, 14):
+            centred(d, row, "Winner was: Nobody with ticket # NO Ticket")
+        back_to_menu(d)
+        quit_visit(d)
+
+
+@pytest.mark.parametrize("prizes", [0, 4])
+def test_no_prize_screens_for_other_numbers_of_prizes(tmp_path, prizes):
+    door = Round(tmp_path, prizes=prizes)
+    with door.start() as d:
+        enter(d)
+        for key in "lv":
+            mark = len(d.caller.raw)
+            d.type(key)
+            d.wait_until(lambda: d.caller.raw.find(b"[22;1f", mark) >= 0, "the menu again")
+            wait_quiet(d)
+            again = bytes(d.caller.raw[mark:])
+            assert b"Winners of" not in again and b"Prizes of" not in again
+            assert again.count(b"Tickets left in this round") == 1  # the menu redrawn, nothing else
+        quit_visit(d)
+
+
+@pytest.mark.parametrize("colour", ["c", "m"])
+def test_help_is_the_plain_file_in_both_modes(tmp_path, colour):
+    door = Round(tmp_path)
+    with door.start() as d:
+        enter(d, colour)
+        mark = len(d.caller.raw)
+        d.type("h")
+        d.wait_for("Press (ENTER) to Continue")
+        for line in door.file("help.asc").split(b"\r\n")[:-1]:
+            assert line + b"\x00\r\n" in bytes(d.caller.raw[mark:])
+        assert d.caller.row(1).strip() == "BRINDLE RAFFLE - HELP AND RULES"
+        d.type("x")  # any key goes back
+        d.wait_for(MENU_MARK)
+        wait_quiet(d)
+        quit_visit(d)
