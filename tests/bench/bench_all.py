@@ -10,9 +10,24 @@ ncurses on a second pseudo-terminal (LINTEL_CONSOLE), which the bench reads and 
 away. Bytes are read raw, with no terminal emulation in the way, and stamped as they
 arrive.
 
+- start-up: from the spawn of the door to the first byte on the caller's line;
+- title: a 200 KB main.ans that moves the cursor (so it goes out in one piece), from the
+  colour key C to its last byte, and its rate from its first byte to its last;
+- idle CPU: the door waiting at the main menu for 10 s (/proc/<pid>/schedstat);
+- key latency: from a key written on the caller's side to the first byte of the door's
+  answer: letters typed into the sysop's chat (F10 on the console; the door echoes
+  them), G at the menu (the ticket is drawn, written to temptick.dat and shown) and Enter
+  at the ticket's prompt (the menu is updated in place);
+- peak memory: the door's VmHWM, read while whole visits run (title, menu, tickets,
+  chat, Q and the goodbye screen);
+- the status report: raffle STATUS over a players.dat of 100,000 records;
+- the draw: drawdesk through a pipe, drawing from a sold.dat of 1,000,000 tickets of
+  which one caller holds all but two (not recorded).
+
     tests/bench/bench_all.py [build dir]      (default build/, or $RAFFLE_BUILD)
 
-Takes about two minutes; the machine should be otherwise idle.
+Takes under a minute; the machine should be otherwise idle. Exits 1 when a target is
+not met.
 """
 
 import math
@@ -170,9 +185,9 @@ class DoorRun:
                 return self.arrival(at + len(needle) - 1)
             if time.perf_counter() > end:
                 raise Failure("no %r from the door within %.0f s (last bytes %r)"
-                              % (needle, timeout, bytes(self.data[-200:])))
+                              % (needle, timeout, bytes(self.data[-60:])))
             if self.proc.poll() is not None and not self.pump(0):
-                raise Failure("the door ended while waiting for %r (last bytes %r)" % (needle, bytes(self.data[-200:])))
+                raise Failure("the door ended while waiting for %r (last bytes %r)" % (needle, bytes(self.data[-60:])))
             self.pump(0.2)
 
     def wait_quiet(self, quiet, timeout=DEADLINE):
@@ -364,8 +379,12 @@ def measure_visit(tmp):
             mark = len(door.data)
             door.sysop_types(ESC)
             door.wait_for(b"CHAT ended", mark)
-            door.wait_quiet(0.2)
+            door.wait_for(PRESS_ENTER, mark)  # the chat's end waits for a key
             door.note_peak()
+            mark = len(door.data)
+            os.write(door.line_master, b"\r")
+            door.wait_for(b"G L V H T Q)", mark)  # the menu given back
+            door.wait_quiet(0.2)
 
             mark = len(door.data)
             os.write(door.line_master, b"Q")
@@ -493,13 +512,13 @@ def main():
 
     print("machine: " + machine())
     print("build:   " + str(BUILD))
-    width = max(len(r[0]) for r in rows)
-    fig_width = max(len(r[1]) for r in rows)
-    print("| %s | %s | target | met |" % ("measure".ljust(width), "figure".ljust(fig_width)))
-    print("|%s|%s|--------|-----|" % ("-" * (width + 2), "-" * (fig_width + 2)))
+    widths = [max(len(r[i]) for r in rows + [("measure", "figure", "target")]) for i in range(3)]
+    print("| %s | %s | %s | met |" % tuple(h.ljust(w) for h, w in zip(("measure", "figure", "target"), widths)))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|-----|")
     for name, figure, target, met in rows:
-        verdict = "" if met is None else ("met" if met else "NOT MET")
-        print("| %s | %s | %s | %s |" % (name.ljust(width), figure.ljust(fig_width), target.ljust(6), verdict))
+        verdict = "" if met is None else ("yes" if met else "NO")
+        print("| %s | %s | %s | %s |" % (name.ljust(widths[0]), figure.ljust(widths[1]), target.ljust(widths[2]),
+                                         verdict.ljust(3)))
     if any(met is False for _, _, _, met in rows):
         sys.exit(1)
 
