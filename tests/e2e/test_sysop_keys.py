@@ -272,9 +272,10 @@ def test_chat_keeps_the_interrupted_answer(door_dir):
         d.sysop("Escape")
         d.wait_caller("Press (ENTER) to Continue")
         d.type(" ")
-        d.wait_until(lambda: d.caller.row(1).startswith("Say something: abc") and "CHAT" not in d.caller.text(),
-                     "the question back")
-        assert d.caller.screen.cursor.y == 0 and d.caller.screen.cursor.x == len("Say something: abc")
+        # The row comes back before the cursor is put after it: wait for both.
+        d.wait_until(lambda: d.caller.row(1).startswith("Say something: abc") and "CHAT" not in d.caller.text()
+                     and (d.caller.screen.cursor.y, d.caller.screen.cursor.x) == (0, len("Say something: abc")),
+                     "the question back, the cursor after it")
         d.type("def\r")
         d.wait_caller("You said: [abcdef]")
         d.wait_console("You said: [abcdef]", "the answer on the console")
