@@ -60,3 +60,28 @@ void EmptyDataFile(const std::string& file) {
     throw DataFileErrorOf(file, e);
   }
 }
+
+void StageReplaceDataFile(FileChanges& changes, const std::string& file, const std::string& bytes) {
+  try {
+    StageReplace(changes, file, bytes);
+  } catch (const PlatformError& e) {
+    throw DataFileErrorOf(file, e);
+  }
+}
+
+void StageEmptyDataFile(FileChanges& changes, const std::string& file) {
+  try {
+    StageEmpty(changes, file);
+  } catch (const PlatformError& e) {
+    throw DataFileErrorOf(file, e);
+  }
+}
+
+void CommitDataFileChanges(FileChanges& changes) {
+  try {
+    CommitFileChanges(changes);
+  } catch (const PlatformError& e) {
+    // The path is the one on disk; its last part names the file.
+    throw DataFileErrorOf(e.path.substr(e.path.rfind('/') + 1), e);
+  }
+}

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 struct DataFileError : std::runtime_error {
   DataFileError(std::string file, int line, std::string problem, bool missing = false);
@@ -32,3 +33,7 @@ void ReplaceDataFile(const std::string& file, const std::string& bytes);
 void AppendDataFile(const std::string& file, const std::string& bytes);
 // Creates the file or cuts it to length 0.
 void EmptyDataFile(const std::string& file);
+// A change of several files as one step (see FileChanges): staged, then committed.
+void StageReplaceDataFile(FileChanges& changes, const std::string& file, const std::string& bytes);
+void StageEmptyDataFile(FileChanges& changes, const std::string& file);
+void CommitDataFileChanges(FileChanges& changes);

@@ -78,16 +78,32 @@ PlayerRecord ReadPlayerRecord(int64_t n, const std::string& file) {
   }
 }
 
-void WritePlayerRecord(int64_t n, const PlayerRecord& record, const std::string& file) {
-  int64_t count = PlayerRecordCount(file);
+namespace {
+
+void CheckWritable(int64_t n, int64_t count, const std::string& file) {
   if (n < 1 || n > count + 1)
     throw DataFileError(file, 0, "record " + std::to_string(n) + " cannot be written (the file holds " +
                                      std::to_string(count) + " records)");
+}
+
+}  // namespace
+
+void WritePlayerRecord(int64_t n, const PlayerRecord& record, const std::string& file) {
+  CheckWritable(n, PlayerRecordCount(file), file);
   try {
     WriteAt(file, (n - 1) * kPlayerRecordSize, EncodePlayerRecord(record));
   } catch (const PlatformError& e) {
     throw DataFileErrorOf(file, e);
   }
+}
+
+void StagePlayerRecord(FileChanges& changes, int64_t n, const PlayerRecord& record, const std::string& file) {
+  std::string bytes = SizeOf(file) < 0 ? "" : ReadDataFile(file);
+  CheckWritable(n, CountOfSize(static_cast<int64_t>(bytes.size())), file);
+  size_t at = static_cast<size_t>((n - 1) * kPlayerRecordSize);
+  if (bytes.size() < at + kPlayerRecordSize) bytes.resize(at + kPlayerRecordSize);
+  bytes.replace(at, kPlayerRecordSize, EncodePlayerRecord(record));
+  StageReplaceDataFile(changes, file, bytes);
 }
 
 int64_t FindPlayerRecord(std::string_view name, PlayerRecord& found, const std::string& file) {

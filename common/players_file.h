@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "common/ticket_count.h"
+#include "platform/files.h"
 
 constexpr const char* kPlayersFile = "players.dat";
 constexpr int kPlayerRecordSize = 62;
@@ -43,6 +44,10 @@ int64_t PlayerRecordCount(const std::string& file = kPlayersFile);
 PlayerRecord ReadPlayerRecord(int64_t n, const std::string& file = kPlayersFile);
 // Writes record n, 1 <= n <= count + 1 (count + 1 appends); creates the file when missing.
 void WritePlayerRecord(int64_t n, const PlayerRecord& record, const std::string& file = kPlayersFile);
+// The same write as part of a change of several files (see FileChanges): the file with
+// record n written is staged to replace it.
+void StagePlayerRecord(FileChanges& changes, int64_t n, const PlayerRecord& record,
+                       const std::string& file = kPlayersFile);
 // The number of the first record whose name (less trailing blanks) equals `name`, and
 // that record in `found`; 0 when none does.
 int64_t FindPlayerRecord(std::string_view name, PlayerRecord& found, const std::string& file = kPlayersFile);

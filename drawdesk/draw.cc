@@ -26,10 +26,10 @@ WinnerNames NamesOf(const Winners& w) { return {w[0].name, w[1].name, w[2].name}
 
 // A bulletin goes wherever the sysop said; the failure tells which bulletin, the path and
 // why (a missing folder is not "a missing file").
-void WriteBulletin(const char* which, const std::string& path, const std::string& bytes) {
+void StageBulletin(FileChanges& changes, const char* which, const std::string& path, const std::string& bytes) {
   if (Trim(path).empty()) throw PlatformError{0, "", std::string(which) + ": sysop.cfg names no file for it"};
   try {
-    ReplaceFile(path, bytes);
+    StageReplace(changes, path, bytes);
   } catch (PlatformError& e) {
     e.message = std::string(which) + " " + e.message;
     throw;
@@ -104,18 +104,22 @@ void RecordWinners(const RaffleConfig& config, const std::string& date) {
   RoundLockHeld held;
   Winners winners = ReadTempWinners();
   WinnerNames names = NamesOf(winners);
-  WriteBulletin("colour bulletin", config.colorBulletinPath, ColorBulletin(names, config.prizeCount, date));
-  WriteBulletin("plain bulletin", config.monoBulletinPath, MonoBulletin(names, config.prizeCount, date));
-  WriteWinners(winners);
-  EmptyDataFile(kTempWinnersFile);
+  // Every new content is written aside first and the log appended last, so that a bad
+  // path, a full disk or a read-only folder stops the draw with the round as it was.
+  FileChanges changes;
+  StageBulletin(changes, "colour bulletin", config.colorBulletinPath, ColorBulletin(names, config.prizeCount, date));
+  StageBulletin(changes, "plain bulletin", config.monoBulletinPath, MonoBulletin(names, config.prizeCount, date));
+  StageReplaceDataFile(changes, kWinnersFile, WinnersText(winners));
+  StageEmptyDataFile(changes, kTempWinnersFile);
   DeskPrintLine("Resetting sold ticket file....");
-  EmptyDataFile(kSoldFile);
+  StageEmptyDataFile(changes, kSoldFile);
   DeskPrintLine("Writing bulletins....");
-  WriteTicketsLeft(config.totalTickets);
+  StageReplaceDataFile(changes, kTicketsLeftFile, TicketsLeftText(config.totalTickets));
+  StageEmptyDataFile(changes, kPlayersFile);
   DeskPrintLine("Appending the LOG file....");
   AppendToLog(DrawLogBlock(names, config.prizeCount, date));
   DeskPrintLine("Erasing the PLAYERS.DAT file....");
-  EmptyDataFile(kPlayersFile);
+  CommitDataFileChanges(changes);
 }
 
 void FindWinners() {

@@ -25,10 +25,10 @@ std::string RefusalText(DrawVerdict verdict);
 // The three winners of tempwin.dat; DataFileError when it is missing or holds fewer.
 Winners ReadTempWinners(const std::string& file = kTempWinnersFile);
 
-// The recording step, with its messages, under the round's lock: the bulletins first (a
-// path that cannot be written stops everything before any file of the round changes),
-// then winner.dat, tempwin.dat emptied, sold.dat emptied, tickleft.dat full, the log
-// block, players.dat emptied.
+// The recording step, with its messages, under the round's lock: the bulletins, winner.dat,
+// tempwin.dat emptied, sold.dat emptied, tickleft.dat full, the log block, players.dat
+// emptied, as one step: a path or a file that cannot be written (a full disk, a read-only
+// folder) stops it with every file as it was.
 void RecordWinners(const RaffleConfig& config, const std::string& date);
 
 // Main-menu answer 1.

@@ -12,12 +12,15 @@
 
 void ResetRoundFiles() {
   RoundLockHeld held;
-  EmptyLog();
-  EmptyDataFile(kTempWinnersFile);
-  EmptyDataFile(kPlayersFile);
-  EmptyDataFile(kSoldFile);
-  WriteWinners(NoWinners());
-  WriteTicketsLeft(0);
+  // All written aside or opened first: a full disk or a read-only folder resets nothing.
+  FileChanges changes;
+  StageReplaceDataFile(changes, kWinnersFile, WinnersText(NoWinners()));
+  StageReplaceDataFile(changes, kTicketsLeftFile, TicketsLeftText(0));
+  StageEmptyDataFile(changes, kRaffleLogFile);
+  StageEmptyDataFile(changes, kTempWinnersFile);
+  StageEmptyDataFile(changes, kPlayersFile);
+  StageEmptyDataFile(changes, kSoldFile);
+  CommitDataFileChanges(changes);
 }
 
 void ResetRaffle() {

@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -68,18 +70,42 @@ int OpenOrFail(const std::string& path, int flags, const std::string& action) {
   return fd;
 }
 
-// Writes everything; returns 0 or the errno of the failing write.
-int WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
+void IgnoreSignal(int) {}
+
+// A write past the file-size limit (RLIMIT_FSIZE) raises SIGXFSZ, whose default kills the
+// process in the middle of a save and leaves the temporary file behind. Caught, the write
+// fails with EFBIG and is reported like a full disk. A handler rather than SIG_IGN, so
+// that programs started later get the default again; one a program set itself is kept.
+void KeepFileSizeSignalFromKilling() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  struct sigaction current = {};
+  if (::sigaction(SIGXFSZ, nullptr, &current) != 0) return;
+  if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) return;
+  struct sigaction quiet = {};
+  quiet.sa_handler = IgnoreSignal;
+  sigemptyset(&quiet.sa_mask);
+  ::sigaction(SIGXFSZ, &quiet, nullptr);
+}
+
+// Writes everything; returns 0 or the errno of the failing write (`written` counts what
+// went out before it).
+int WriteAll(int fd, const char* data, size_t size, size_t* written = nullptr) {
+  KeepFileSizeSignalFromKilling();
+  size_t done = 0;
+  int err = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd, data + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      err = errno;
+      break;
     }
-    data += n;
-    size -= static_cast<size_t>(n);
+    done += static_cast<size_t>(n);
   }
-  return 0;
+  if (written != nullptr) *written = done;
+  return err;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -151,13 +177,29 @@ std::string ReadRange(const std::string& path, int64_t offset, size_t size, bool
 
 std::string ReadFile(const std::string& path) { return ReadRange(path, 0, 0, true); }
 
-void ReplaceFile(const std::string& path, const std::string& bytes) {
+void StageReplace(FileChanges& changes, const std::string& path, const std::string& bytes) {
   std::string real = ResolvePath(path);
-  std::string dir = DirectoryOf(real);
-  std::string base = dir.empty() ? real : real.substr(real.rfind('/') + 1);
-
+  struct stat link;
+  if (::lstat(real.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    // The file a link names is replaced; the link stays a link.
+    if (char* target = ::realpath(real.c_str(), nullptr)) {
+      real = target;
+      std::free(target);
+    }
+  }
   struct stat old;
   bool hadOld = ::stat(real.c_str(), &old) == 0;
+  if (hadOld && !S_ISREG(old.st_mode)) {
+    // A device or a pipe (a bulletin sent to /dev/null) is written as it is: renaming a
+    // file over it would put a plain file where the device was.
+    int fd = OpenOrFail(real, O_WRONLY | O_TRUNC, "open for writing");
+    int err = WriteAll(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    if (err != 0) Fail(real, "write", err);
+    return;
+  }
+  std::string dir = DirectoryOf(real);
+  std::string base = dir.empty() ? real : real.substr(real.rfind('/') + 1);
 
   // A name of our own beside the target; O_EXCL so two writers never share one. New
   // files get 0666 less the umask, as any created file would.
@@ -180,20 +222,64 @@ void ReplaceFile(const std::string& path, const std::string& bytes) {
     action = "flush";
   }
   ::close(fd);
-  if (err == 0 && ::rename(temp.c_str(), real.c_str()) != 0) {
-    err = errno;
-    action = "replace";
-  }
   if (err != 0) {
     ::unlink(temp.c_str());
     Fail(real, action, err);
   }
+  changes.replaced.push_back({temp, real});
+}
+
+void StageEmpty(FileChanges& changes, const std::string& path) {
+  std::string real = ResolvePath(path);
+  // A missing file comes into being with the commit, like a replaced one.
+  if (!Exists(real)) return StageReplace(changes, real, "");
+  int fd = OpenOrFail(real, O_WRONLY, "empty");
+  changes.emptied.push_back({fd, real});
+}
+
+void CommitFileChanges(FileChanges& changes) {
+  for (size_t i = 0; i < changes.replaced.size(); ++i) {
+    const FileChanges::Replacement& r = changes.replaced[i];
+    if (::rename(r.temp.c_str(), r.target.c_str()) != 0) {
+      int err = errno;
+      changes.replaced.erase(changes.replaced.begin(), changes.replaced.begin() + static_cast<long>(i));
+      Fail(r.target, "replace", err);
+    }
+  }
+  changes.replaced.clear();
+  while (!changes.emptied.empty()) {
+    FileChanges::Emptying e = changes.emptied.front();
+    changes.emptied.erase(changes.emptied.begin());
+    int err = ::ftruncate(e.fd, 0) == 0 ? 0 : errno;
+    ::close(e.fd);
+    if (err != 0) Fail(e.path, "empty", err);
+  }
+}
+
+FileChanges::~FileChanges() {
+  for (const Replacement& r : replaced) ::unlink(r.temp.c_str());
+  for (const Emptying& e : emptied) ::close(e.fd);
+}
+
+void ReplaceFile(const std::string& path, const std::string& bytes) {
+  FileChanges changes;
+  StageReplace(changes, path, bytes);
+  CommitFileChanges(changes);
 }
 
 void AppendToFile(const std::string& path, const std::string& bytes) {
   std::string real = ResolvePath(path);
   int fd = OpenOrFail(real, O_WRONLY | O_CREAT | O_APPEND, "open for appending");
-  int err = WriteAll(fd, bytes.data(), bytes.size());
+  size_t written = 0;
+  int err = WriteAll(fd, bytes.data(), bytes.size(), &written);
+  if (err != 0 && written > 0) {
+    // A full disk or the size limit took only the first part: cut it off again, so that
+    // a half line never stays (unless another writer appended after it meanwhile).
+    off_t end = ::lseek(fd, 0, SEEK_CUR);
+    struct stat st;
+    if (end >= static_cast<off_t>(written) && ::fstat(fd, &st) == 0 && st.st_size == end)
+      (void)::ftruncate(fd, end - static_cast<off_t>(written));
+  }
   ::close(fd);
   if (err != 0) Fail(real, "append", err);
 }
@@ -221,10 +307,13 @@ std::string ReadAt(const std::string& path, int64_t offset, size_t size) {
 void WriteAt(const std::string& path, int64_t offset, const std::string& bytes) {
   std::string real = ResolvePath(path);
   int fd = OpenOrFail(real, O_WRONLY | O_CREAT, "open for writing");
+  struct stat before;
+  bool sized = ::fstat(fd, &before) == 0;
   const char* data = bytes.data();
   size_t left = bytes.size();
   int64_t at = offset;
   int err = 0;
+  KeepFileSizeSignalFromKilling();
   while (left > 0) {
     ssize_t n = ::pwrite(fd, data, left, static_cast<off_t>(at));
     if (n < 0) {
@@ -236,6 +325,9 @@ void WriteAt(const std::string& path, int64_t offset, const std::string& bytes) 
     left -= static_cast<size_t>(n);
     at += n;
   }
+  // A record that could not be added whole is taken off again (the full disk or the size
+  // limit that stopped it cannot stop cutting it off).
+  if (err != 0 && sized && at > before.st_size) (void)::ftruncate(fd, before.st_size);
   ::close(fd);
   if (err != 0) Fail(real, "write", err);
 }

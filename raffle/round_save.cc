@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "common/data_file.h"
 #include "common/round_lock.h"
 #include "common/text.h"
 #include "common/tickets_left.h"
@@ -41,7 +42,12 @@ void SaveVisit(const RaffleGame& game, std::string_view today) {
     record.entriesToday = 1;
   }
 
-  WritePlayerRecord(number, record);
-  WriteTicketsLeft(std::min(leftNow, game.config.totalTickets) - taken);
+  // The two replaced files are written aside and the tickets appended (all or nothing)
+  // before either replacement takes effect: a full disk or a read-only folder leaves the
+  // round as it was.
+  FileChanges changes;
+  StagePlayerRecord(changes, number, record);
+  StageReplaceDataFile(changes, kTicketsLeftFile, TicketsLeftText(std::min(leftNow, game.config.totalTickets) - taken));
   if (!game.tickets.empty()) AppendTicketLines(kSoldFile, game.tickets);
+  CommitDataFileChanges(changes);
 }

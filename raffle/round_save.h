@@ -15,5 +15,6 @@
 //   - tickleft.dat: the lower of its value now and totalTickets, less the visit's tickets;
 //   - the visit's tickets appended to sold.dat as one block.
 // Every read comes before the first write: a file that cannot be read throws
-// DataFileError and nothing is written.
+// DataFileError and nothing is written. The writes are one step: a file that cannot be
+// written (a full disk, a read-only folder) throws DataFileError with every file as it was.
 void SaveVisit(const RaffleGame& game, std::string_view today);

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,4 +176,124 @@ TEST(Files, LockExcludesASecondProcess) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ::close(toParent[0]);
   ::close(toParent[1]);
+}
+
+namespace {
+
+// Runs `body` in a child process whose files may not grow past `limit` bytes; the
+// child's exit status.
+int UnderSizeLimit(rlim_t limit, const std::function<void()>& body) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    struct rlimit rl = {limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+// The errno of the PlatformError that `f` throws; -1 when it throws none.
+int ErrnoOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const PlatformError& e) {
+    return e.err;
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST(Files, WritesPastTheSizeLimitFailWithoutKillingTheProcess) {
+  TempDir dir;
+  std::string log = dir / "raffle.log";
+  std::string players = dir / "players.dat";
+  WriteBytes(log, "0123456789");
+  WriteBytes(players, std::string(62, 'p'));
+  WriteBytes(dir / "tickleft.dat", "250\r\n");
+  int status = UnderSizeLimit(70, [&] {
+    // Each reports EFBIG, exit codes tell which one did not.
+    if (ErrnoOf([&] { ReplaceFile(dir / "tickleft.dat", std::string(100, '9')); }) != EFBIG) ::_exit(11);
+    if (ErrnoOf([&] { AppendToFile(log, std::string(100, 'x')); }) != EFBIG) ::_exit(12);
+    if (ErrnoOf([&] { WriteAt(players, 62, std::string(62, 'q')); }) != EFBIG) ::_exit(13);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Nothing of the failed writes stays: no temporary file, no part of the line or the record.
+  EXPECT_EQ(ReadBytes(dir / "tickleft.dat"), "250\r\n");
+  EXPECT_EQ(ReadBytes(log), "0123456789");
+  EXPECT_EQ(ReadBytes(players), std::string(62, 'p'));
+  EXPECT_EQ(Entries(dir.path), (std::vector<std::string>{"players.dat", "raffle.log", "tickleft.dat"}));
+}
+
+TEST(Files, StagedChangesAppearOnlyAtTheCommit) {
+  TempDir dir;
+  WriteBytes(dir / "winner.dat", "old winners");
+  WriteBytes(dir / "sold.dat", "old tickets");
+  ::chmod((dir / "winner.dat").c_str(), 0640);
+  {
+    FileChanges changes;
+    StageReplace(changes, dir / "WINNER.DAT", "new winners");
+    StageReplace(changes, dir / "tickleft.dat", "500\r\n");
+    StageEmpty(changes, dir / "sold.dat");
+    StageEmpty(changes, dir / "players.dat");
+    EXPECT_EQ(ReadBytes(dir / "winner.dat"), "old winners");
+    EXPECT_EQ(ReadBytes(dir / "sold.dat"), "old tickets");
+    EXPECT_FALSE(std::filesystem::exists(dir / "tickleft.dat"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "players.dat"));
+    CommitFileChanges(changes);
+  }
+  EXPECT_EQ(ReadBytes(dir / "winner.dat"), "new winners");
+  EXPECT_EQ(ModeOf(dir / "winner.dat"), 0640);
+  EXPECT_EQ(ReadBytes(dir / "tickleft.dat"), "500\r\n");
+  EXPECT_EQ(ReadBytes(dir / "sold.dat"), "");
+  EXPECT_EQ(ReadBytes(dir / "players.dat"), "");
+  EXPECT_EQ(Entries(dir.path), (std::vector<std::string>{"players.dat", "sold.dat", "tickleft.dat", "winner.dat"}));
+}
+
+TEST(Files, ChangesNotCommittedLeaveEveryFileAsItWas) {
+  TempDir dir;
+  WriteBytes(dir / "winner.dat", "old winners");
+  WriteBytes(dir / "sold.dat", "old tickets");
+  {
+    FileChanges changes;
+    StageReplace(changes, dir / "winner.dat", "new winners");
+    StageEmpty(changes, dir / "sold.dat");
+    StageEmpty(changes, dir / "players.dat");
+    // A later step fails: the set goes uncommitted.
+    EXPECT_EQ(ErrnoOf([&] { StageReplace(changes, dir / "nodir/tickleft.dat", "0\r\n"); }), ENOENT);
+  }
+  EXPECT_EQ(ReadBytes(dir / "winner.dat"), "old winners");
+  EXPECT_EQ(ReadBytes(dir / "sold.dat"), "old tickets");
+  EXPECT_EQ(Entries(dir.path), (std::vector<std::string>{"sold.dat", "winner.dat"}));
+}
+
+TEST(Files, ReplaceWritesThroughALinkAndIntoADevice) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "bbs");
+  WriteBytes(dir / "bbs/winners.ans", "old bulletin");
+  std::filesystem::create_symlink(dir / "bbs/winners.ans", dir / "color.ans");
+  ReplaceFile(dir / "color.ans", "new bulletin");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "color.ans"));
+  EXPECT_EQ(ReadBytes(dir / "bbs/winners.ans"), "new bulletin");
+  EXPECT_EQ(Entries(dir / "bbs"), std::vector<std::string>{"winners.ans"});
+
+  // A device: written into, its own failure told, and no plain file takes its place. The
+  // devices are nodes of the test's own where that is allowed, so that a rename could not
+  // touch /dev; elsewhere links to the real ones (which /dev keeps out of reach).
+  auto device = [&](const std::string& name, unsigned minor) {
+    std::string node = dir / name;
+    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0)
+      std::filesystem::create_symlink(minor == 7 ? "/dev/full" : "/dev/null", node);
+    return node;
+  };
+  std::string full = device("full.ans", 7), null = device("null.ans", 3);
+  EXPECT_EQ(ErrnoOf([&] { ReplaceFile(full, "bulletin"); }), ENOSPC);
+  ReplaceFile(null, "bulletin");
+  EXPECT_TRUE(std::filesystem::is_character_file(full));
+  EXPECT_TRUE(std::filesystem::is_character_file(null));
+  EXPECT_EQ(Entries(dir.path), (std::vector<std::string>{"bbs", "color.ans", "full.ans", "null.ans"}));
 }

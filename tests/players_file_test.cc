@@ -111,3 +111,28 @@ TEST(PlayersFile, FindTakesTheFirstRecordWhoseNameMatches) {
   EXPECT_EQ(FindPlayerRecord(longName, found, file), 0);
   EXPECT_EQ(FindPlayerRecord(longName.substr(0, 40), found, file), 4);
 }
+
+TEST(PlayersFile, StagedRecordTakesEffectAtTheCommitOnly) {
+  TempDir dir;
+  std::string file = dir / "players.dat";
+  std::string alice = EncodePlayerRecord(Player("ALICE"));
+  WriteBytes(file, alice + std::string(30, 'z'));  // a partial record at the end
+  {
+    FileChanges changes;
+    StagePlayerRecord(changes, 2, Player("BOB", WholeTickets(2)), file);
+    StagePlayerRecord(changes, 1, Player("ALICE", WholeTickets(5), 3), file);  // the later one wins
+    EXPECT_EQ(ReadBytes(file), alice + std::string(30, 'z'));
+    EXPECT_EQ(DataErrorOf([&] { StagePlayerRecord(changes, 3, Player("CY"), file); }),
+              file + ": record 3 cannot be written (the file holds 1 records)");
+    CommitFileChanges(changes);
+  }
+  EXPECT_EQ(ReadBytes(file), EncodePlayerRecord(Player("ALICE", WholeTickets(5), 3)) + std::string(30, 'z'));
+  {
+    FileChanges changes;
+    StagePlayerRecord(changes, 2, Player("BOB"), file);
+    StagePlayerRecord(changes, 1, Player("DEE"), dir / "new.dat");  // a missing file starts empty
+    CommitFileChanges(changes);
+  }
+  EXPECT_EQ(ReadBytes(file), EncodePlayerRecord(Player("ALICE", WholeTickets(5), 3)) + EncodePlayerRecord(Player("BOB")));
+  EXPECT_EQ(ReadBytes(dir / "new.dat"), EncodePlayerRecord(Player("DEE")));
+}

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/files.h"
@@ -148,4 +152,29 @@ TEST(RaffleRoundSave, UnreadableTicketsLeftWritesNothing) {
     EXPECT_EQ(round["players.dat"], players);
     EXPECT_EQ(round["sold.dat"], "\"MARY\",\"QQQQ1\"\r\n");
   }
+}
+
+TEST(RaffleRoundSave, SoldFileThatCannotGrowLeavesEveryFileAsItWas) {
+  std::string players = Record("JOHN DOE", kEntryDay, 3, 1);
+  std::string sold;
+  for (int i = 0; i < 10; ++i) sold += "\"MARY\",\"QQQQ" + std::to_string(i) + "\"\r\n";
+  Round round("250\r\n", players, sold.c_str());
+  // In a child whose files may not grow past sold.dat's length (more than a record): the
+  // tickets cannot be appended, and neither the record nor the tickets left may change
+  // without them.
+  pid_t child = ::fork();
+  if (child == 0) {
+    struct rlimit rl = {sold.size(), sold.size()};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    std::string error = DataErrorOf([] { SaveVisit(Visit({"ABCD1"}, 3, 1), kEntryDay); });
+    ::_exit(error == "sold.dat: cannot append: File too large" ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(round["players.dat"], players);
+  EXPECT_EQ(round["tickleft.dat"], "250\r\n");
+  EXPECT_EQ(round["sold.dat"], sold);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(round.dir.path), {}), 4);  // and raffle.lck: no temporary file
 }

@@ -79,6 +79,19 @@ class ConsoleDoor:
     def sysop_types(self, text):
         self.pane.keys("-l", text)
 
+    def chat_lines(self, caller_line, sysop_line):
+        """In a chat from its start: the caller types a line on row 3, then the sysop one
+        on row 4; both shown on both screens."""
+        self.type(caller_line + "\r")
+        self.wait_console(caller_line, "the caller's line on the console")
+        self.wait_until(lambda: self.pane.cursor()[:2] == (4, 1), "the chat on its next line")
+        self.sysop_types(sysop_line)
+        self.sysop("Enter")
+        self.wait_caller(sysop_line)
+        assert self.caller.row(3).startswith(caller_line) and self.caller.row(4).startswith(sysop_line)
+        self.wait_console(lambda rows: rows[2].startswith(caller_line) and rows[3].startswith(sysop_line),
+                          "both lines on the console")
+
     def console(self):
         """The console's 25 rows as text, each 80 wide."""
         rows = [r.ljust(80) for r in self.pane.text()]
@@ -102,6 +115,13 @@ class ConsoleDoor:
             text = check
             check = lambda rows: any(text in r for r in rows)
         self.wait_until(lambda: self.pane.alive() and check(self.console()), what, timeout)
+
+    # The names harness.Door has, so the steps of a visit (visit_harness) work here too.
+    def wait_for(self, text, timeout=DEADLINE):
+        self.wait_caller(text, timeout)
+
+    def wait_exit(self, timeout=DEADLINE):
+        return self.wait_end(timeout)
 
     def wait_end(self, timeout=DEADLINE):
         """Waits for the door to end; returns its exit code."""

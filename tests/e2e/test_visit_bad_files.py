@@ -57,7 +57,7 @@ def test_bad_file_ends_the_visit_telling_the_sysop(tmp_path, name, content, stor
         assert rows[said + 1] == "The SysOp has been told."
         assert asked is False or said == 9  # row 10 once the caller has ANSI
         d.wait_for("SysOp: the raffle cannot run:", side="console")
-        assert story in d.console.text()
+        d.wait_for(story, side="console")  # drawn after the heading, maybe in a later write
         assert d.wait_exit() == 0
     assert "Thank you for using" not in d.caller.text()
     assert story not in d.caller.text() and name not in d.caller.text()

@@ -70,6 +70,13 @@ def test_winners_after_a_reset_are_nobody(tmp_path):
         quit_visit(d)
 
 
+def menu_redrawn_since(d, mark):
+    """The menu's text and then the key reading's position, both after `mark`: the tail of
+    the menu drawn before the key may still be on its way when the mark is taken."""
+    text = d.caller.raw.find(b"Tickets left in this round", mark)
+    return text >= 0 and d.caller.raw.find(b"[22;1f", text) >= 0
+
+
 @pytest.mark.parametrize("prizes", [0, 4])
 def test_no_prize_screens_for_other_numbers_of_prizes(tmp_path, prizes):
     door = Round(tmp_path, prizes=prizes)
@@ -78,7 +85,7 @@ def test_no_prize_screens_for_other_numbers_of_prizes(tmp_path, prizes):
         for key in "lv":
             mark = len(d.caller.raw)
             d.type(key)
-            d.wait_until(lambda: d.caller.raw.find(b"[22;1f", mark) >= 0, "the menu again")
+            d.wait_until(lambda: menu_redrawn_since(d, mark), "the menu again")
             wait_quiet(d)
             again = bytes(d.caller.raw[mark:])
             assert b"Winners of" not in again and b"Prizes of" not in again

@@ -120,7 +120,7 @@ TICKET = re.compile(r"You Get TICKET# ([A-Y]{4}(?:0|[1-9][0-9]{0,4}))")
 
 def take_ticket(d):
     """G, the ticket message, Enter, the menu's counts rewritten; the ticket's code."""
-    before = menu_value(d, 2)
+    before, still_before = menu_value(d, 2), menu_value(d, 6)
     d.type("g")
     d.wait_until(lambda: TICKET.search(d.caller.row(20)), "a ticket message")
     assert d.caller.row(20).index("You Get") == 45
@@ -128,7 +128,7 @@ def take_ticket(d):
     d.wait_for("Press (ENTER) to Continue")
     d.type("\r")
     d.wait_until(lambda: "You Get" not in d.caller.row(20) and menu_value(d, 2) not in ("", before)
-                 and menu_value(d, 6) != "", "the menu's counts after a ticket")
+                 and menu_value(d, 6) not in ("", still_before), "the menu's counts after a ticket")
     return code
 
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "lintel/drop_text.h"
-#include "tests/fuzz/drop_checks.h"
+#include "tests/fuzz/door_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -10,7 +10,7 @@
 #include "lintel/drop_files.h"
 #include "lintel/drop_pcboard.h"
 #include "lintel/error_trap.h"
-#include "tests/fuzz/drop_checks.h"
+#include "tests/fuzz/door_checks.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"
-#include "tests/fuzz/drop_checks.h"
+#include "tests/fuzz/door_checks.h"
 
 namespace {
 
@@ -60,20 +60,8 @@ std::string ModelAnswer(const std::string& bytes, const Settings& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  ResetDoorState();
-  SetFakeClock(FuzzNow());
   line = FakeLine();
-  UseFakeLine(&line);
-  PcScreen& screen = LocalScreen();
-  ScreenReset(screen);
-  ScreenSetScrollArea(screen, 23);
-
-  CallerRecord& c = gDoor.Caller;
-  c.EntryMinutesLeft = 999;
-  c.MinutesLeft = 999;
-  c.LogonMinute = MinuteOfDay(FuzzNow());
-  gDoor.DoorStartMinute = c.LogonMinute;
-  gDoor.KeyboardTimeout = 300;
+  CallerRecord& c = StartFakeCall(line);
   c.AnsiOn = in.ConsumeBool();
   c.ColorOn = in.ConsumeBool();
   c.LocalScreenOn = in.ConsumeBool();
@@ -101,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (s.maxLength > 0) FUZZ_CHECK(answer.size() <= static_cast<size_t>(std::max(s.maxLength, 2)));
   FUZZ_CHECK(gDoor.CursorRow >= 1 && gDoor.CursorRow <= 23);
   FUZZ_CHECK(gDoor.CursorCol >= 1 && gDoor.CursorCol <= 80);
-  CheckScreen(screen);
+  CheckScreen(LocalScreen());
   // The prompt's text and 40 echoed characters stay within 79 columns: nothing wraps.
   // (Without the echo, Backspace still steps back over the prompt and may wrap.)
   if (echo == 1 && s.maxLength >= 1 && s.maxLength <= 40 &&

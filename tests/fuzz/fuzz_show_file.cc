@@ -10,7 +10,7 @@
 #include "lintel/show_file.h"
 #include "platform/console.h"
 #include "platform/serial.h"
-#include "tests/fuzz/drop_checks.h"
+#include "tests/fuzz/door_checks.h"
 
 namespace {
 
@@ -23,22 +23,11 @@ constexpr size_t kAnswers = 512;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  ResetDoorState();
-  SetFakeClock(FuzzNow());
   line = FakeLine();
+  CallerRecord& c = StartFakeCall(line);
   // The size picks the settings, so that any file is also tried in the other ones.
   bool exitEarly = size % 7 == 0;
   line.incoming = std::string(kAnswers, exitEarly ? 'E' : '\r');
-  UseFakeLine(&line);
-  PcScreen& screen = LocalScreen();
-  ScreenReset(screen);
-  ScreenSetScrollArea(screen, 23);
-  CallerRecord& c = gDoor.Caller;
-  c.EntryMinutesLeft = 999;
-  c.MinutesLeft = 999;
-  c.LogonMinute = MinuteOfDay(FuzzNow());
-  gDoor.DoorStartMinute = c.LogonMinute;
-  gDoor.KeyboardTimeout = 300;
   c.AnsiOn = size % 2 == 0;
   c.ColorOn = size % 4 < 2;
   c.LocalScreenOn = size % 3 != 0;
@@ -50,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(name == FuzzWorkDir() + "/main.ans");
   FUZZ_CHECK(gDoor.CursorRow >= 1 && gDoor.CursorRow <= 23);
   FUZZ_CHECK(gDoor.CursorCol >= 1 && gDoor.CursorCol <= 80);
-  CheckScreen(screen);
+  CheckScreen(LocalScreen());
   UseFakeLine(nullptr);
   return 0;
 }

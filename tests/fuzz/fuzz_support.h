@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -89,9 +90,11 @@ inline const std::string& FuzzWorkDir() {
   return dir;
 }
 
-// `bytes` as the whole content of `name` in the work directory; returns its path.
+// `bytes` as the whole content of `name` (which may hold folders) in the work directory;
+// returns its path.
 inline std::string PutWorkFile(const std::string& name, std::string_view bytes) {
   std::string path = FuzzWorkDir() + "/" + name;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();

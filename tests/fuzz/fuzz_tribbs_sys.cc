@@ -8,7 +8,7 @@
 
 #include "common/text.h"
 #include "lintel/drop_text.h"
-#include "tests/fuzz/drop_checks.h"
+#include "tests/fuzz/door_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -1,6 +1,8 @@
-// Checks every drop-file target makes on what its reader filled: the sysop's status line
-// drawn from the record stays on the screen and never shows the password, and a text
-// drop file written back has its layout's lines with the texts the door keeps unchanged.
+// What the targets of the door's own paths share: a call on the fake line and the fake
+// clock, and the checks every drop-file target makes on what its reader filled (the
+// sysop's status line drawn from the record stays on the screen and never shows the
+// password; a text drop file written back has its layout's lines with the texts the door
+// keeps unchanged).
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,7 @@
 #include "lintel/status_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/serial.h"
 #include "tests/fuzz/fuzz_support.h"
 
 // A fixed moment, so that every run of an input gives the same record.
@@ -32,6 +35,24 @@ inline const ClockTime& FuzzNow() {
     return t;
   }();
   return now;
+}
+
+// A fresh call on `line` at FuzzNow(): blank local screen with the caller's rows 1-23,
+// time enough left that the line watch never ends it, the default keyboard time-out.
+inline CallerRecord& StartFakeCall(FakeLine& line) {
+  ResetDoorState();
+  SetFakeClock(FuzzNow());
+  UseFakeLine(&line);
+  PcScreen& screen = LocalScreen();
+  ScreenReset(screen);
+  ScreenSetScrollArea(screen, 23);
+  CallerRecord& c = gDoor.Caller;
+  c.EntryMinutesLeft = 999;
+  c.MinutesLeft = 999;
+  c.LogonMinute = static_cast<int16_t>(MinuteOfDay(FuzzNow()));
+  gDoor.DoorStartMinute = c.LogonMinute;
+  gDoor.KeyboardTimeout = 300;
+  return c;
 }
 
 // The status line of `rec` on a fresh screen; the cells of rows 24 and 25.

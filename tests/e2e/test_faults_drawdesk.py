@@ -1,0 +1,162 @@
+"""drawdesk when the disk cannot take what it writes: a read-only door directory, a full
+disk (the file-size limit, and a bulletin sent to a full device), in the middle of a draw's
+recording and of a reset. Each stops with exit code 1 and a message naming the file and
+the reason, and leaves every file of the round byte for byte as it was (no temporary file
+left behind); the same step run again once the fault is gone completes."""
+
+import os
+import re
+
+import pytest
+
+from drawdesk_harness import crlf, printed_winners, sold_dat, sysop_cfg
+from fault_tools import ReadOnly, changed, remove_tree, run_drawdesk, shared_dir, size_limited, snapshot, as_caller
+
+TICKETS = [("ANN LEE", "ABCD1"), ("BOB", "EFGH2"), ("CY", "IJKL3"), ("DEE", "MNOP4"), ("ANN LEE", "QRST5")]
+PLAYERS = b"".join(name.ljust(40).encode() + b"05-01-2024" + (20000).to_bytes(8, "little") + (1).to_bytes(4, "little")
+                   for name in (b"ANN LEE".decode(), "BOB"))
+OLD_LOG = b"=" * 63 + b"\r\nANN LEE enter the game on 05-01-2024 at 11:00:00.\r\nLogon from NODE:  1 \r\n"
+OLD_WINNERS = crlf('"ZED","ZZZZ1"', '"YAN","YYYY2"', '"XAVI","XXXX3"')
+
+DRAW = "1\ny\ny\n\n5\n"
+RESET = "4\n\n5\n"
+
+
+@pytest.fixture
+def door():
+    path = shared_dir()
+    (path / "bull").mkdir()
+    (path / "sysop.cfg").write_bytes(sysop_cfg(color="bull/color.ans", mono="bull/mono.asc"))
+    (path / "sold.dat").write_bytes(sold_dat(TICKETS))
+    (path / "players.dat").write_bytes(PLAYERS)
+    (path / "tickleft.dat").write_bytes(b"495\r\n")
+    (path / "raffle.log").write_bytes(OLD_LOG)
+    (path / "winner.dat").write_bytes(OLD_WINNERS)
+    (path / "tempwin.dat").write_bytes(b"")
+    (path / "bull" / "color.ans").write_bytes(b"last round's colour bulletin\r\n")
+    (path / "bull" / "mono.asc").write_bytes(b"last round's plain bulletin\r\n")
+    (path / "raffle.lck").write_bytes(b"")  # left by earlier runs
+    yield path
+    remove_tree(path)
+
+
+def failed_with(run, file, reason):
+    """drawdesk stopped with 1 and one line naming `file` and the system's `reason`."""
+    assert run.rc == 1, (run.rc, run.err, run.out[-400:])
+    assert re.fullmatch(r"drawdesk: %s: cannot [a-z ]+: %s\n" % (re.escape(file), re.escape(reason)), run.err), run.err
+
+
+def shown_winners_kept(before, after, run):
+    """Only tempwin.dat changed: it holds the three winners the screen showed (the draw's
+    scratch file, written before the question)."""
+    assert changed(before, after) == ["tempwin.dat"]
+    assert after["tempwin.dat"] == crlf(*('"%s","%s"' % w for w in printed_winners(run.out)))
+
+
+def recorded(door, run, log=OLD_LOG):
+    """The draw of `run` recorded in full."""
+    assert run.rc == 0, run.err
+    got = snapshot(door)
+    assert got["winner.dat"] == crlf(*('"%s","%s"' % w for w in printed_winners(run.out)))
+    assert (got["sold.dat"], got["players.dat"], (door / "tempwin.dat").read_bytes()) == (b"", b"", b"")
+    assert got["tickleft.dat"] == b"500\r\n"
+    assert got["raffle.log"].startswith(log + b"****  Prizes Winners Were Picked!\r\n")
+    assert b"Winner Listing" in got["bull/color.ans"] and b"Winner Listing" in got["bull/mono.asc"]
+
+
+def reset_done(door, run):
+    assert run.rc == 0, run.err
+    got = snapshot(door)
+    assert [got[n] for n in ("raffle.log", "tempwin.dat", "players.dat", "sold.dat", "tickleft.dat")] == \
+        [b"", b"", b"", b"", b"0\r\n"]
+    assert got["winner.dat"] == crlf(*['"Nobody","NO Ticket"'] * 3)
+
+
+# A folder read-only with its files writable meets the first new file (the lock file is
+# there from earlier runs); with the files read-only too, the lock file cannot be opened.
+READ_ONLY = pytest.mark.parametrize("files_too,first", [(False, "winner.dat"), (True, "raffle.lck")],
+                                    ids=["folder", "folder-and-files"])
+
+
+@READ_ONLY
+def test_read_only_door_directory_stops_the_reset_changing_nothing(door, files_too, first):
+    before = snapshot(door)
+    with ReadOnly(door, files=files_too):
+        r = run_drawdesk(door, RESET, as_caller)
+    failed_with(r, first, "Permission denied")
+    assert "Resetting door -- please wait." in r.out and "Done. [ENTER]" not in r.out
+    assert snapshot(door) == before
+    reset_done(door, run_drawdesk(door, RESET, as_caller))
+
+
+@pytest.mark.parametrize("files_too", [False, True], ids=["folder", "folder-and-files"])
+def test_read_only_door_directory_stops_the_draw_before_any_winner_is_kept(door, files_too):
+    """The draw keeps its winners in tempwin.dat before it asks; that is where it stops."""
+    before = snapshot(door)
+    with ReadOnly(door, files=files_too):
+        r = run_drawdesk(door, DRAW, as_caller)
+    failed_with(r, "tempwin.dat", "Permission denied")
+    assert "Finding the winners!" in r.out and "Update records" not in r.out
+    assert snapshot(door) == before
+    recorded(door, run_drawdesk(door, DRAW, as_caller))
+
+
+def test_read_only_door_directory_stops_the_recording_changing_nothing(door):
+    """The winners are drawn and kept in tempwin.dat (a link to a folder that stays
+    writable), then the recording meets the read-only door directory."""
+    (door / "scratch").mkdir()
+    (door / "tempwin.dat").unlink()
+    (door / "scratch" / "tempwin.dat").write_bytes(b"")
+    os.symlink("scratch/tempwin.dat", door / "tempwin.dat")
+    before = snapshot(door)
+    with ReadOnly(door):
+        r = run_drawdesk(door, DRAW, as_caller)
+    failed_with(r, "winner.dat", "Permission denied")
+    assert "Updating winners files...." in r.out and "Prize winners have been picked" not in r.out
+    after = snapshot(door)
+    assert changed(before, after) == ["scratch/tempwin.dat"]
+    assert after["scratch/tempwin.dat"] == crlf(*('"%s","%s"' % w for w in printed_winners(r.out)))
+    assert after["tempwin.dat"] == ("link", "scratch/tempwin.dat")
+    recorded(door, run_drawdesk(door, DRAW, as_caller))
+
+
+BIG_LOG = OLD_LOG * 60  # larger than any file the recording writes
+
+
+@pytest.mark.parametrize("log,limit,file", [
+    (OLD_LOG, 300, "colour bulletin bull/color.ans"),  # the bulletins are larger than the limit
+    (BIG_LOG, len(BIG_LOG) + 20, "raffle.log"),  # the log is full: the last step that can fail
+], ids=["bulletin", "log"])
+def test_size_limit_in_the_middle_of_the_recording_changes_no_file_of_the_round(door, log, limit, file):
+    (door / "raffle.log").write_bytes(log)
+    before = snapshot(door)
+    r = run_drawdesk(door, DRAW, lambda argv: size_limited(argv, limit))
+    failed_with(r, file, "File too large")
+    assert "Updating winners files...." in r.out
+    shown_winners_kept(before, snapshot(door), r)
+    recorded(door, run_drawdesk(door, DRAW), log)
+
+
+def test_size_limit_in_the_middle_of_the_reset_changes_nothing(door):
+    before = snapshot(door)
+    r = run_drawdesk(door, RESET, lambda argv: size_limited(argv, 30))
+    failed_with(r, "winner.dat", "File too large")
+    assert snapshot(door) == before
+    reset_done(door, run_drawdesk(door, RESET))
+
+
+def test_bulletin_on_a_full_device(door):
+    """The plain bulletin's path names a full device (a node of the test's own where that
+    is allowed, else a link to /dev/full): the draw stops there and the device stays."""
+    device = door / "bull" / "full.asc"
+    try:
+        os.mknod(device, 0o666 | 0o020000, os.makedev(1, 7))
+    except PermissionError:
+        os.symlink("/dev/full", device)
+    (door / "sysop.cfg").write_bytes(sysop_cfg(color="bull/color.ans", mono="bull/full.asc"))
+    before = snapshot(door)
+    r = run_drawdesk(door, DRAW)
+    failed_with(r, "plain bulletin " + os.path.realpath(device) if device.is_symlink() else
+                "plain bulletin bull/full.asc", "No space left on device")
+    shown_winners_kept(before, snapshot(door), r)
+    assert device.is_char_device()
