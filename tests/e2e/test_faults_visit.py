@@ -52,8 +52,12 @@ def written_back(door):
     assert 0 < int(lines[18]) <= 45, "minutes left"
 
 
-def console_restored(d):
+def terminals_restored(d):
+    """The sysop's console has its modes back, and so has the caller's line unless the
+    caller hung up (a pseudo-terminal whose caller side is gone has no modes to read)."""
     assert modes(d.slaves[1]) == fresh_modes(), "the sysop's console"
+    if not hasattr(d, "hung_up_at"):
+        assert modes(d.slaves[0]) == fresh_modes(raw=True), "the caller's line"
 
 
 def saved_whole(door, codes, held_before=2, entries=2):
@@ -122,7 +126,7 @@ def test_hang_up_at_every_prompt(door, reach, logged, saved):
         d.hang_up()
         assert d.wait_exit(timeout=5) == 0
         assert d.ended_at - d.hung_up_at < 1.5
-        console_restored(d)
+        terminals_restored(d)
     if saved:
         codes = re.findall(rb'"JOHN DOE","([A-Y]{4}\d+)"', door.file("temptick.dat"))
         saved_whole(door, [c.decode() for c in codes])
@@ -142,7 +146,7 @@ def test_hang_up_at_the_refusal_of_a_locked_round(door):
         d.hang_up()
         assert d.wait_exit(timeout=5) == 0
         assert d.ended_at - d.hung_up_at < 1.5
-        console_restored(d)
+        terminals_restored(d)
     assert door.snapshot() == before
     written_back(door)
 
@@ -166,7 +170,7 @@ def test_hang_up_signal_during_the_save_is_held_until_the_save_is_whole(door, si
             assert d.proc.poll() is None
             assert door.file("players.dat") == RETURNING and door.file("sold.dat") == OLD_SOLD
         assert d.wait_exit() == 0
-        console_restored(d)
+        terminals_restored(d)
     saved_whole(door, codes)
     assert "Thanks for playing" not in d.caller.text(), "the held hang-up ends the visit after the save"
     written_back(door)
@@ -207,7 +211,7 @@ def test_read_only_door_directory(door, layout, problem):
                 answer_colour(d)
             sysop_told(d, problem)
             assert d.wait_exit() == 0
-            console_restored(d)
+            terminals_restored(d)
     after = snapshot(door.path)
     moved = changed(before, after)
     # The visit's log entry where the log could take it, its ticket in temptick.dat where
@@ -226,7 +230,7 @@ def test_size_limit_in_the_middle_of_the_save(door):
         go_to_q(d)
         sysop_told(d, "sold.dat: cannot append: File too large")
         assert d.wait_exit() == 0
-        console_restored(d)
+        terminals_restored(d)
     assert door.snapshot() == before
     assert re.fullmatch(rb"Lintel: ERROR # +\d+  in Line 0  ON 06-14-2031 AT 10:00:\d\d\r\n", door.file("LINTEL.ERR"))
     written_back(door)
@@ -242,7 +246,7 @@ def test_save_whole_when_only_the_drop_file_cannot_go_back(door):
             d.type("\r")
             d.wait_for("Permission denied  Aborting.......", side="console")
             assert d.wait_exit() == 0
-            console_restored(d)
+            terminals_restored(d)
     saved_whole(door, [code])
     assert door.drop_lines("node1/door.sys")[16] == "12/21/93", "as the BBS wrote it"
     assert door.file("LINTEL.ERR").startswith(b"Lintel: ERROR #  70  in Line 0")
