@@ -26,6 +26,16 @@ RaffleConfig Config(const std::string& color, const std::string& mono) {
   return c;
 }
 
+// A door directory as the working directory and drawdesk printing plainly into `out`.
+struct PlainDesk {
+  TempDir dir{true};
+  std::istringstream in;
+  std::ostringstream out;
+  PlainDesk() { DeskStartPlain(in, out); }
+};
+
+const std::string kDraw = "\"A\",\"ABCD1\"\r\n\"B\",\"EFGH2\"\r\n\"C\",\"IJKL3\"\r\n";
+
 }  // namespace
 
 TEST(DoorConfigLines, FirstFourLinesUnchanged) {
@@ -76,17 +86,14 @@ TEST(DeskReset, StartingStateCreatedAndRepeatable) {
 }
 
 TEST(DeskRecord, WritesEveryFileInItsForm) {
-  TempDir dir(true);
-  std::istringstream in;
-  std::ostringstream out;
-  DeskStartPlain(in, out);
+  PlainDesk desk;
   WriteBytes("tempwin.dat", "\"SMITH, JO\",\"ABCD1\"\r\n\"ANN\",\"EFGH2\"\r\n\"BOB\",\"IJKL3\"\r\n");
   WriteBytes("sold.dat", "\"ANN\",\"EFGH2\"\r\n");
   WriteBytes("players.dat", std::string(124, 'x'));
   WriteBytes("tickleft.dat", "3\r\n");
   WriteBytes("raffle.log", "before\r\n");
   EXPECT_TRUE(RecordWinners(Config("c.ans", "m.asc"), "05-01-2024", FileSize("sold.dat")));
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(desk.out.str(),
             "Updating winners files....\nResetting sold ticket file....\nWriting bulletins....\n"
             "Appending the LOG file....\nErasing the PLAYERS.DAT file....\n");
   EXPECT_EQ(ReadBytes("winner.dat"), "\"SMITH, JO\",\"ABCD1\"\r\n\"ANN\",\"EFGH2\"\r\n\"BOB\",\"IJKL3\"\r\n");
@@ -102,12 +109,8 @@ TEST(DeskRecord, WritesEveryFileInItsForm) {
 }
 
 TEST(DeskRecord, NothingChangesWhenABulletinCannotBeWritten) {
-  TempDir dir(true);
-  std::istringstream in;
-  std::ostringstream out;
-  DeskStartPlain(in, out);
-  const std::string draw = "\"A\",\"ABCD1\"\r\n\"B\",\"EFGH2\"\r\n\"C\",\"IJKL3\"\r\n";
-  WriteBytes("tempwin.dat", draw);
+  PlainDesk desk;
+  WriteBytes("tempwin.dat", kDraw);
   WriteBytes("sold.dat", "\"A\",\"ABCD1\"\r\n");
   WriteBytes("tickleft.dat", "3\r\n");
   struct { std::string color, mono, message; } cases[] = {
@@ -122,7 +125,7 @@ TEST(DeskRecord, NothingChangesWhenABulletinCannotBeWritten) {
     } catch (const PlatformError& e) {
       EXPECT_EQ(e.message, c.message);
     }
-    EXPECT_EQ(ReadBytes("tempwin.dat"), draw);
+    EXPECT_EQ(ReadBytes("tempwin.dat"), kDraw);
     EXPECT_EQ(ReadBytes("sold.dat"), "\"A\",\"ABCD1\"\r\n");
     EXPECT_EQ(ReadBytes("tickleft.dat"), "3\r\n");
     EXPECT_FALSE(std::filesystem::exists("winner.dat"));
@@ -130,23 +133,19 @@ TEST(DeskRecord, NothingChangesWhenABulletinCannotBeWritten) {
 }
 
 TEST(DeskRecord, NothingChangesWhenACallerSavedTicketsSinceTheDraw) {
-  TempDir dir(true);
-  std::istringstream in;
-  std::ostringstream out;
-  DeskStartPlain(in, out);
-  const std::string draw = "\"A\",\"ABCD1\"\r\n\"B\",\"EFGH2\"\r\n\"C\",\"IJKL3\"\r\n";
-  WriteBytes("tempwin.dat", draw);
-  WriteBytes("sold.dat", draw);
+  PlainDesk desk;
+  WriteBytes("tempwin.dat", kDraw);
+  WriteBytes("sold.dat", kDraw);
   int64_t drawn = FileSize("sold.dat");
-  WriteBytes("sold.dat", draw + "\"D\",\"MNOP4\"\r\n");  // a caller's save after the draw
+  WriteBytes("sold.dat", kDraw + "\"D\",\"MNOP4\"\r\n");  // a caller's save after the draw
   WriteBytes("tickleft.dat", "2\r\n");
   EXPECT_FALSE(RecordWinners(Config("c.ans", "m.asc"), "05-01-2024", drawn));
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(desk.out.str(),
             "Updating winners files....\n"
             "sold.dat has changed since the winners were drawn (a caller has bought tickets).\n"
             "Nothing was recorded: draw the winners again.\n");
-  EXPECT_EQ(ReadBytes("sold.dat"), draw + "\"D\",\"MNOP4\"\r\n");
-  EXPECT_EQ(ReadBytes("tempwin.dat"), draw);
+  EXPECT_EQ(ReadBytes("sold.dat"), kDraw + "\"D\",\"MNOP4\"\r\n");
+  EXPECT_EQ(ReadBytes("tempwin.dat"), kDraw);
   EXPECT_EQ(ReadBytes("tickleft.dat"), "2\r\n");
   EXPECT_FALSE(std::filesystem::exists("winner.dat"));
   EXPECT_FALSE(std::filesystem::exists("c.ans"));

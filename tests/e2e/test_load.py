@@ -25,12 +25,12 @@ import os
 import random
 import re
 import select
-import struct
 import subprocess
 import time
 
 from drawdesk_harness import DRAWDESK, printed_winners
 from harness import CLOCK, RAFFLE, Door
+from test_concurrency import players
 from visit_harness import MENU_MARK, TICKET, TODAY, Round, menu_value
 
 VISITS = int(os.environ.get("RAFFLE_LOAD_VISITS", "300"))
@@ -111,17 +111,6 @@ class Sysop:
         return self.ended is not None
 
 
-def players(data):
-    assert len(data) % 62 == 0
-    found = {}
-    for i in range(0, len(data), 62):
-        name = data[i:i + 40].decode("cp437").rstrip()
-        assert name not in found, "%s holds two records" % name
-        held, entries = struct.unpack("<qi", data[i + 50:i + 62])
-        found[name] = (data[i + 40:i + 50].decode(), held, entries)
-    return found
-
-
 def check_round(door, visits, start):
     """The round's files, read under the round's lock (no door saves meanwhile), agree with
     the visits: sold.dat is made of whole visits, each once; tickleft.dat is `start` less
@@ -152,7 +141,7 @@ def check_round(door, visits, start):
     in_sold = set(blocks.values())
     held = collections.Counter(name for name, _ in sold)
     counted = collections.Counter(v.name for v in in_sold)
-    assert players(held_by) == {name: (TODAY, held[name] * 10000, counted[name]) for name in counted}
+    assert players(held_by) == {name: (TODAY, held[name], counted[name]) for name in counted}
     return in_sold
 
 
