@@ -84,10 +84,12 @@ class ReadOnly:
         self.modes = {}
 
     def __enter__(self):
+        # The harness's capture of a door's standard error stays writable.
+        (self.path / ".door_stderr").touch()
         hand_over(self.path)
         if self.files:
             for p in self.path.iterdir():
-                if p.is_file() and not p.is_symlink():
+                if p.is_file() and not p.is_symlink() and p.name != ".door_stderr":
                     self.modes[p] = p.stat().st_mode
                     p.chmod(0o444)
         self.path.chmod(0o555)
