@@ -232,27 +232,30 @@ def header(c, text, fg, bg):
     c.put(2, 76, "■", bg)
 
 
-def winners(n):
-    c = Canvas(f"prize{n}")
-    header(c, "Winners of the Last Round", LMAGENTA, MAGENTA)
+def places(name, n, title, colours, label, rule, first_row, lines):
+    """A screen of n places under a header: each place's label and rule, then `lines`
+    rows from first_row (+6 per place) where the door writes centred lines."""
+    fg, bg, rule_fg = colours
+    c = Canvas(name)
+    header(c, title, fg, bg)
     for k in range(n):
-        row = 8 + 6 * k
-        c.centre(row - 2, f"─── {PLACES[k]} Prize ───", YELLOW)
-        c.centre(row - 1, "·" * 21, MAGENTA)
-        c.reserve(row)  # "Winner was: ..." centred
+        top = first_row + 6 * k
+        c.centre(top - 2, label % PLACES[k], YELLOW)
+        c.centre(top - 1, rule, rule_fg)
+        for row in range(top, top + lines):
+            c.reserve(row)
     return c
+
+
+def winners(n):
+    # "Winner was: ..." on rows 8, 14, 20.
+    return places(f"prize{n}", n, "Winners of the Last Round", (LMAGENTA, MAGENTA, MAGENTA), "─── %s Prize ───",
+                  "·" * 21, 8, 1)
 
 
 def prizes(n):
-    c = Canvas(f"prize-{n}")
-    header(c, "Prizes of This Round", LCYAN, CYAN)
-    for k in range(n):
-        top = 7 + 6 * k
-        c.centre(top - 2, f"■ {PLACES[k]} Prize ■", YELLOW)
-        c.centre(top - 1, "─" * 31, CYAN)
-        for row in range(top, top + 3):
-            c.reserve(row)  # the prize's three lines, centred
-    return c
+    # Each prize's three lines on rows 7-9, 13-15, 19-21.
+    return places(f"prize-{n}", n, "Prizes of This Round", (LCYAN, CYAN, CYAN), "■ %s Prize ■", "─" * 31, 7, 3)
 
 
 def goodbye():

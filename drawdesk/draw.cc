@@ -97,11 +97,20 @@ Winners ReadTempWinners(const std::string& file) {
   return {lines[0], lines[1], lines[2]};
 }
 
-void RecordWinners(const RaffleConfig& config, const std::string& date) {
+bool RecordWinners(const RaffleConfig& config, const std::string& date, int64_t soldSizeDrawn) {
   DeskClear();
   DeskColor(7, 0);
   DeskPrintLine("Updating winners files....");
   RoundLockHeld held;
+  if (FileSize(kSoldFile) != soldSizeDrawn) {
+    // A caller saved tickets after the draw read sold.dat: emptying it now would take
+    // tickets that never had their chance.
+    DeskColor(12, 0);
+    DeskPrintLine("sold.dat has changed since the winners were drawn (a caller has bought tickets).");
+    DeskPrintLine("Nothing was recorded: draw the winners again.");
+    DeskColor(7, 0);
+    return false;
+  }
   Winners winners = ReadTempWinners();
   WinnerNames names = NamesOf(winners);
   // Every new content is written aside first and the log appended last, so that a bad
@@ -120,6 +129,7 @@ void RecordWinners(const RaffleConfig& config, const std::string& date) {
   AppendToLog(DrawLogBlock(names, config.prizeCount, date));
   DeskPrintLine("Erasing the PLAYERS.DAT file....");
   CommitDataFileChanges(changes);
+  return true;
 }
 
 void FindWinners() {
@@ -133,6 +143,7 @@ void FindWinners() {
     DeskPrintLine(kCounting);
     DeskShow();
   }
+  int64_t soldSize = FileSize(kSoldFile);  // before the read: a line added meanwhile is caught
   std::vector<TicketLine> sold = ReadTicketLinesStrict(kSoldFile);
   DeskAt(2, 4);
   DeskPrintLine(kCounting + PrintedNumber(static_cast<int64_t>(sold.size())));
@@ -165,7 +176,10 @@ void FindWinners() {
   DeskAt(10, 4);
   if (!IsYes(AskText("Update records and reset door (Y or N): "))) return;
 
-  RecordWinners(config, DateText(Now()));
+  if (!RecordWinners(config, DateText(Now()), soldSize)) {
+    AskText("[ENTER]");
+    return;
+  }
   DeskPrintLine();
   DeskPrintLine("Prize winners have been picked, and bulletins have been written.");
   DeskPrintLine("Now you should reset your SYSOP.CFG for the next round!!");

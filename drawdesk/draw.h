@@ -7,6 +7,7 @@
 // is emptied once they are recorded; until then nothing else is changed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@ Winners ReadTempWinners(const std::string& file = kTempWinnersFile);
 // The recording step, with its messages, under the round's lock: the bulletins, winner.dat,
 // tempwin.dat emptied, sold.dat emptied, tickleft.dat full, the log block, players.dat
 // emptied, as one step: a path or a file that cannot be written (a full disk, a read-only
-// folder) stops it with every file as it was.
-void RecordWinners(const RaffleConfig& config, const std::string& date);
+// folder) stops it with every file as it was. `soldSizeDrawn` is sold.dat's length when
+// the winners were drawn: when a caller has saved tickets since, nothing is recorded and
+// the answer is false (after a message).
+bool RecordWinners(const RaffleConfig& config, const std::string& date, int64_t soldSizeDrawn);
 
 // Main-menu answer 1.
 void FindWinners();

@@ -10,6 +10,7 @@
 #include "drawdesk/draw.h"
 #include "drawdesk/reset.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -24,6 +25,16 @@ RaffleConfig Config(const std::string& color, const std::string& mono) {
   c.prizeCount = 2;
   return c;
 }
+
+// A door directory as the working directory and drawdesk printing plainly into `out`.
+struct PlainDesk {
+  TempDir dir{true};
+  std::istringstream in;
+  std::ostringstream out;
+  PlainDesk() { DeskStartPlain(in, out); }
+};
+
+const std::string kDraw = "\"A\",\"ABCD1\"\r\n\"B\",\"EFGH2\"\r\n\"C\",\"IJKL3\"\r\n";
 
 }  // namespace
 
@@ -75,17 +86,14 @@ TEST(DeskReset, StartingStateCreatedAndRepeatable) {
 }
 
 TEST(DeskRecord, WritesEveryFileInItsForm) {
-  TempDir dir(true);
-  std::istringstream in;
-  std::ostringstream out;
-  DeskStartPlain(in, out);
+  PlainDesk desk;
   WriteBytes("tempwin.dat", "\"SMITH, JO\",\"ABCD1\"\r\n\"ANN\",\"EFGH2\"\r\n\"BOB\",\"IJKL3\"\r\n");
   WriteBytes("sold.dat", "\"ANN\",\"EFGH2\"\r\n");
   WriteBytes("players.dat", std::string(124, 'x'));
   WriteBytes("tickleft.dat", "3\r\n");
   WriteBytes("raffle.log", "before\r\n");
-  RecordWinners(Config("c.ans", "m.asc"), "05-01-2024");
-  EXPECT_EQ(out.str(),
+  EXPECT_TRUE(RecordWinners(Config("c.ans", "m.asc"), "05-01-2024", FileSize("sold.dat")));
+  EXPECT_EQ(desk.out.str(),
             "Updating winners files....\nResetting sold ticket file....\nWriting bulletins....\n"
             "Appending the LOG file....\nErasing the PLAYERS.DAT file....\n");
   EXPECT_EQ(ReadBytes("winner.dat"), "\"SMITH, JO\",\"ABCD1\"\r\n\"ANN\",\"EFGH2\"\r\n\"BOB\",\"IJKL3\"\r\n");
@@ -101,12 +109,8 @@ TEST(DeskRecord, WritesEveryFileInItsForm) {
 }
 
 TEST(DeskRecord, NothingChangesWhenABulletinCannotBeWritten) {
-  TempDir dir(true);
-  std::istringstream in;
-  std::ostringstream out;
-  DeskStartPlain(in, out);
-  const std::string draw = "\"A\",\"ABCD1\"\r\n\"B\",\"EFGH2\"\r\n\"C\",\"IJKL3\"\r\n";
-  WriteBytes("tempwin.dat", draw);
+  PlainDesk desk;
+  WriteBytes("tempwin.dat", kDraw);
   WriteBytes("sold.dat", "\"A\",\"ABCD1\"\r\n");
   WriteBytes("tickleft.dat", "3\r\n");
   struct { std::string color, mono, message; } cases[] = {
@@ -116,16 +120,35 @@ TEST(DeskRecord, NothingChangesWhenABulletinCannotBeWritten) {
   };
   for (auto& c : cases) {
     try {
-      RecordWinners(Config(c.color, c.mono), "05-01-2024");
+      RecordWinners(Config(c.color, c.mono), "05-01-2024", FileSize("sold.dat"));
       ADD_FAILURE() << c.message;
     } catch (const PlatformError& e) {
       EXPECT_EQ(e.message, c.message);
     }
-    EXPECT_EQ(ReadBytes("tempwin.dat"), draw);
+    EXPECT_EQ(ReadBytes("tempwin.dat"), kDraw);
     EXPECT_EQ(ReadBytes("sold.dat"), "\"A\",\"ABCD1\"\r\n");
     EXPECT_EQ(ReadBytes("tickleft.dat"), "3\r\n");
     EXPECT_FALSE(std::filesystem::exists("winner.dat"));
   }
+}
+
+TEST(DeskRecord, NothingChangesWhenACallerSavedTicketsSinceTheDraw) {
+  PlainDesk desk;
+  WriteBytes("tempwin.dat", kDraw);
+  WriteBytes("sold.dat", kDraw);
+  int64_t drawn = FileSize("sold.dat");
+  WriteBytes("sold.dat", kDraw + "\"D\",\"MNOP4\"\r\n");  // a caller's save after the draw
+  WriteBytes("tickleft.dat", "2\r\n");
+  EXPECT_FALSE(RecordWinners(Config("c.ans", "m.asc"), "05-01-2024", drawn));
+  EXPECT_EQ(desk.out.str(),
+            "Updating winners files....\n"
+            "sold.dat has changed since the winners were drawn (a caller has bought tickets).\n"
+            "Nothing was recorded: draw the winners again.\n");
+  EXPECT_EQ(ReadBytes("sold.dat"), kDraw + "\"D\",\"MNOP4\"\r\n");
+  EXPECT_EQ(ReadBytes("tempwin.dat"), kDraw);
+  EXPECT_EQ(ReadBytes("tickleft.dat"), "2\r\n");
+  EXPECT_FALSE(std::filesystem::exists("winner.dat"));
+  EXPECT_FALSE(std::filesystem::exists("c.ans"));
 }
 
 TEST(DeskRecord, ScratchFileMustHoldThreeWinners) {

@@ -2,19 +2,22 @@
 disk (the file-size limit, and a bulletin sent to a full device), in the middle of a draw's
 recording and of a reset. Each stops with exit code 1 and a message naming the file and
 the reason, and leaves every file of the round byte for byte as it was (no temporary file
-left behind); the same step run again once the fault is gone completes."""
+left behind); the same step run again once the fault is gone completes. And a caller who
+buys a ticket while the sysop looks at the drawn winners: the recording is refused."""
 
 import os
 import re
+import stat
 
 import pytest
 
-from drawdesk_harness import crlf, printed_winners, sold_dat, sysop_cfg
-from fault_tools import ReadOnly, changed, remove_tree, run_drawdesk, shared_dir, size_limited, snapshot, as_caller
+from drawdesk_harness import Session, crlf, printed_winners, sold_dat, sysop_cfg
+from fault_tools import ReadOnly, as_caller, changed, remove_tree, run_drawdesk, shared_dir, size_limited, snapshot
+from visit_harness import Round, enter, quit_visit, take_ticket
 
 TICKETS = [("ANN LEE", "ABCD1"), ("BOB", "EFGH2"), ("CY", "IJKL3"), ("DEE", "MNOP4"), ("ANN LEE", "QRST5")]
 PLAYERS = b"".join(name.ljust(40).encode() + b"05-01-2024" + (20000).to_bytes(8, "little") + (1).to_bytes(4, "little")
-                   for name in (b"ANN LEE".decode(), "BOB"))
+                   for name in ("ANN LEE", "BOB"))
 OLD_LOG = b"=" * 63 + b"\r\nANN LEE enter the game on 05-01-2024 at 11:00:00.\r\nLogon from NODE:  1 \r\n"
 OLD_WINNERS = crlf('"ZED","ZZZZ1"', '"YAN","YYYY2"', '"XAVI","XXXX3"')
 
@@ -150,13 +153,36 @@ def test_bulletin_on_a_full_device(door):
     is allowed, else a link to /dev/full): the draw stops there and the device stays."""
     device = door / "bull" / "full.asc"
     try:
-        os.mknod(device, 0o666 | 0o020000, os.makedev(1, 7))
+        os.mknod(device, 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+        shown_path = "bull/full.asc"
     except PermissionError:
         os.symlink("/dev/full", device)
+        shown_path = "/dev/full"  # the path the link leads to
     (door / "sysop.cfg").write_bytes(sysop_cfg(color="bull/color.ans", mono="bull/full.asc"))
     before = snapshot(door)
     r = run_drawdesk(door, DRAW)
-    failed_with(r, "plain bulletin " + os.path.realpath(device) if device.is_symlink() else
-                "plain bulletin bull/full.asc", "No space left on device")
+    failed_with(r, "plain bulletin " + shown_path, "No space left on device")
     shown_winners_kept(before, snapshot(door), r)
     assert device.is_char_device()
+
+
+def test_ticket_sold_between_the_draw_and_the_recording_is_not_lost(tmp_path):
+    """A caller saves a ticket while the sysop looks at the winners: the draw did not
+    include it, so the recording must not empty it away with the drawn round."""
+    door = Round(tmp_path, sold=sold_dat(TICKETS), left=295)
+    with Session(door.path) as s:
+        s.send("1\ny\n")
+        s.expect("Update records and reset door (Y or N): ")
+        with door.start() as d:
+            enter(d)
+            code = take_ticket(d)
+            quit_visit(d)
+        before = snapshot(door.path)
+        assert before["sold.dat"] == sold_dat(TICKETS + [("JOHN DOE", code)])
+        s.send("y\n")
+        s.expect("[ENTER]")
+        s.send("\n5\n")
+        assert s.wait() == 0
+    assert "sold.dat has changed since the winners were drawn" in s.out, s.out
+    assert "Prize winners have been picked" not in s.out
+    assert changed(before, snapshot(door.path)) == []

@@ -111,41 +111,34 @@ def test_colour_question_asked_until_c_or_m(tmp_path):
     assert len(door.log_entries()) == 1
 
 
-@pytest.mark.parametrize("lock", [TODAY, "01-01-2031"])
-def test_lock_date_refuses(tmp_path, lock):
-    door = Round(tmp_path, lock=lock, players=record("JOHN DOE", "06-10-2031", 2, 1))
+LOCKED = [(22, "Sorry, the door is locked until the"), (27, "SysOp picks the winners!!")]
+SOLD_OUT = [(23, "Sorry, there are no tickets left!!"), (22, "Check back when the door is reset!!")]
+
+
+@pytest.mark.parametrize("round_settings,messages,key", [
+    ({"lock": TODAY}, LOCKED, "x"),
+    ({"lock": "01-01-2031"}, LOCKED, "\r"),
+    ({"lock": TODAY, "left": 0}, LOCKED, "\r"),  # the lock is checked first
+    ({"left": 0}, SOLD_OUT, "\r"),
+    ({"left": -3}, SOLD_OUT, "q"),
+])
+def test_refusal_shows_both_messages_and_ends_after_any_key(tmp_path, round_settings, messages, key):
+    door = Round(tmp_path, players=record("JOHN DOE", "06-10-2031", 2, 1), **round_settings)
     before = door.snapshot()
     with door.start() as d:
         answer_colour(d)
-        d.wait_for("SysOp picks the winners!!")
+        d.wait_for(messages[1][1])
         sent = sent_after(d, b"Loading.....")
-        yellow = ESC + b"[1;33;40m"
-        assert position(2, 22) + yellow + b"Sorry, the door is locked until the" + RESET + BELL in sent
-        assert position(3, 27) + yellow + b"SysOp picks the winners!!" + RESET + BELL in sent
-        assert d.caller.row(2).strip() == "Sorry, the door is locked until the"
+        for row, (col, text) in enumerate(messages, 2):
+            assert position(row, col) + ESC + b"[1;33;40m" + text.encode() + RESET + BELL in sent
+            assert d.caller.row(row) == (" " * (col - 1) + text).ljust(80)
         d.wait_for("Press (ENTER) to Continue")
-        d.type("x")
+        d.type(key)
         assert d.wait_exit() == 0
     assert "Thank you for using" not in d.caller.text()
     assert door.snapshot() == before
     assert len(door.log_entries()) == 1
     assert door.file("temptick.dat") == b""
-
-
-def test_no_tickets_left_refuses(tmp_path):
-    door = Round(tmp_path, left=0)
-    before = door.snapshot()
-    with door.start() as d:
-        answer_colour(d)
-        d.wait_for("Check back when the door is reset!!")
-        sent = sent_after(d, b"Loading.....")
-        yellow = ESC + b"[1;33;40m"
-        assert position(2, 23) + yellow + b"Sorry, there are no tickets left!!" + RESET + BELL in sent
-        assert position(3, 22) + yellow + b"Check back when the door is reset!!" + RESET + BELL in sent
-        d.type("\r")
-        assert d.wait_exit() == 0
-    assert "Thank you for using" not in d.caller.text()
-    assert door.snapshot() == before
 
 
 def test_one_ticket_left_admits_and_the_count_goes_negative(tmp_path):

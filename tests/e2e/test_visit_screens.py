@@ -27,40 +27,33 @@ def back_to_menu(d):
     wait_quiet(d)
 
 
+def winner_rows(prizes):
+    return {8 + 6 * k: "Winner was: %s with ticket # %s" % WINNERS[k] for k in range(prizes)}
+
+
+def prize_rows(prizes):
+    return {7 + 6 * k + line: PRIZES[3 * k + line] for k in range(prizes) for line in range(3)}
+
+
 @pytest.mark.parametrize("prizes", [1, 2, 3])
-def test_last_winners_for_each_number_of_prizes(tmp_path, prizes):
-    door = Round(tmp_path, prizes=prizes, winners=WINNERS)
+@pytest.mark.parametrize("key,title,all_rows,rows_of", [
+    ("l", "Winners of the Last Round", [8, 14, 20], winner_rows),
+    ("v", "Prizes of This Round", [7, 8, 9, 13, 14, 15, 19, 20, 21], prize_rows),
+])
+def test_prize_screens_for_each_number_of_prizes(tmp_path, prizes, key, title, all_rows, rows_of):
+    door = Round(tmp_path, prizes=prizes, winners=WINNERS, prize_lines=PRIZES)
     with door.start() as d:
         enter(d)
-        d.type("l")
-        d.wait_for("Winners of the Last Round")
+        d.type(key)
+        d.wait_for(title)
         d.wait_for("Press (ENTER) to Continue")
-        for k, row in enumerate([8, 14, 20]):
-            if k < prizes:
-                name, code = WINNERS[k]
-                centred(d, row, "Winner was: %s with ticket # %s" % (name, code))
+        shown = rows_of(prizes)
+        for row in all_rows:
+            if row in shown:
+                centred(d, row, shown[row])
             else:
                 assert d.caller.row(row).strip() == ""
-        assert "Second Prize" in d.caller.text() if prizes >= 2 else "Second Prize" not in d.caller.text()
-        back_to_menu(d)
-        quit_visit(d)
-
-
-@pytest.mark.parametrize("prizes", [1, 2, 3])
-def test_prizes_of_the_round_for_each_number_of_prizes(tmp_path, prizes):
-    door = Round(tmp_path, prizes=prizes, prize_lines=PRIZES)
-    with door.start() as d:
-        enter(d)
-        d.type("v")
-        d.wait_for("Prizes of This Round")
-        d.wait_for("Press (ENTER) to Continue")
-        for k in range(3):
-            for line in range(3):
-                row = 7 + 6 * k + line
-                if k < prizes:
-                    centred(d, row, PRIZES[3 * k + line])
-                else:
-                    assert d.caller.row(row).strip() == ""
+        assert ("Second Prize" in d.caller.text()) == (prizes >= 2)
         back_to_menu(d)
         quit_visit(d)
 
