@@ -22,6 +22,9 @@ fi
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/raffle-$mode.XXXXXX")
 trap 'rm -rf "$logs"' EXIT
+# Some tests run the programs as another user (nobody): they must reach the programs and
+# be able to write their reports.
+chmod 1777 "$logs"
 
 if [ "$mode" = asan ]; then
   build="$PWD/build-asan-e2e"
@@ -47,13 +50,16 @@ else
   for program in "$PWD"/build/bin/*; do
     [ -x "$program" ] && [ -f "$program" ] || continue
     name=$(basename "$program")
+    # valgrind writes files of its own as it starts, so under a file-size limit (the tests
+    # of a full disk) the program runs by itself.
     cat >"$build/bin/$name" <<EOF
 #!/bin/sh
-exec valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect \\
+[ "\$(ulimit -f)" = unlimited ] || exec "$program" "\$@"
+exec valgrind --quiet --vgdb=no --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect \\
   --errors-for-leak-kinds=definite,indirect --track-origins=yes --log-file="$logs/valgrind.$name.%p" \\
   "$program" "\$@"
 EOF
-    chmod +x "$build/bin/$name"
+    chmod 755 "$build/bin/$name"
   done
 fi
 

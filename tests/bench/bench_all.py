@@ -38,7 +38,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import tty
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -78,10 +77,6 @@ class Failure(Exception):
 
 # -- the door directory --------------------------------------------------------------------
 
-def crlf(lines):
-    return b"".join(l.encode("cp437") + b"\r\n" for l in lines)
-
-
 def prepare_door(path, art=None):
     """A door directory as tools/setup-demo.sh makes it, with a round large enough that
     the caller never runs out of tickets, and optionally a display file of our own as the
@@ -91,10 +86,10 @@ def prepare_door(path, art=None):
     cfg = ["1000000", "100000", "bulletin.ans", "bulletin.asc", "12-31-2099", "100", "3",
            "A 33.6k external modem", "  boxed, with its cable", "", "A year of extra BBS time",
            "  on the house", "", "The sysop's spare keyboard", "", ""]
-    (path / "sysop.cfg").write_bytes(crlf(cfg))
+    (path / "sysop.cfg").write_bytes(harness.crlf(cfg))
     (path / "tickleft.dat").write_bytes(b"1000000\r\n")
-    (path / "door.sys").write_bytes(crlf(harness.door_sys_lines(name="BENCH CALLER", minutes_left=60)))
-    (path / "raffle.cfg").write_bytes(crlf(["door.sys", "Bench BBS", "Bench", "Sysop"]))
+    (path / "door.sys").write_bytes(harness.crlf(harness.door_sys_lines(name="BENCH CALLER", minutes_left=60)))
+    (path / "raffle.cfg").write_bytes(harness.crlf(["door.sys", "Bench BBS", "Bench", "Sysop"]))
     if art is not None:
         (path / "main.ans").write_bytes(art)
 
@@ -126,27 +121,17 @@ def animated_art(size):
 
 # -- one door run over a pty ----------------------------------------------------------------
 
-class DoorRun:
-    """The door started for one caller; the caller's bytes kept with their arrival times."""
+class DoorRun(harness.Door):
+    """The door started for one caller as the end-to-end tests start it; the caller's
+    bytes kept raw with their arrival times, the console's thrown away."""
 
-    def __init__(self, door_dir, argv=("raffle.cfg",)):
-        self.line_master, line_slave = harness._pty(24)
-        tty.setraw(line_slave)
-        self.console_master, console_slave = harness._pty(25)
-        env = dict(os.environ)
-        env.update({"LINTEL_COM1": os.ttyname(line_slave), "LINTEL_CONSOLE": os.ttyname(console_slave),
-                    "TERM": "xterm"})
-        for name in ("LINTEL_CLOCK_START", "ASAN_OPTIONS", "UBSAN_OPTIONS"):
-            env.pop(name, None)
+    def __init__(self, door_dir):
         self.data = bytearray()
         self.chunks = []  # (arrival time, offset of the chunk's first byte)
         self.status = None
         self.peak_kib = 0
-        self.started = time.perf_counter()
-        self.proc = subprocess.Popen([str(RAFFLE), *argv], cwd=door_dir, env=env, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                     start_new_session=True)
-        self.slaves = [line_slave, console_slave]
+        self.spawned = time.perf_counter()
+        super().__init__(door_dir, [RAFFLE, "raffle.cfg"])
 
     def pump(self, timeout):
         """Reads what came within `timeout` seconds; True when the caller got bytes."""
@@ -175,7 +160,7 @@ class DoorRun:
                 os.close(fd)
         return got
 
-    def wait_for(self, needle, start=0, timeout=DEADLINE):
+    def wait_bytes(self, needle, start=0, timeout=DEADLINE):
         """Waits until the caller has `needle` after offset `start`; the time the chunk
         that completed it arrived."""
         end = time.perf_counter() + timeout
@@ -217,9 +202,6 @@ class DoorRun:
             self.pump(0.5)
         return self.arrival(before) - sent
 
-    def sysop_types(self, keys):
-        os.write(self.console_master, keys)
-
     def cpu_seconds(self):
         """CPU time of the door so far: the scheduler's nanoseconds, or clock ticks."""
         try:
@@ -253,32 +235,14 @@ class DoorRun:
 
     def hang_up(self):
         self.note_peak()
-        if self.line_master is not None:
-            os.close(self.line_master)
-            self.line_master = None
+        super().hang_up()
         return self.wait_exit()
-
-    def close(self):
-        if self.proc.returncode is None and self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        for fd in (self.line_master, self.console_master, *self.slaves):
-            if fd is not None:
-                os.close(fd)
-        self.line_master = self.console_master = None
-        self.slaves = []
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
 
 # -- the measurements -------------------------------------------------------------------
 
 def choose_colour(door):
-    door.wait_for(PROMPT_COLOUR)
+    door.wait_bytes(PROMPT_COLOUR)
     return door.first_reply(b"C")
 
 
@@ -291,13 +255,13 @@ def measure_startup(tmp):
     for _ in range(STARTUP_RUNS):
         with DoorRun(d) as door:
             while not door.data:
-                if time.perf_counter() - door.started > DEADLINE:
+                if time.perf_counter() - door.spawned > DEADLINE:
                     raise Failure("the door sent nothing")
                 if door.proc.poll() is not None:
                     raise Failure("the door ended without sending anything")
                 door.pump(1.0)
-            times.append(door.chunks[0][0] - door.started)
-            door.wait_for(PROMPT_COLOUR)
+            times.append(door.chunks[0][0] - door.spawned)
+            door.wait_bytes(PROMPT_COLOUR)
             peaks.append(door.hang_up())
     return times, peaks
 
@@ -312,13 +276,13 @@ def measure_title(tmp):
     totals, rates, peaks = [], [], []
     for _ in range(TITLE_RUNS):
         with DoorRun(d) as door:
-            door.wait_for(PROMPT_COLOUR)
+            door.wait_bytes(PROMPT_COLOUR)
             start = len(door.data)
             sent = time.perf_counter()
             os.write(door.line_master, b"C")
-            first = door.wait_for(ART_BEGIN, start)
+            first = door.wait_bytes(ART_BEGIN, start)
             begin_at = door.data.find(b"\x1b[0m\x1b[2J" + ART_BEGIN, start)
-            last = door.wait_for(ART_END + b"\0", start)
+            last = door.wait_bytes(ART_END + b"\0", start)
             end_at = door.data.find(ART_END + b"\0", start) + len(ART_END) + 1
             # Sent in one piece: the lines joined without their ends, then a 0.
             expected = len(art) - 2 * art.count(b"\r\n") + 1
@@ -326,7 +290,7 @@ def measure_title(tmp):
                 raise Failure("the title came as %d bytes, not %d" % (end_at - begin_at, expected))
             totals.append(last - sent)
             rates.append((end_at - begin_at) / max(last - first, 1e-6))
-            door.wait_for(PRESS_ENTER, start)
+            door.wait_bytes(PRESS_ENTER, start)
             peaks.append(door.hang_up())
     return totals, rates, peaks
 
@@ -341,10 +305,10 @@ def measure_visit(tmp):
     for _ in range(VISIT_RUNS):
         with DoorRun(d) as door:
             choose_colour(door)
-            door.wait_for(PRESS_ENTER)
+            door.wait_bytes(PRESS_ENTER)
             mark = len(door.data)
             door.first_reply(b"\r")
-            door.wait_for(b"\x1b[", mark)
+            door.wait_bytes(b"\x1b[", mark)
             door.wait_quiet(0.3)
 
             cpu, wall = door.cpu_seconds(), time.perf_counter()
@@ -356,7 +320,7 @@ def measure_visit(tmp):
             for _ in range(MENU_KEYS):
                 mark = len(door.data)
                 menu_keys.append(door.first_reply(b"G"))
-                door.wait_for(PRESS_ENTER, mark)
+                door.wait_bytes(PRESS_ENTER, mark)
                 door.wait_quiet(0.02)
                 enter_keys.append(door.first_reply(b"\r"))
                 door.wait_quiet(0.02)
@@ -364,31 +328,31 @@ def measure_visit(tmp):
             door.note_peak()
             mark = len(door.data)
             door.sysop_types(F10)
-            door.wait_for(b"CHAT active", mark)
+            door.wait_bytes(b"CHAT active", mark)
             door.wait_quiet(0.05)
             word = b"raffle"
             for i in range(CHAT_KEYS):
                 key = word[i % len(word):i % len(word) + 1]
                 mark = len(door.data)
                 echoes.append(door.first_reply(key))
-                door.wait_for(key, mark)
+                door.wait_bytes(key, mark)
                 door.wait_quiet(0.003)
                 if i % len(word) == len(word) - 1:
                     os.write(door.line_master, b" " if i % 30 != 29 else b"\r")
                     door.wait_quiet(0.01)
             mark = len(door.data)
             door.sysop_types(ESC)
-            door.wait_for(b"CHAT ended", mark)
-            door.wait_for(PRESS_ENTER, mark)  # the chat's end waits for a key
+            door.wait_bytes(b"CHAT ended", mark)
+            door.wait_bytes(PRESS_ENTER, mark)  # the chat's end waits for a key
             door.note_peak()
             mark = len(door.data)
             os.write(door.line_master, b"\r")
-            door.wait_for(b"G L V H T Q)", mark)  # the menu given back
+            door.wait_bytes(b"G L V H T Q)", mark)  # the menu given back
             door.wait_quiet(0.2)
 
             mark = len(door.data)
             os.write(door.line_master, b"Q")
-            door.wait_for(PRESS_ENTER, mark)
+            door.wait_bytes(PRESS_ENTER, mark)
             door.note_peak()
             os.write(door.line_master, b"\r")
             peaks.append(door.wait_exit())
