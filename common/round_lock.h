@@ -7,6 +7,7 @@
 
 constexpr const char* kRoundLockFile = "raffle.lck";
 
-// Blocks until the lock is held.
+// Blocks until the lock is held. DataFileError when the lock file cannot be opened (a
+// read-only door directory without one).
 FileLock LockRound();
 void UnlockRound(FileLock& lock);

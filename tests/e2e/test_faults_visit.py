@@ -194,18 +194,22 @@ def go_to_q(d):
 
 @pytest.mark.parametrize("layout,problem", [
     ("used", "players.dat: cannot create a temporary file: Permission denied"),
+    ("no-lock-file", "raffle.lck: cannot open the lock file: Permission denied"),
     ("fresh", "temptick.dat: cannot empty: Permission denied"),
     ("files-too", "raffle.log: cannot open for appending: Permission denied"),
-], ids=["at-the-save", "no-temptick", "files-read-only"])
+], ids=["at-the-save", "no-lock-file", "no-temptick", "files-read-only"])
 def test_read_only_door_directory(door, layout, problem):
-    """A used door directory holds temptick.dat: the visit runs and its save is refused
-    whole. Without temptick.dat, or with the files read-only too, the visit cannot start."""
+    """A used door directory holds temptick.dat and raffle.lck: the visit runs and its save
+    is refused whole; so it is when the lock file is not there yet. Without temptick.dat,
+    or with the files read-only too, the visit cannot start."""
+    if layout == "no-lock-file":
+        (door.path / "raffle.lck").unlink()
     if layout == "fresh":
         (door.path / "temptick.dat").unlink()
     before = snapshot(door.path)
     with ReadOnly(door.path, files=layout == "files-too"):
         with start(door, as_caller) as d:
-            if layout == "used":
+            if layout in ("used", "no-lock-file"):
                 go_to_q(d)
             else:
                 answer_colour(d)
@@ -217,6 +221,7 @@ def test_read_only_door_directory(door, layout, problem):
     # The visit's log entry where the log could take it, its ticket in temptick.dat where
     # the visit ran; the round as it was.
     assert moved == {"used": ["node1/door.sys", "raffle.log", "temptick.dat"],
+                     "no-lock-file": ["node1/door.sys", "raffle.log", "temptick.dat"],
                      "fresh": ["node1/door.sys", "raffle.log"],
                      "files-too": ["node1/door.sys"]}[layout]
     written_back(door)
