@@ -31,7 +31,8 @@ void ReplaceFile(const std::string& path, const std::string& bytes);
 // new content written and flushed to a temporary file beside its file; each file to be
 // emptied opened for writing) while every file still holds its old content. The commit
 // then only renames and cuts, which need no space. Changes not committed are dropped
-// when the set goes, leaving every file as it was.
+// when the set goes, leaving every file as it was (a device, written directly, is written
+// at once by its Stage call).
 struct FileChanges {
   struct Replacement {
     std::string temp, target;
