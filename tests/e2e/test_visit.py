@@ -92,11 +92,11 @@ def test_colour_question_asked_until_c_or_m(tmp_path):
     with door.start() as d:
         answer_colour(d, "x")
         start = len(d.caller.raw)
-        d.wait_until(lambda: d.caller.raw.find(b"Select [C]olor or [M]ono", start) >= 0, "the question again")
+        question = position(2, 1) + WHITE + b"Select [C]olor or [M]ono" + RESET
+        d.wait_until(lambda: d.caller.raw.find(question, start) >= 0, "the whole question again")
         again = bytes(d.caller.raw[start:])
         assert 0 <= again.find(ESC + b"[1;37;40m" + ESC + b"[2J") < again.find(b"Welcome")  # cleared each time
         assert position(1, 1) + WHITE + b"Welcome to Brindle Raffle!!" + RESET in again
-        assert position(2, 1) + WHITE + b"Select [C]olor or [M]ono" + RESET in again
         d.type("1")
         d.wait_until(lambda: d.caller.raw.count(b"Select [C]olor") == 3, "the question a third time")
         d.type("M")

@@ -44,6 +44,13 @@ class Tmux:
                 raise AssertionError("timed out waiting for %r\n%s" % (text, self.text()))
             time.sleep(0.05)
 
+    def wait_until(self, predicate, what, timeout=10.0):
+        end = time.monotonic() + timeout
+        while not predicate():
+            if time.monotonic() > end:
+                raise AssertionError("timed out waiting for %s\n%s" % (what, self.text()))
+            time.sleep(0.05)
+
     def cursor(self):
         """The cursor's column and row, 1-based."""
         x, y = self.tmux("display-message", "-p", "-t", "0", "#{cursor_x} #{cursor_y}").split()
@@ -91,7 +98,8 @@ def test_local_run_asks_for_the_name(tmp_path, tmux_runs, word):
     t = tmux_runs("%s %s" % (RAFFLE, word), door.path)
     t.wait_for("Logon Name (Real Name):")
     assert t.rows()[0] == "Logon Name (Real Name):"
-    assert t.cursor() == (25, 1)  # the prompt's blank, then nothing
+    # The prompt's blank, then nothing (the text may show before the cursor has moved on).
+    t.wait_until(lambda: t.cursor() == (25, 1), "the cursor after the prompt")
     t.keys("  jane Q tester ", "Enter")
     play_one_ticket(t)
     held = door.file("players.dat")
