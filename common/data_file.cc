@@ -26,7 +26,9 @@ DataFileError DataFileErrorOf(const std::string& file, const PlatformError& e) {
   std::string problem = e.message;
   std::string prefix = e.path + ": ";
   if (!e.path.empty() && problem.compare(0, prefix.size(), prefix) == 0) problem.erase(0, prefix.size());
-  return DataFileError(file, 0, problem);
+  DataFileError error(file, 0, problem);
+  error.systemError = e.err;
+  return error;
 }
 
 std::string ReadDataFile(const std::string& file) {

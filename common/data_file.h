@@ -19,6 +19,7 @@ struct DataFileError : std::runtime_error {
   int line = 0;         // 1-based line (or record) number; 0 when about the whole file
   std::string problem;  // what is wrong, e.g. "name without its closing quote"
   bool missing = false; // the file does not exist
+  int systemError = 0;  // errno of a failing file system call; 0 for a problem of the content
 };
 // what(): "sold.dat line 4: name without its closing quote", or "sold.dat: <problem>"
 // when no line is concerned, e.g. "tickleft.dat: the file is missing".

@@ -5,6 +5,7 @@
 #include "lintel/door_exit.h"
 #include "lintel/door_state.h"
 #include "lintel/error_reporter.h"
+#include "lintel/error_trap.h"
 #include "lintel/text_output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -74,6 +75,7 @@ std::vector<std::string> SysopProblemLines(const std::string& story) {
 
 int ErrorNumberOfProblem(const DataFileError& e) {
   if (e.missing) return 53;
+  if (e.systemError != 0) return ErrorNumberForErrno(e.systemError);
   if (EndsWith(e.problem, " is missing")) return 62;
   return 13;
 }

@@ -13,8 +13,9 @@
 // The sysop's lines for the problem, each at most 78 characters.
 std::vector<std::string> SysopProblemLines(const std::string& story);
 
-// The LINTEL.ERR error number of a file problem: 53 when the file is missing, 62 when
-// it ends before a value it must hold, 13 for a value of the wrong form.
+// The LINTEL.ERR error number of a file problem: 53 when the file is missing, the number
+// of the failing system call's error when one failed (70 permission denied, 61 disk
+// full, ...), 62 when it ends before a value it must hold, 13 for a value of the wrong form.
 int ErrorNumberOfProblem(const DataFileError& e);
 
 [[noreturn]] void EndVisitOnBadFile(const DataFileError& e);

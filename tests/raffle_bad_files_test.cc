@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 #include "common/raffle_config.h"
@@ -29,6 +30,11 @@ TEST(RaffleBadFiles, ErrorNumberByKindOfProblem) {
   EXPECT_EQ(ErrorNumberOfProblem(ErrorOf([] { ParseTicketsLeft("tickleft.dat", "lots\r\n"); })), 13);
   EXPECT_EQ(ErrorNumberOfProblem(ErrorOf([] { ParseWinners("winner.dat", "\"A\",\"B\"\r\n"); })), 62);
   EXPECT_EQ(ErrorNumberOfProblem(ErrorOf([] { ParseRaffleConfig("sysop.cfg", "300\r\n5\r\n"); })), 62);
+  // A failing file system call keeps its own number, not the wrong-form one.
+  PlatformError denied{EACCES, "tickleft.dat", "tickleft.dat: cannot read: Permission denied"};
+  EXPECT_EQ(ErrorNumberOfProblem(DataFileErrorOf("tickleft.dat", denied)), 70);
+  PlatformError full{ENOSPC, "players.dat", "players.dat: cannot write: No space left on device"};
+  EXPECT_EQ(ErrorNumberOfProblem(DataFileErrorOf("players.dat", full)), 61);
 }
 
 TEST(RaffleBadFiles, StoryWrappedAtBlanksWithin78Columns) {

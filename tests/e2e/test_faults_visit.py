@@ -237,7 +237,8 @@ def test_size_limit_in_the_middle_of_the_save(door):
         assert d.wait_exit() == 0
         terminals_restored(d)
     assert door.snapshot() == before
-    assert re.fullmatch(rb"Lintel: ERROR # +\d+  in Line 0  ON 06-14-2031 AT 10:00:\d\d\r\n", door.file("LINTEL.ERR"))
+    # EFBIG: told as a full disk.
+    assert re.fullmatch(rb"Lintel: ERROR #  61  in Line 0  ON 06-14-2031 AT 10:00:\d\d\r\n", door.file("LINTEL.ERR"))
     written_back(door)
 
 
