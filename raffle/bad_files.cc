@@ -29,11 +29,12 @@ void AppendErrorLog(int number, int location) {
   }
 }
 
-[[noreturn]] void EndVisit(const std::string& story, int number, int location) {
+[[noreturn]] void EndVisit(const std::string& story, int number, int location,
+                           const char* callerText = "Sorry, the raffle cannot open right now.") {
   int black = 0;
   ClearScreen(black);
   // Line ends too, for a caller whose terminal takes no positions.
-  PrintText("Sorry, the raffle cannot open right now.", 14, 0, 0, 0, 10, 1, 1, 1, 0, 0);
+  PrintText(callerText, 14, 0, 0, 0, 10, 1, 1, 1, 0, 0);
   PrintText("The SysOp has been told.", 14, 0, 0, 0, 11, 1, 1, 1, 0, 0);
 
   if (gDoor.Caller.LocalScreenOn) {
@@ -81,6 +82,10 @@ int ErrorNumberOfProblem(const DataFileError& e) {
 }
 
 void EndVisitOnBadFile(const DataFileError& e) { EndVisit(e.what(), ErrorNumberOfProblem(e), e.line); }
+
+void EndVisitOnFailedSave(const DataFileError& e) {
+  EndVisit(e.what(), ErrorNumberOfProblem(e), e.line, "Sorry, this visit's tickets could not be saved.");
+}
 
 void EndVisitOnMissingScreens(const std::vector<std::string>& files) {
   std::string story = "display file";

@@ -19,5 +19,8 @@ std::vector<std::string> SysopProblemLines(const std::string& story);
 int ErrorNumberOfProblem(const DataFileError& e);
 
 [[noreturn]] void EndVisitOnBadFile(const DataFileError& e);
+// The same for a save at Q that could not be made (the round is left as it was), told to
+// the caller as tickets not saved rather than a raffle that cannot open.
+[[noreturn]] void EndVisitOnFailedSave(const DataFileError& e);
 // The display files a visit needs that are not in the door directory.
 [[noreturn]] void EndVisitOnMissingScreens(const std::vector<std::string>& files);

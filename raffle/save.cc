@@ -3,6 +3,7 @@
 #include "lintel/text_output.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
+#include "raffle/bad_files.h"
 #include "raffle/round_save.h"
 #include "raffle/screens.h"
 
@@ -19,9 +20,11 @@ struct HangupHold {
 void SaveAndLeave(RaffleGame& game) {
   int black = 0;
   ClearScreen(black);
-  {
+  try {
     HangupHold hold;
     SaveVisit(game, DateText(Now()));
+  } catch (const DataFileError& e) {
+    EndVisitOnFailedSave(e);
   }
   ShowGoodbye();
 }

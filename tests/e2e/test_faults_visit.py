@@ -178,11 +178,15 @@ def test_hang_up_signal_during_the_save_is_held_until_the_save_is_whole(door, si
 
 # -- a save or a start that cannot write ------------------------------------------------------
 
-def sysop_told(d, problem):
+NOT_OPEN = "Sorry, the raffle cannot open right now."
+NOT_SAVED = "Sorry, this visit's tickets could not be saved."
+
+
+def sysop_told(d, problem, caller_told=NOT_OPEN):
     """The console's problem lines name the file and the reason; the caller was told."""
     d.wait_for("SysOp: the raffle cannot run:", side="console")
     assert d.console.row(15).strip() == problem, d.describe()
-    assert "Sorry, the raffle cannot open right now." in d.caller.text()
+    assert caller_told in d.caller.text()
 
 
 def go_to_q(d):
@@ -211,9 +215,10 @@ def test_read_only_door_directory(door, layout, problem):
         with start(door, as_caller) as d:
             if layout in ("used", "no-lock-file"):
                 go_to_q(d)
+                sysop_told(d, problem, NOT_SAVED)
             else:
                 answer_colour(d)
-            sysop_told(d, problem)
+                sysop_told(d, problem)
             assert d.wait_exit() == 0
             terminals_restored(d)
     after = snapshot(door.path)
@@ -233,7 +238,7 @@ def test_size_limit_in_the_middle_of_the_save(door):
     before = door.snapshot()
     with start(door, lambda argv: size_limited(as_caller(argv), len(OLD_SOLD) * 40 + 10)) as d:
         go_to_q(d)
-        sysop_told(d, "sold.dat: cannot append: File too large")
+        sysop_told(d, "sold.dat: cannot append: File too large", NOT_SAVED)
         assert d.wait_exit() == 0
         terminals_restored(d)
     assert door.snapshot() == before
