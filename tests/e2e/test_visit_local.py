@@ -38,11 +38,7 @@ class Tmux:
         self.tmux("send-keys", "-t", "0", *keys)
 
     def wait_for(self, text, timeout=10.0):
-        end = time.monotonic() + timeout
-        while text not in self.text():
-            if time.monotonic() > end:
-                raise AssertionError("timed out waiting for %r\n%s" % (text, self.text()))
-            time.sleep(0.05)
+        self.wait_until(lambda: text in self.text(), repr(text), timeout)
 
     def wait_until(self, predicate, what, timeout=10.0):
         end = time.monotonic() + timeout
