@@ -69,11 +69,15 @@ void ReportError(int number, int location) {
   ScreenWrite(s, "  Aborting.......", true);
   ConsoleRefresh();
   ConsoleWait(2);
+  AppendErrorLog(number, location);
+  EndDoorProgram(0);
+}
+
+void AppendErrorLog(int number, int location) {
   ClockTime now = Now();
   try {
     AppendToFile("LINTEL.ERR", ErrorLogLine(number, location, DateText(now), TimeText(now)));
   } catch (const PlatformError&) {
     // An error log that cannot be written leaves nothing further to do: the end stays.
   }
-  EndDoorProgram(0);
 }

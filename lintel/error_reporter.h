@@ -10,6 +10,10 @@ std::string ErrorText(int number);
 // The LINTEL.ERR line for (number, location) at the given date and time texts, CR LF included.
 std::string ErrorLogLine(int number, int location, const std::string& date, const std::string& time);
 
+// Appends the LINTEL.ERR line for (number, location) with the current date and time; an
+// error log that cannot be written is passed over.
+void AppendErrorLog(int number, int location);
+
 // Clears the area, rings, draws the ERROR! banner, shows the text, waits two seconds (a
 // local key ends it), appends to LINTEL.ERR and ends the program. Never returns.
 [[noreturn]] void ReportError(int number, int location);

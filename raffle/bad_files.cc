@@ -7,26 +7,14 @@
 #include "lintel/error_reporter.h"
 #include "lintel/error_trap.h"
 #include "lintel/text_output.h"
-#include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/files.h"
 
 namespace {
 
-constexpr const char* kErrorLogFile = "LINTEL.ERR";
 constexpr int kLineWidth = 78;
 
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-void AppendErrorLog(int number, int location) {
-  ClockTime now = Now();
-  try {
-    AppendToFile(kErrorLogFile, ErrorLogLine(number, location, DateText(now), TimeText(now)));
-  } catch (const PlatformError&) {
-    // Nothing further can be done; the screen and standard error still tell the sysop.
-  }
 }
 
 [[noreturn]] void EndVisit(const std::string& story, int number, int location,
