@@ -185,7 +185,8 @@ NOT_SAVED = "Sorry, this visit's tickets could not be saved."
 def sysop_told(d, problem, caller_told=NOT_OPEN):
     """The console's problem lines name the file and the reason; the caller was told."""
     d.wait_for("SysOp: the raffle cannot run:", side="console")
-    assert d.console.row(15).strip() == problem, d.describe()
+    # The problem line may reach the console in a later write than its heading.
+    d.wait_until(lambda: d.console.row(15).strip() == problem, "the problem line %r" % problem)
     assert caller_told in d.caller.text()
 
 
