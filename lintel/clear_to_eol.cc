@@ -1,3 +1,4 @@
+#include "lintel/caller_picture.h"
 #include "lintel/door_state.h"
 #include "lintel/text_output.h"
 #include "platform/console.h"
@@ -7,17 +8,12 @@ void ClearToEol(int row, int col, int bg) {
   if (row < 1 || row > 23 || col < 1 || col > 80) return;
   auto [front, back] = BuildColorCodes(15, bg);
   std::string erase = front + back + "\x1b[0K";
-  if (gDoor.Caller.LocalScreenOn) {
-    // No line end after the erase: the last step puts the cursor back anyway, and on
-    // row 23 a line end would scroll the mirror where the caller's screen does not.
-    PcScreen& s = LocalScreen();
-    ScreenSetCursor(s, row, col);
-    ScreenWriteAnsi(s, erase);
-  }
-  if (!gDoor.Caller.LocalOnly) {
-    PrintText("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
-    SendText(erase);  // also to callers without ANSI, as the door always has
-  }
+  if (!gDoor.Caller.LocalOnly) PrintText("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
+  // No line end after the erase: the last step puts the cursor back anyway, and on row 23
+  // a line end would scroll the mirror where the caller's screen does not.
+  MirrorPlace(row, col);
+  MirrorAnsi(erase);
+  if (!gDoor.Caller.LocalOnly) SendText(erase);  // also to callers without ANSI, as the door always has
   PrintText("", 0, 0, 0, 0, gDoor.CursorRow, gDoor.CursorCol, 0, 0, 0, 0);
   ScreenSetCursor(LocalScreen(), gDoor.CursorRow, gDoor.CursorCol);
 }

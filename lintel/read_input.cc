@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "lintel/caller_picture.h"
 #include "lintel/carrier_watch.h"
 #include "lintel/door_state.h"
 #include "lintel/line_watch.h"
@@ -59,22 +60,13 @@ void WaitBetweenPasses() {
   WaitForInput(kPassWaitMs);
 }
 
-// The local screen's backspace, or the same movement of the cursor when it is off.
+// The backspace on the caller's picture and the mirror; the cursor follows it.
 void StepBack() {
-  if (gDoor.Caller.LocalScreenOn) {
-    PcScreen& s = LocalScreen();
-    ScreenSetCursor(s, gDoor.CursorRow, gDoor.CursorCol);
-    int row = gDoor.CursorRow;
-    int col = gDoor.CursorCol;
-    ScreenBackspace(s, row, col);
-    gDoor.CursorRow = static_cast<int16_t>(row);
-    gDoor.CursorCol = static_cast<int16_t>(col);
-  } else if (gDoor.CursorCol > 1) {
-    gDoor.CursorCol--;
-  } else if (gDoor.CursorRow > 1) {
-    gDoor.CursorRow--;
-    gDoor.CursorCol = 80;
-  }
+  int row = gDoor.CursorRow;
+  int col = gDoor.CursorCol;
+  MirrorBackspace(row, col);
+  gDoor.CursorRow = static_cast<int16_t>(row);
+  gDoor.CursorCol = static_cast<int16_t>(col);
 }
 
 }  // namespace

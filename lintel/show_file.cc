@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "lintel/caller_picture.h"
 #include "lintel/door_state.h"
 #include "lintel/prompts.h"
 #include "lintel/text_output.h"
@@ -27,13 +28,11 @@ bool MovesCursor(const std::string& line) {
 
 void ShowAnimated(const std::vector<std::string>& lines) {
   DoorState& d = gDoor;
-  ScreenSetCursor(LocalScreen(), d.CursorRow, d.CursorCol);
+  MirrorPlace(d.CursorRow, d.CursorCol);
   std::string joined;
   for (const std::string& line : lines) joined += line;
-  if (d.Caller.LocalScreenOn) {
-    ScreenWriteAnsi(LocalScreen(), joined);
-    ScreenWrite(LocalScreen(), "", true);
-  }
+  MirrorAnsi(joined);
+  MirrorLineEnd();
   if (!d.Caller.LocalOnly) SendText(joined + std::string(1, '\0'));
   d.CursorRow = static_cast<int16_t>(lines.size() > 23 ? 23 : lines.size());
 }
@@ -41,14 +40,13 @@ void ShowAnimated(const std::vector<std::string>& lines) {
 void ShowInPages(const std::vector<std::string>& lines) {
   DoorState& d = gDoor;
   size_t onPage = 0;
-  ScreenSetCursor(LocalScreen(), d.CursorRow, d.CursorCol);
+  MirrorPlace(d.CursorRow, d.CursorCol);
   for (const std::string& line : lines) {
-    if (d.Caller.LocalScreenOn) {
-      PcScreen& s = LocalScreen();
-      ScreenSetColor(s, 15, 0);
-      ScreenWriteAnsi(s, line);
-      ScreenWrite(s, "", true);
-    }
+    // With ANSI a line goes on in the colours the caller's terminal was left in, as it does
+    // there; without, the terminal's own colours show, which the mirror draws as 15 on 0.
+    if (!d.Caller.AnsiOn && d.Caller.LocalScreenOn) ScreenSetColor(LocalScreen(), 15, 0);
+    MirrorAnsi(line);
+    MirrorLineEnd();
     if (!d.Caller.LocalOnly) SendText(line + std::string("\0\r\n", 3));
     d.CursorRow++;
     d.CursorCol = 1;
@@ -57,7 +55,7 @@ void ShowInPages(const std::vector<std::string>& lines) {
       if (ToUpper(d.InputText) == "E") return;
       int bg = 0;
       ClearScreen(bg);
-      ScreenSetCursor(LocalScreen(), d.CursorRow, d.CursorCol);
+      MirrorPlace(d.CursorRow, d.CursorCol);
       onPage = 0;
     }
   }

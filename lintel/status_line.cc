@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "lintel/caller_picture.h"
 #include "lintel/caller_values.h"
 #include "lintel/door_state.h"
 #include "platform/clock.h"
@@ -152,4 +153,6 @@ void ToggleHelpLine() {
   LeaveBottomRows();
 }
 
-void SaveScreen(uint16_t buffer[2000], int page, int fast) { ScreenReadCells(LocalScreen(), buffer); }
+// The caller's picture, which is the local screen's rows 1-23 while it mirrors, and still
+// the caller's screen while it does not.
+void SaveScreen(uint16_t buffer[2000], int page, int fast) { ScreenReadCells(CallerPicture(), buffer); }

@@ -11,5 +11,7 @@ void DrawStatusLine();
 // Switches rows 24-25 between the help line and the status line.
 void ToggleHelpLine();
 
-// Copies the 2000 cells of the local screen (page is always 0; fast is ignored).
+// Copies the 2000 cells of the caller's picture (caller_picture.h): the local screen as
+// the caller sees it, kept even while the local screen is off (page is always 0; fast is
+// ignored).
 void SaveScreen(uint16_t buffer[2000], int page, int fast);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "lintel/caller_picture.h"
 #include "lintel/carrier_watch.h"
 #include "lintel/door_state.h"
 #include "lintel/status_line.h"
@@ -163,12 +164,10 @@ void PrintText(const std::string& text, int fg, int bg, int blink, int bell, int
   } else {
     out = plain;
   }
+  MirrorPlace(gDoor.CursorRow, gDoor.CursorCol);
+  MirrorAnsi(out);
   PcScreen& screen = LocalScreen();
-  if (gDoor.Caller.LocalScreenOn) {
-    ScreenSetCursor(screen, gDoor.CursorRow, gDoor.CursorCol);
-    ScreenWriteAnsi(screen, out);
-    if (bell != 0) ScreenBell(screen);  // the sysop hears what the caller hears
-  }
+  if (bell != 0 && gDoor.Caller.LocalScreenOn) ScreenBell(screen);  // the sysop hears what the caller hears
   ToCaller(bell != 0 ? out + '\a' : out);
   gDoor.CursorCol = static_cast<int16_t>(std::min<size_t>(gDoor.CursorCol + plain.size(), 80));
   if (newline != 0) NewLines(1);
@@ -186,17 +185,14 @@ void ClearScreen(int& bg) {
   else if (bg >= 8) bg -= 8;
   std::string clear = AttributeSequence(15, bg) + "\x1b[2J";
   ToCaller(gDoor.Caller.AnsiOn ? clear : "\f");
-  if (gDoor.Caller.LocalScreenOn) {
-    PcScreen& screen = LocalScreen();
-    ScreenSetCursor(screen, 1, 1);
-    if (gDoor.Caller.AnsiOn) {
-      ScreenWriteAnsi(screen, clear);
-      ScreenWrite(screen, "", true);
-    } else {
-      ScreenClearArea(screen);
-    }
-    DrawStatusLine();
+  MirrorPlace(1, 1);
+  if (gDoor.Caller.AnsiOn) {
+    MirrorAnsi(clear);
+    MirrorLineEnd();
+  } else {
+    MirrorClearArea();
   }
+  if (gDoor.Caller.LocalScreenOn) DrawStatusLine();
   SafePoint();
 }
 
@@ -204,7 +200,7 @@ void NewLines(int count) {
   if (count < 1) return;
   for (int n = 0; n < count; ++n) {
     ToCaller("\r\n");
-    if (gDoor.Caller.LocalScreenOn) ScreenWrite(LocalScreen(), "", true);
+    MirrorLineEnd();
     if (++gDoor.CursorRow > 23) {
       gDoor.CursorRow = 23;
       if (gDoor.InputText != "\r") ToCaller("\r\n");

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "tests/caller_terminal.h"
 
 #define ESC "\x1b"
 

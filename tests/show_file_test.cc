@@ -49,6 +49,26 @@ TEST_F(ShowFileTest, PlainFileOfFiftyLinesPausesAfterLines21And42) {
   EXPECT_EQ(gDoor.CursorCol, 1);
 }
 
+// A colour set on one line of a file lasts into the next on the caller's terminal, and
+// on the mirror too.
+TEST_F(ShowFileTest, TheMirrorKeepsAColourFromLineToLine) {
+  for (int startMode : {1, 0}) {
+    SCOPED_TRACE(startMode);
+    ScreenReset(LocalScreen());
+    ScreenSetScrollArea(LocalScreen(), 23);
+    line.sent.clear();
+    std::string name = File("news.ans", ESC "[1;33;44mYellow on blue\r\nstill yellow\r\n" ESC "[5;31mblinking red\r\n");
+    ShowFile(name, 0, startMode);
+    PcScreen caller = CallerTerminal(line.sent);
+    uint16_t mirror[kScreenCells], remote[kScreenCells];
+    ScreenReadCells(LocalScreen(), mirror);
+    ScreenReadCells(caller, remote);
+    for (int at = 0; at < 3 * kScreenCols; ++at) ASSERT_EQ(mirror[at], remote[at]) << "cell " << at;
+    EXPECT_EQ(LocalAttr(2, 1), MakeAttribute(14, 1));
+    EXPECT_EQ(LocalAttr(3, 1), MakeAttribute(12 + 16, 1));
+  }
+}
+
 TEST_F(ShowFileTest, EAtThePausesStopsTheFileInEitherCase) {
   for (const char* answer : {"E", "e"}) {
     SCOPED_TRACE(answer);

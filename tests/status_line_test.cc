@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "lintel/caller_picture.h"
 #include "lintel/door_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -268,9 +269,9 @@ TEST_F(StatusLine, HelpLineWithTheMirrorOff) {
   EXPECT_TRUE(std::equal(before, before + kScreenCells, after));
 }
 
-TEST_F(StatusLine, SaveScreenCopiesEveryCell) {
-  ScreenWriteCell(LocalScreen(), 1, 1, 'A', 0x1E);
-  ScreenWriteCell(LocalScreen(), 25, 80, 'Z', 0x8C);
+TEST_F(StatusLine, SaveScreenCopiesEveryCellOfTheCallersPicture) {
+  ScreenWriteCell(CallerPicture(), 1, 1, 'A', 0x1E);
+  ScreenWriteCell(CallerPicture(), 25, 80, 'Z', 0x8C);
   uint16_t buffer[2000];
   std::fill(buffer, buffer + 2000, 0xFFFF);
   SaveScreen(buffer, 0, 1);

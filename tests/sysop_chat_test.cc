@@ -33,14 +33,6 @@ TEST(ChatMinutesTest, MinutesFromStartToEnd) {
   for (const Case& c : cases) EXPECT_EQ(ChatMinutes(c.start, c.end), c.minutes) << c.start << " " << c.end;
 }
 
-// What the caller's terminal shows after `bytes`, as PC cells.
-PcScreen CallerScreen(const std::string& bytes) {
-  PcScreen s;
-  ScreenReset(s);
-  ScreenWriteAnsi(s, bytes);
-  return s;
-}
-
 class SysopChatTest : public DoorTest {
  protected:
   void SetUp() override {
@@ -84,8 +76,8 @@ TEST_F(SysopChatTest, BothSidesTypeAndTheAnswerGoesOn) {
 
   // The caller's screen with the chat left out is the screen with the chat.
   std::string withoutChat = before + answerStart + Echo(5, 8, "c") + "\r\n";
-  PcScreen expected = CallerScreen(withoutChat);
-  PcScreen shown = CallerScreen(sent);
+  PcScreen expected = CallerTerminal(withoutChat);
+  PcScreen shown = CallerTerminal(sent);
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(ScreenRowText(shown, row), ScreenRowText(expected, row)) << row;
   uint16_t a[kScreenCells], b[kScreenCells];
   ScreenReadCells(expected, a);
@@ -159,6 +151,13 @@ TEST_F(SysopChatTest, ChatWithTheLocalScreenOffShowsItAndLeavesItBlank) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(LocalRow(row), std::string(80, ' ')) << row;
   EXPECT_EQ(LocalScreen().scrollBottom, 25);
   EXPECT_NE(line.sent.find(Echo(3, 1, "h")), std::string::npos);
+  // The caller gets the picture from before the chat back, though the sysop saw none of it.
+  PcScreen shown = CallerTerminal(line.sent);
+  EXPECT_EQ(ScreenRowText(shown, 1), RowWith(1, "Title"));
+  EXPECT_EQ(ScreenRowText(shown, 5), RowWith(1, "Say: "));
+  uint16_t cells[kScreenCells];
+  ScreenReadCells(shown, cells);
+  EXPECT_EQ(cells[0] >> 8, MakeAttribute(14, 1));
 }
 
 TEST_F(SysopChatTest, HangUpInAChatEndsTheDoor) {

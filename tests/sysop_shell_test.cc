@@ -46,6 +46,17 @@ TEST_F(SysopShellTest, CallerIsToldAndTheAnswerGoesOn) {
   EXPECT_EQ(LocalRow(25).substr(59, 9), "HOME=Help");
 }
 
+TEST_F(SysopShellTest, WithTheLocalScreenOffTheCallerGetsThePictureBack) {
+  DispatchSysopKey(std::string("\0C", 2));  // F9: local screen off
+  ConsoleQueueKeys(kF5);
+  line.incoming = kNothing + kNothing + "x" + "c\r";
+  ReadInput(0, 0, 10, 0, 1, "Say: ", 11, 0, 5, 1, 1);
+  PcScreen shown = CallerTerminal(line.sent);
+  EXPECT_EQ(ScreenRowText(shown, 1), RowWith(1, "Title"));
+  EXPECT_EQ(ScreenRowText(shown, 5), RowWith(1, "Say: c"));
+  EXPECT_EQ(LocalRow(1), std::string(80, ' '));
+}
+
 TEST_F(SysopShellTest, HangUpMeanwhileEndsTheDoorWhenTheShellReturns) {
   line.carrierGone = true;
   EndsTheDoor([] { ShellToDos(); });

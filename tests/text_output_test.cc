@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "lintel/caller_picture.h"
 #include "lintel/carrier_watch.h"
 #include "lintel/door_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "tests/caller_terminal.h"
 
 #define ESC "\x1b"
 
@@ -220,6 +222,9 @@ TEST_F(TextOutput, TheMirrorMatchesTheCallersTerminal) {
     PrintText(" Press (%}ENTER}) to Continue ", 7, 0, 0, 0, 20, 1, 0, 0, 0, 1);
     PrintText("*~dark~ %^blink^ %*{both{ plain `green`", 3, 6, 0, 0, 5, 2, 1, 0, 0, 1);
     PrintText("blinking", 12, 0, 1, 0, 0, 0, 1, 0, 0, 0);
+    // A dark blinking colour's sequence has no reset: the caller's terminal, reset by the
+    // text before, shows it dark, and so must the mirror.
+    PrintText("dark blinking", 4, 0, 1, 0, 0, 0, 1, 0, 0, 0);
     PrintText(std::string(70, '='), 10, 1, 0, 0, 8, 1, 0, 0, 0, 0);
     ClearToEol(8, 30, 3);
     PrintText("next", 7, 0, 0, 0, 0, 0, 0, 0, 1, 0);
@@ -231,12 +236,10 @@ TEST_F(TextOutput, TheMirrorMatchesTheCallersTerminal) {
     line.sent.clear();
     ScreenReset(LocalScreen());
     ScreenSetScrollArea(LocalScreen(), 23);
+    ResetCallerPicture();
     gDoor.Caller.ColorOn = color;
     script();
-    PcScreen caller;
-    ScreenReset(caller);
-    ScreenSetScrollArea(caller, 23);
-    ScreenWriteAnsi(caller, line.sent);
+    PcScreen caller = CallerTerminal(line.sent);
     uint16_t mirror[kScreenCells];
     uint16_t remote[kScreenCells];
     ScreenReadCells(LocalScreen(), mirror);
@@ -277,6 +280,24 @@ TEST_F(TextOutput, NothingOnTheMirrorWhenItIsOff) {
   ScreenReadCells(LocalScreen(), after);
   EXPECT_TRUE(std::equal(before, before + kScreenCells, after));
   EXPECT_NE(line.sent, "");
+}
+
+// A chat or a shell gives the caller back this picture, so it goes on while the mirror is off.
+TEST_F(TextOutput, TheCallersPictureIsKeptWhileTheMirrorIsOff) {
+  PrintText("Title", 14, 1, 0, 0, 1, 1, 0, 0, 0, 0);
+  gDoor.Caller.LocalScreenOn = false;
+  ScreenReset(LocalScreen());
+  PrintText("Hello", 12, 0, 0, 0, 3, 5, 1, 0, 0, 0);
+  ClearToEol(1, 4, 0);
+  PcScreen caller = CallerTerminal(line.sent);
+  uint16_t picture[kScreenCells];
+  uint16_t remote[kScreenCells];
+  ScreenReadCells(CallerPicture(), picture);
+  ScreenReadCells(caller, remote);
+  EXPECT_EQ(ScreenRowText(CallerPicture(), 1), RowWith(1, "Tit"));
+  EXPECT_EQ(ScreenRowText(CallerPicture(), 3), RowWith(5, "Hello"));
+  EXPECT_TRUE(std::equal(picture, picture + 23 * kScreenCols, remote));
+  EXPECT_EQ(Row(3), std::string(80, ' '));
 }
 
 TEST_F(TextOutput, TheBellRingsOnBothSides) {

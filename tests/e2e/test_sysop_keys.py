@@ -84,14 +84,9 @@ def normalised(screen):
     return out
 
 
-def console_look(cells, dark_blink_intensity=False):
-    """The console's rows 1-23 as (character, colour, background, blink) cells. A blinking
-    dark colour is compared without its intensity unless asked: the mirror shows it
-    bright after a chat (see test_console_keeps_dark_blinking_colours_after_a_chat)."""
-    def look(c):
-        fg = c.fg & 7 if c.blink and not dark_blink_intensity else c.fg
-        return (c.ch, fg, c.bg, c.blink)
-    return [[look(c) for c in row] for row in cells[:23]]
+def console_look(cells):
+    """The console's rows 1-23 as (character, colour, background, blink) cells."""
+    return [[(c.ch, c.fg, c.bg, c.blink) for c in row] for row in cells[:23]]
 
 
 @contextlib.contextmanager
@@ -244,8 +239,6 @@ def test_chat_gives_the_callers_picture_back(door_dir):
         hang_up(d)
 
 
-@pytest.mark.xfail(strict=True, reason="the mirror draws a text sent in a blinking dark colour from the "
-                                       "output's bright white, so it shows bright")
 def test_console_keeps_dark_blinking_colours_after_a_chat(door_dir):
     with at_picture(door_dir) as d:
         console_cells = d.pane.cells()
@@ -257,7 +250,29 @@ def test_console_keeps_dark_blinking_colours_after_a_chat(door_dir):
         d.wait_console(lambda rows: rows[0].startswith(" Brindle Raffle") and "CHAT" not in "".join(rows),
                        "the picture back")
         d.wait_console("Press (ENTER) to Continue", "the pause back")
-        assert console_look(d.pane.cells(), True) == console_look(console_cells, True)
+        assert console_look(d.pane.cells()) == console_look(console_cells)
+
+
+@pytest.mark.parametrize("key,started", [("F10", "Sysop CHAT active"), ("F5", "Sysop has exited to DOS")])
+def test_with_the_console_off_a_chat_or_shell_gives_the_picture_back(door_dir, key, started):
+    with at_picture(door_dir) as d:
+        before = normalised(d.caller)
+        d.sysop("F9")
+        d.wait_console(lambda rows: all(r.strip() == "" for r in rows), "a blank console")
+        d.sysop(key)
+        d.wait_caller(started)
+        if key == "F10":
+            d.sysop("Escape")
+            d.wait_caller("Sysop CHAT ended")
+        else:
+            d.wait_console("sysop$", "the shell's prompt")
+            d.sysop_types("exit")
+            d.sysop("Enter")
+            d.wait_caller("I'm back. Thanks for waiting!")
+        d.type("\r")
+        d.wait_until(lambda: normalised(d.caller) == before, "the caller's picture back")
+        d.wait_console(lambda rows: all(r.strip() == "" for r in rows), "the console blank again")
+        hang_up(d)
 
 
 def test_chat_keeps_the_interrupted_answer(door_dir):
