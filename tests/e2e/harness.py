@@ -37,6 +37,10 @@ import pyte
 BUILD = Path(os.environ.get("RAFFLE_BUILD", Path(__file__).resolve().parents[2] / "build"))
 RAFFLE = BUILD / "bin" / "raffle"
 PROBE = BUILD / "bin" / "door_probe"
+# The most bytes one read takes from the door. A small value (E2E_READ_CHUNK=16) fills the
+# screens in small steps, as a slow machine may, and so shows a test that reads a row the
+# door has not drawn yet.
+READ_CHUNK = int(os.environ.get("E2E_READ_CHUNK", "65536"))
 
 # The moment the door's clock starts at (it then runs at real speed).
 CLOCK = "2031-06-14 10:00:05"
@@ -192,7 +196,7 @@ class Door:
         ready, _, _ = select.select(list(fds), [], [], timeout)
         for fd in ready:
             try:
-                data = os.read(fd, 65536)
+                data = os.read(fd, READ_CHUNK)
             except OSError:  # the other end is gone (EIO)
                 data = b""
             if data:

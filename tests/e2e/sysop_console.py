@@ -55,7 +55,7 @@ class ConsoleDoor:
         if not ready:
             return
         try:
-            data = os.read(self.line_master, 65536)
+            data = os.read(self.line_master, harness.READ_CHUNK)
         except OSError:
             data = b""
         if data:

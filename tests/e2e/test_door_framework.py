@@ -98,9 +98,7 @@ def test_typed_answer_wraps_and_comes_back_whole(door_dir, start_door):
     door.wait_for("Say something:")
     words = "the quick brown fox jumps over the lazy dog and keeps running past the old barn door"
     door.type(words + "\r")
-    door.wait_for("You said: [")
-    shown = door.caller.text()
-    assert ("You said: [" + words[:60]) in shown
+    door.wait_for("You said: [" + words[:60])
     # The answer ran past column 80: its last word went to the next line on both screens.
     assert door.caller.row(1).rstrip().endswith("and keeps running")
     assert door.caller.row(2).startswith("past the old barn door")
@@ -235,7 +233,7 @@ def test_idle_door_keeps_waiting_without_output(door_dir, start_door):
     """Waiting for a key sends nothing to the caller; the door is still there to answer."""
     prepared(door_dir)
     door = start_door(door_dir, [PROBE, "raffle.cfg"])
-    door.wait_for("Say something:")
+    door.wait_for_bytes(b"Say something: \x1b[0m")  # the whole prompt, up to its closing reset
     mark = len(door.caller.raw)
     end = time.monotonic() + 1.5
     while time.monotonic() < end:

@@ -371,8 +371,7 @@ def test_caller_sending_function_key_bytes_only_types(door_dir):
         status = d.console()[23:]
         # xterm's up arrow, F3, F5, F8 and F10, and the PC form of up arrow and F10.
         d.type(b"\x1b[A\x1bOR\x1b[15~\x1b[19~\x1b[21~\x00H\x00D\r")
-        d.wait_caller("You said: [")
-        assert "You said: [[AOR[15~[19~[21~HD]" in d.caller.text()
+        d.wait_caller("You said: [[AOR[15~[19~[21~HD]")
         assert d.console()[23:] == status
         assert "CHAT" not in d.caller.text() and "DOS" not in d.caller.text()
         d.type("\r")

@@ -6,7 +6,7 @@ import re
 import pytest
 
 from visit_harness import (ESC, MENU_MARK, TODAY, TOMORROW, Round, answer_colour, enter, menu_value, menu_values,
-                           position, quit_visit, record, sent_after, take_ticket, ticket_lines, wait_quiet)
+                           position, quit_visit, record, take_ticket, ticket_lines, wait_quiet)
 
 WHITE = ESC + b"[1;37;40m"
 RESET = ESC + b"[0m"
@@ -127,10 +127,10 @@ def test_refusal_shows_both_messages_and_ends_after_any_key(tmp_path, round_sett
     before = door.snapshot()
     with door.start() as d:
         answer_colour(d)
-        d.wait_for(messages[1][1])
-        sent = sent_after(d, b"Loading.....")
+        d.wait_for_bytes(b"Loading.....")
+        loaded = d.caller.raw.find(b"Loading.....")
         for row, (col, text) in enumerate(messages, 2):
-            assert position(row, col) + ESC + b"[1;33;40m" + text.encode() + RESET + BELL in sent
+            d.wait_for_bytes(position(row, col) + ESC + b"[1;33;40m" + text.encode() + RESET + BELL, start=loaded)
             assert d.caller.row(row) == (" " * (col - 1) + text).ljust(80)
         d.wait_for("Press (ENTER) to Continue")
         d.type(key)
@@ -161,10 +161,9 @@ def test_allowance_reached_says_no_tries_left_and_changes_nothing(tmp_path):
         for _ in range(2):
             mark = len(d.caller.raw)
             d.type("g")
-            d.wait_for("No Tries Left!!")
+            d.wait_for_bytes(position(20, 46) + ESC + b"[1;33;40m" + ESC + b"[5;33;40mNo Tries Left!!" + RESET
+                             + BELL, start=mark)
             assert d.caller.row(20).index("No Tries Left!!") == 45
-            assert (position(20, 46) + ESC + b"[1;33;40m" + ESC + b"[5;33;40mNo Tries Left!!" + RESET + BELL
-                    in bytes(d.caller.raw[mark:]))
             d.wait_until(lambda: "No Tries" not in d.caller.row(20), "the message cleared", timeout=8)
             assert menu_values(d) == ["249", "300", "1", TOMORROW, "0"]
         assert door.file("temptick.dat") == ticket_lines([("JOHN DOE", code)])

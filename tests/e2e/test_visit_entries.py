@@ -18,10 +18,9 @@ def refused(door):
     before = door.snapshot()
     with door.start() as d:
         answer_colour(d)
-        d.wait_for(REFUSAL)
-        assert d.caller.row(10).index(REFUSAL) == 14
         red_blinking = ESC + b"[1;31;40m" + ESC + b"[5;31;40m"
-        assert ESC + b"[10;15f" + red_blinking + REFUSAL.encode() + ESC + b"[0m\x07" in bytes(d.caller.raw)
+        d.wait_for_bytes(ESC + b"[10;15f" + red_blinking + REFUSAL.encode() + ESC + b"[0m\x07")
+        assert d.caller.row(10).index(REFUSAL) == 14
         d.wait_for("Thank you for using Brindle Raffle!", timeout=12)  # after a wait of 5 seconds
         assert REFUSAL not in d.caller.text()
         assert d.wait_exit() == 0

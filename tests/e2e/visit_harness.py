@@ -102,9 +102,16 @@ def enter(d, colour="c"):
     wait_quiet(d)
 
 
+# The cursor put at row 22 by an empty text, the last thing the main menu sends (the key
+# reading's prompt, or the placing after a chat or shell gave the menu back).
+MENU_WAITS = re.compile(rb"\x1b\[22;1f(?:\x1b\[[0-9;]*m)?\x1b\[0m\Z")
+
+
 def wait_quiet(d):
-    """Until the door waits for a key: the main menu's values are all written."""
-    d.wait_until(lambda: menu_value(d, 6) != "", "the menu's values")
+    """Until the door waits for a key at the main menu: its values are all written and the
+    key reading's prompt has been sent."""
+    d.wait_until(lambda: menu_value(d, 6) != "" and MENU_WAITS.search(bytes(d.caller.raw[-32:])),
+                 "the menu waiting for a key")
 
 
 def menu_value(d, row):
@@ -122,10 +129,12 @@ def take_ticket(d):
     """G, the ticket message, Enter, the menu's counts rewritten; the ticket's code."""
     before, still_before = menu_value(d, 2), menu_value(d, 6)
     d.type("g")
-    d.wait_until(lambda: TICKET.search(d.caller.row(20)), "a ticket message")
-    assert d.caller.row(20).index("You Get") == 45
-    code = TICKET.search(d.caller.row(20)).group(1)
+    # The pause comes after the whole message: a code read sooner may be cut short.
     d.wait_for("Press (ENTER) to Continue")
+    found = TICKET.search(d.caller.row(20))
+    assert found, "a ticket message\n" + d.describe()
+    assert d.caller.row(20).index("You Get") == 45
+    code = found.group(1)
     d.type("\r")
     d.wait_until(lambda: "You Get" not in d.caller.row(20) and menu_value(d, 2) not in ("", before)
                  and menu_value(d, 6) not in ("", still_before), "the menu's counts after a ticket")
@@ -139,12 +148,6 @@ def quit_visit(d):
     d.type("\r")
     d.wait_for("Thank you for using Brindle Raffle!")
     assert d.wait_exit() == 0
-
-
-def sent_after(d, mark):
-    """Everything the caller received after the first `mark`."""
-    raw = bytes(d.caller.raw)
-    return raw[raw.index(mark) + len(mark):]
 
 
 def position(row, col):
