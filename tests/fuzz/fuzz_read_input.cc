@@ -42,8 +42,9 @@ std::string ModelAnswer(const std::string& bytes, const Settings& s) {
       ++waited;
       continue;
     }
-    if (s.fossil && c == '*') continue;
-    if (c == '\b') {
+    if (s.fossil && c == '*') {
+      // Dropped, but its pass still ends with the time-out check.
+    } else if (c == '\b') {
       if (!answer.empty()) answer.pop_back();
     } else if (c == '\r') {
       return answer;
