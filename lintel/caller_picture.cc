@@ -8,35 +8,31 @@ namespace {
 
 constexpr int kPictureRows = 23;
 
-PcScreen& Picture() {
-  static PcScreen picture = [] {
-    PcScreen s;
-    ScreenReset(s);
-    ScreenSetScrollArea(s, kPictureRows);
-    return s;
-  }();
-  return picture;
+PcScreen BlankPicture() {
+  PcScreen s;
+  ScreenReset(s);
+  ScreenSetScrollArea(s, kPictureRows);
+  return s;
 }
 
 bool Mirrored() { return gDoor.Caller.LocalScreenOn; }
 
 }  // namespace
 
-PcScreen& CallerPicture() { return Picture(); }
-
-void ResetCallerPicture() {
-  PcScreen& s = Picture();
-  ScreenReset(s);
-  ScreenSetScrollArea(s, kPictureRows);
+PcScreen& CallerPicture() {
+  static PcScreen picture = BlankPicture();
+  return picture;
 }
 
+void ResetCallerPicture() { CallerPicture() = BlankPicture(); }
+
 void MirrorPlace(int row, int col) {
-  ScreenSetCursor(Picture(), row, col);
+  ScreenSetCursor(CallerPicture(), row, col);
   if (Mirrored()) ScreenSetCursor(LocalScreen(), row, col);
 }
 
 void MirrorAnsi(std::string_view bytes) {
-  PcScreen& picture = Picture();
+  PcScreen& picture = CallerPicture();
   if (Mirrored()) {
     PcScreen& local = LocalScreen();
     // Without ANSI the caller's terminal shows its own colours, and the mirror keeps the
@@ -48,12 +44,12 @@ void MirrorAnsi(std::string_view bytes) {
 }
 
 void MirrorLineEnd() {
-  ScreenWrite(Picture(), "", true);
+  ScreenWrite(CallerPicture(), "", true);
   if (Mirrored()) ScreenWrite(LocalScreen(), "", true);
 }
 
 void MirrorClearArea() {
-  ScreenClearArea(Picture());
+  ScreenClearArea(CallerPicture());
   if (Mirrored()) ScreenClearArea(LocalScreen());
 }
 
@@ -64,6 +60,6 @@ void MirrorBackspace(int& row, int& col) {
     ScreenSetCursor(LocalScreen(), row, col);
     ScreenBackspace(LocalScreen(), localRow, localCol);
   }
-  ScreenSetCursor(Picture(), row, col);
-  ScreenBackspace(Picture(), row, col);
+  ScreenSetCursor(CallerPicture(), row, col);
+  ScreenBackspace(CallerPicture(), row, col);
 }
