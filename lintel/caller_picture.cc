@@ -35,9 +35,13 @@ void MirrorAnsi(std::string_view bytes) {
   PcScreen& picture = CallerPicture();
   if (Mirrored()) {
     PcScreen& local = LocalScreen();
-    // Without ANSI the caller's terminal shows its own colours, and the mirror keeps the
-    // door's local colour.
-    if (gDoor.Caller.AnsiOn) ScreenSetColor(local, picture.fg, picture.bg);
+    // Without ANSI the caller's terminal shows its own colours, which the mirror draws as
+    // 15 on 0.
+    if (gDoor.Caller.AnsiOn) {
+      ScreenSetColor(local, picture.fg, picture.bg);
+    } else {
+      ScreenSetColor(local, 15, 0);
+    }
     ScreenWriteAnsi(local, bytes);
   }
   ScreenWriteAnsi(picture, bytes);

@@ -19,8 +19,8 @@ void ResetCallerPicture();
 // Each of these is carried out on the picture and, while LocalScreenOn, on the local
 // screen.
 void MirrorPlace(int row, int col);
-// Bytes as the caller's terminal gets them, ANSI sequences and all. For a caller with ANSI
-// the mirror starts them in the picture's colours.
+// Bytes as the caller's terminal gets them, ANSI sequences and all. The mirror starts them
+// in the picture's colours, or in 15 on 0 for a caller without ANSI.
 void MirrorAnsi(std::string_view bytes);
 void MirrorLineEnd();
 void MirrorClearArea();

@@ -42,9 +42,7 @@ void ShowInPages(const std::vector<std::string>& lines) {
   size_t onPage = 0;
   MirrorPlace(d.CursorRow, d.CursorCol);
   for (const std::string& line : lines) {
-    // With ANSI a line goes on in the colours the caller's terminal was left in, as it does
-    // there; without, the terminal's own colours show, which the mirror draws as 15 on 0.
-    if (!d.Caller.AnsiOn && d.Caller.LocalScreenOn) ScreenSetColor(LocalScreen(), 15, 0);
+    // A line goes on in the colours the caller's terminal was left in, as it does there.
     MirrorAnsi(line);
     MirrorLineEnd();
     if (!d.Caller.LocalOnly) SendText(line + std::string("\0\r\n", 3));
