@@ -1,0 +1,9 @@
+// The release of both programs, set once by the build from the project's version, so that
+// --version, the package and the man pages never disagree.
+#pragma once
+
+#ifndef RAFFLE_VERSION
+#define RAFFLE_VERSION "0.0.0"  // a build outside CMake
+#endif
+
+constexpr const char* kReleaseVersion = RAFFLE_VERSION;
