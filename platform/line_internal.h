@@ -2,8 +2,8 @@
 // nothing outside them includes this.
 #pragma once
 
-// True while the fake line is in use and has incoming bytes queued.
-bool FakeLineInputWaiting();
+// True while decoded keys wait for ReadChar, or the fake line has incoming bytes queued.
+bool LineInputWaiting();
 
 // Puts the line's saved terminal settings and descriptor flags back, leaving the line
 // open. Async-signal-safe (only tcsetattr and fcntl on saved values); repeatable.

@@ -22,10 +22,11 @@ void CloseComm();
 void RefreshComm();
 bool CommOpen();
 
-// One received byte 0-255; 0 when nothing waits. Never blocks.
+// One key 0-255 as the caller's codec decoded it; 0 when nothing waits (also when what
+// arrived held no key, e.g. only telnet commands). Never blocks.
 int ReadChar();
-// Sends every byte in order (partial writes and EAGAIN handled). On a dead line the rest
-// is dropped and the carrier-loss notification is raised.
+// Sends every byte in order, through the caller's codec (partial writes and EAGAIN
+// handled). On a dead line the rest is dropped and the carrier-loss notification is raised.
 void SendText(std::string_view text);
 // True when the line is open and the carrier is gone (DCD low where the device wires it,
 // otherwise the descriptor hung up).
@@ -43,10 +44,12 @@ void Delay(int seconds);
 // Descriptor to poll for the caller's bytes; -1 when the line is closed.
 int LineInputFd();
 
-// Test hook: a fake line. While set, SendText appends to `sent`, ReadChar takes from
-// `incoming`, CarrierGone returns `carrierGone`, and OpenComm/CloseComm only mark it; a
-// send while `carrierGone` is dropped and raises the notification. Each call starts a fresh
-// notification (the raised flag and a signalled hang-up are cleared).
+// Test hook: a fake line. While set, SendText appends to `sent` the bytes as they would go
+// on the line, ReadChar decodes from `incoming` (a byte at a time, as far as the next key),
+// CarrierGone returns `carrierGone`, and OpenComm/CloseComm only mark it; a send while
+// `carrierGone` is dropped and raises the notification. Each call starts a fresh line and
+// notification (queued keys, the codec's state and settings, the raised flag and a
+// signalled hang-up are cleared).
 struct FakeLine {
   std::string sent;
   std::string incoming;

@@ -1,7 +1,9 @@
 // The caller's line on a Linux tty or on standard input/output.
 //
 // The descriptors are non-blocking: ReadChar must return at once, and a send that meets
-// flow control waits in poll() where it can notice a hang-up. Terminal settings and
+// flow control waits in poll() where it can notice a hang-up. Every byte passes the
+// caller's codec (caller_codec.h); ReadChar serves the decoded keys from a small queue,
+// filled from the descriptor a chunk at a time. Terminal settings and
 // descriptor flags found at OpenComm are kept in plain data so that a fatal-signal
 // handler can put them back.
 #include "platform/serial.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/caller_codec.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/line_internal.h"
@@ -30,6 +33,7 @@ namespace {
 constexpr int64_t kSendStallMs = 120000;
 constexpr int kCharXon = 17;
 constexpr int kCharXoff = 19;
+constexpr size_t kReadChunk = 256;
 
 struct SavedFd {
   int fd = -1;
@@ -54,6 +58,9 @@ struct Line {
 Line gLine;
 FakeLine* gFake = nullptr;
 bool gFakeOpen = false;
+// Decoded keys not yet taken by ReadChar, from gKeysAt on.
+std::string gKeys;
+size_t gKeysAt = 0;
 volatile sig_atomic_t gNotifyRaised = 0;
 bool gNotifyArmed = false;
 
@@ -208,6 +215,53 @@ bool LineDead() {
 
 void RaiseNotification() { gNotifyRaised = 1; }
 
+void DropKeys() {
+  gKeys.clear();
+  gKeysAt = 0;
+}
+
+// The next queued key; 0 when none waits (a NUL key reads as none, as it always has).
+int TakeKey() {
+  if (gKeysAt >= gKeys.size()) {
+    DropKeys();
+    return 0;
+  }
+  unsigned char c = static_cast<unsigned char>(gKeys[gKeysAt++]);
+  if (gKeysAt == gKeys.size()) DropKeys();
+  return c;
+}
+
+// The fake line's bytes are decoded one at a time until a key comes out, so that bytes
+// a test queued stay in `incoming` until the door reads that far.
+int ReadFakeChar() {
+  while (gKeys.empty() && !gFake->incoming.empty()) {
+    CallerDecode(LineCodec(), std::string_view(gFake->incoming).substr(0, 1), gKeys);
+    gFake->incoming.erase(0, 1);
+  }
+  return TakeKey();
+}
+
+// A chunk from the descriptor into the queue. False when nothing arrived.
+bool ReadChunk() {
+  char buf[kReadChunk];
+  for (;;) {
+    ssize_t n = read(gLine.inFd, buf, sizeof buf);
+    if (n > 0) {
+      std::string keys;
+      CallerDecode(LineCodec(), std::string_view(buf, static_cast<size_t>(n)), keys);
+      // A tty with IXON keeps these itself; a socket or pipe hands them on.
+      for (char c : keys) {
+        if (c != kCharXon && c != kCharXoff) gKeys += c;
+      }
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    gLine.hungUp = true;  // end of file, EIO after a hang-up, or a descriptor gone bad
+    return false;
+  }
+}
+
 // Waits until the output descriptor takes bytes again. False when the line proved dead
 // or a hang-up was signalled meanwhile.
 bool WaitForOutputRoom(int64_t lastProgressMs) {
@@ -235,6 +289,7 @@ int OpenComm(int port, int irq, bool fossil) {
     return fossil ? kFossilStatus : 0;
   }
   CloseComm();
+  DropKeys();
   if (fossil) return OpenStandardIo();
   if (port == 0) {
     gLine = Line{};
@@ -259,6 +314,7 @@ void CloseComm() {
   gLine.savedCount = 0;  // a signal from here on has nothing to put back
   if (gLine.ownsFd) close(gLine.inFd);
   gLine = Line{};
+  DropKeys();
 }
 
 void RefreshComm() {
@@ -273,25 +329,12 @@ void RefreshComm() {
 bool CommOpen() { return gFake != nullptr ? gFakeOpen : gLine.open; }
 
 int ReadChar() {
-  if (gFake != nullptr) {
-    if (gFake->incoming.empty()) return 0;
-    unsigned char c = static_cast<unsigned char>(gFake->incoming.front());
-    gFake->incoming.erase(0, 1);
-    return c;
-  }
+  if (gKeysAt < gKeys.size()) return TakeKey();
+  if (gFake != nullptr) return ReadFakeChar();
   if (!gLine.open || gLine.closed || gLine.hungUp) return 0;
-  for (;;) {
-    unsigned char c = 0;
-    ssize_t n = read(gLine.inFd, &c, 1);
-    if (n == 1) {
-      // A tty with IXON keeps these itself; a socket or pipe hands them on.
-      if (c == kCharXon || c == kCharXoff) continue;
-      return c;
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
-    gLine.hungUp = true;  // end of file, EIO after a hang-up, or a descriptor gone bad
-    return 0;
-  }
+  // A chunk that held only telnet commands (or flow-control bytes) is no key.
+  ReadChunk();
+  return TakeKey();
 }
 
 void SendText(std::string_view text) {
@@ -299,7 +342,7 @@ void SendText(std::string_view text) {
     if (gFake->carrierGone) {
       RaiseNotification();
     } else {
-      gFake->sent.append(text);
+      gFake->sent.append(CallerEncode(LineCodec(), text));
     }
     return;
   }
@@ -308,6 +351,8 @@ void SendText(std::string_view text) {
     RaiseNotification();
     return;
   }
+  const std::string wire = CallerEncode(LineCodec(), text);
+  text = wire;
   size_t done = 0;
   int64_t lastProgress = MonotonicMs();
   while (done < text.size()) {
@@ -348,11 +393,13 @@ int LineInputFd() {
 void UseFakeLine(FakeLine* line) {
   gFake = line;
   gFakeOpen = false;
+  DropKeys();
+  ResetCallerCodec();
   gNotifyRaised = 0;
   ClearHangupSignalled();
 }
 
-bool FakeLineInputWaiting() { return gFake != nullptr && !gFake->incoming.empty(); }
+bool LineInputWaiting() { return gKeysAt < gKeys.size() || (gFake != nullptr && !gFake->incoming.empty()); }
 
 void RestoreLineSettings() {
   for (int i = gLine.savedCount - 1; i >= 0; i--) PutBack(gLine.saved[i]);

@@ -15,7 +15,7 @@ constexpr short kBroken = POLLHUP | POLLERR | POLLNVAL;
 
 bool WaitForInput(int maxMs) {
   ConsoleRefresh();
-  if (FakeLineInputWaiting()) return true;
+  if (LineInputWaiting()) return true;
 
   pollfd fds[2];
   int count = 0;
