@@ -1,27 +1,79 @@
 #!/usr/bin/env bash
-# Prepares a door directory (default: demo/ at the top of the project) with every file the
-# door and the utility read: a round of 250 tickets open until 60 days from today, three
-# prizes, no players, no tickets sold, no winners yet, an empty log, a door configuration
-# file for a local run and the door's display files. Files already there are kept, so a
-# demo can be played on (and its screens redrawn); --reset writes every file afresh.
+# Prepares a door directory with every file the door and the utility read: a round of 250
+# tickets open until 60 days from today, three prizes, no players, no tickets sold, no
+# winners yet, an empty log, a door configuration file for a local run and the door's
+# display files. Files already there are kept, so a round in play is never overwritten (and
+# a demo can be played on); --reset writes every file afresh.
 #
-#   tools/setup-demo.sh [--reset] [DIRECTORY]
+# The same script serves the checkout (tools/setup-demo.sh, screens in ../doorfiles, the
+# directory demo/ when none is given) and the installed door (share/brindle-raffle/raffle-setup,
+# screens in doorfiles/ beside it, run as raffle-setup).
 set -euo pipefail
 
-reset=0
-if [ "${1:-}" = "--reset" ]; then
-  reset=1
-  shift
+me="$(basename "$0")"
+here="$(dirname "$(readlink -f "$0")")"
+if [ -d "$here/doorfiles" ]; then
+  screens="$here/doorfiles"
+  default_dir=""
+else
+  screens="$(cd "$here/.." && pwd)/doorfiles"
+  default_dir="$(dirname "$screens")/demo"
 fi
-top="$(cd "$(dirname "$0")/.." && pwd)"
-dir="${1:-$top/demo}"
-mkdir -p "$dir"
 
+usage() {
+  cat <<EOF
+Usage: $me [--reset] ${default_dir:+[}DIRECTORY${default_dir:+]}
+
+Makes DIRECTORY a door directory for raffle and drawdesk: the round's settings
+(sysop.cfg: 250 tickets, 5 per caller, open for 60 days, three sample prizes),
+tickleft.dat, winner.dat, empty players.dat, sold.dat, extra.dat and raffle.log,
+a door configuration file raffle.cfg (DOOR.SYS, a sample BBS and sysop name)
+and the door's screens (*.ans, *.asc, help.asc). The directory is made when it
+is missing.
+
+Files already there are kept: a round in play is never overwritten, and only
+the files it lacks are added. Set the round up afterwards with drawdesk, run
+in DIRECTORY.
+
+  --reset     write every file afresh: a new, empty round and the door's own
+              screens (what was there is lost)
+  -h, --help  show this text
+${default_dir:+
+Without DIRECTORY it prepares $default_dir.
+}
+Screens are taken from $screens.
+EOF
+}
+
+reset=0
+dirs=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --reset) reset=1; shift ;;
+    -h|--help) usage; exit 0 ;;
+    --) shift; dirs+=("$@"); break ;;
+    -*) echo "$me: unknown option $1 (see $me --help)" >&2; exit 1 ;;
+    *) dirs+=("$1"); shift ;;
+  esac
+done
+[ ${#dirs[@]} -le 1 ] || { echo "$me: one directory only (see $me --help)" >&2; exit 1; }
+dir="${dirs[0]:-}"
+dir="${dir:-$default_dir}"
+[ -n "$dir" ] || { echo "$me: name the door directory to prepare (see $me --help)" >&2; exit 1; }
+[ -d "$screens" ] || { echo "$me: the door's screens are missing: $screens" >&2; exit 1; }
+
+mkdir -p "$dir"
+[ -w "$dir" ] || { echo "$me: cannot write in $dir" >&2; exit 1; }
+
+kept=()
 # Writes the lines given after the name, each ending CR LF, unless the file is there.
 put() {
   local file="$dir/$1"
+  if [ "$reset" -eq 0 ] && [ -e "$file" ]; then
+    kept+=("$1")
+    return
+  fi
   shift
-  if [ "$reset" -eq 0 ] && [ -e "$file" ]; then return; fi
   : >"$file"
   local line
   for line in "$@"; do printf '%s\r\n' "$line" >>"$file"; done
@@ -54,10 +106,13 @@ put sold.dat
 put extra.dat
 put raffle.log
 
-# The door's own display files, as drawn in doorfiles/.
-for art in "$top"/doorfiles/*.ans "$top"/doorfiles/*.asc; do
+# The door's own display files.
+for art in "$screens"/*.ans "$screens"/*.asc; do
   name="$(basename "$art")"
   if [ "$reset" -eq 1 ] || [ ! -e "$dir/$name" ]; then cp "$art" "$dir/$name"; fi
 done
 
+if [ ${#kept[@]} -gt 0 ]; then
+  echo "Kept what was there: ${kept[*]} (--reset writes a fresh round)"
+fi
 echo "Door directory ready: $dir"
