@@ -38,7 +38,9 @@ cmake --build "$dir" --target fuzz_targets -j "$(nproc)" >"$dir/fuzz-build.log" 
 }
 
 if [ ${#targets[@]} -eq 0 ]; then
-  for t in "$dir"/fuzz/fuzz_*; do targets+=("$(basename "$t")"); done
+  for t in "$dir"/fuzz/fuzz_*; do if [ -x "$t" ]; then targets+=("$(basename "$t")"); fi; done
+  # A run that fuzzed nothing must not pass.
+  [ ${#targets[@]} -gt 0 ] || { echo "fuzz: no target was built in $dir/fuzz" >&2; exit 1; }
 fi
 
 rm -rf "$dir/run" "$dir/logs"

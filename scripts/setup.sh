@@ -3,7 +3,9 @@
 # it installs only packages that are missing.
 set -euo pipefail
 
-packages=(cmake g++ make libncurses-dev libgtest-dev python3-pyte python3-pytest tmux clang-14 libclang-rt-14-dev)
+# dpkg-dev gives dpkg-shlibdeps (the package's dependencies); man-db and groff-base check the man pages.
+packages=(cmake g++ make libncurses-dev libgtest-dev python3-pyte python3-pytest tmux clang-14 libclang-rt-14-dev
+          dpkg-dev man-db groff-base)
 
 missing=()
 for p in "${packages[@]}"; do

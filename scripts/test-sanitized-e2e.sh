@@ -68,8 +68,8 @@ set +e
 RAFFLE_BUILD="$build" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e "$@"
 rc=$?
 set -e
-# pytest answers 5 when it collected nothing.
-if [ $rc -eq 5 ]; then rc=0; fi
+# pytest answers 5 when it collected no test: a run that tested nothing fails.
+if [ $rc -eq 5 ]; then echo "no end-to-end test ran" >&2; fi
 
 reports=0
 for f in "$logs"/san.* "$logs"/valgrind.*; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests plainly and under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a short run of the fuzz targets, then the end-to-end tests
-# against the real programs, plainly and under the sanitizers.
+# against the real programs, plainly and under the sanitizers. A stage that runs no test
+# (ctest or pytest finding none, no fuzz target) fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,20 +11,16 @@ scripts/build.sh build
 scripts/build.sh build-asan -DRAFFLE_SANITIZE=ON
 
 echo "== unit tests"
-(cd build && ctest --output-on-failure -j "$(nproc)")
+(cd build && ctest --output-on-failure --no-tests=error -j "$(nproc)")
 echo "== unit tests under sanitizers"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --no-tests=error -j "$(nproc)")
 
 echo "== fuzzing, 10 seconds per target"
 scripts/fuzz.sh
 
 echo "== end-to-end tests"
-set +e
+# pytest answers 5 when it collected no test; set -e ends the run with it.
 RAFFLE_BUILD="$PWD/build" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e
-rc=$?
-set -e
-# pytest answers 5 when it collected nothing.
-if [ $rc -ne 0 ] && [ $rc -ne 5 ]; then exit $rc; fi
 
 echo "== end-to-end tests under sanitizers"
 scripts/test-sanitized-e2e.sh
