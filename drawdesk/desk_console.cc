@@ -4,6 +4,7 @@
 
 #include "drawdesk/answers.h"
 #include "platform/console.h"
+#include "platform/pc_colors.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void DeskStartPlain(std::istream& in, std::ostream& out) {
 }
 
 void DeskStop() {
-  DeskColor(7, 0);
+  DeskColor(kGrey, kBlack);
   if (gDesk.terminal) {
     ConsoleRefresh();
     ConsoleStop();

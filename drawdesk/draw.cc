@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/pc_colors.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void StageBulletin(FileChanges& changes, const char* which, const std::string& p
 bool Confirmed() {
   for (;;) {
     DeskClear();
-    DeskColor(15, 0);
+    DeskColor(kBrightWhite, kBlack);
     std::string answer = AskText("Are you sure you wish to pick the winners now <Y or N>? ");
     if (IsNo(answer)) return false;
     if (IsYes(answer)) return true;
@@ -48,9 +49,9 @@ bool Confirmed() {
 
 void Refuse(DrawVerdict verdict) {
   DeskAt(4, 4);
-  DeskColor(12, 0);
+  DeskColor(kBrightRed, kBlack);
   DeskPrintLine(RefusalText(verdict));
-  DeskColor(7, 0);
+  DeskColor(kGrey, kBlack);
   DeskAt(6, 4);
   AskText("[ENTER]");
 }
@@ -99,16 +100,16 @@ Winners ReadTempWinners(const std::string& file) {
 
 bool RecordWinners(const RaffleConfig& config, const std::string& date, int64_t soldSizeDrawn) {
   DeskClear();
-  DeskColor(7, 0);
+  DeskColor(kGrey, kBlack);
   DeskPrintLine("Updating winners files....");
   RoundLockHeld held;
   if (FileSize(kSoldFile) != soldSizeDrawn) {
     // A caller saved tickets after the draw read sold.dat: emptying it now would take
     // tickets that never had their chance.
-    DeskColor(12, 0);
+    DeskColor(kBrightRed, kBlack);
     DeskPrintLine("sold.dat has changed since the winners were drawn (a caller has bought tickets).");
     DeskPrintLine("Nothing was recorded: draw the winners again.");
-    DeskColor(7, 0);
+    DeskColor(kGrey, kBlack);
     return false;
   }
   Winners winners = ReadTempWinners();
@@ -137,7 +138,7 @@ void FindWinners() {
   RaffleConfig config = ReadRaffleConfig();
 
   DeskClear();
-  DeskColor(10, 0);
+  DeskColor(kBrightGreen, kBlack);
   if (DeskOnTerminal()) {
     DeskAt(2, 4);
     DeskPrintLine(kCounting);
@@ -155,7 +156,7 @@ void FindWinners() {
     return;
   }
   DeskAt(3, 4);
-  DeskColor(14, 0);
+  DeskColor(kYellow, kBlack);
   DeskPrintLine("Finding the winners!");
   DeskShow();
 
@@ -167,12 +168,12 @@ void FindWinners() {
   sold = {};
   Winners winners = ReadTempWinners();
 
-  DeskColor(12, 0);
+  DeskColor(kBrightRed, kBlack);
   for (int place = 0; place < 3; ++place) {
     DeskAt(5 + place, 4);
     DeskPrintLine(kPlaces[place] + winners[place].name + " ticket #" + winners[place].code);
   }
-  DeskColor(7, 0);
+  DeskColor(kGrey, kBlack);
   DeskAt(10, 4);
   if (!IsYes(AskText("Update records and reset door (Y or N): "))) return;
 

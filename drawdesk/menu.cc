@@ -5,13 +5,14 @@
 #include "drawdesk/draw.h"
 #include "drawdesk/raffle_config_editor.h"
 #include "drawdesk/reset.h"
+#include "platform/pc_colors.h"
 
 namespace {
 
 void MenuItem(const std::string& number, const std::string& text, int color) {
-  DeskColor(7, 0);
+  DeskColor(kGrey, kBlack);
   DeskPrint(number);
-  DeskColor(color, 0);
+  DeskColor(color, kBlack);
   DeskPrintLine(text);
 }
 
@@ -19,18 +20,18 @@ void MenuItem(const std::string& number, const std::string& text, int color) {
 
 void RunMainMenu() {
   for (;;) {
-    DeskColor(15, 0);
+    DeskColor(kBrightWhite, kBlack);
     DeskClear();
     DeskPrintLine("MAIN MENU:");
     DeskPrintLine();
-    MenuItem("1.] ", "Find the winners!!!", 12);
-    MenuItem("2.] ", "Setup your SYSOP.CFG file.", 12);
-    MenuItem("3.] ", "Setup your RAFFLE.CFG file.", 12);
-    MenuItem("4.] ", "RESET Raffle from Scratch!", 12);
-    MenuItem("5.] ", "QUIT.", 11);
-    DeskColor(7, 0);
+    MenuItem("1.] ", "Find the winners!!!", kBrightRed);
+    MenuItem("2.] ", "Setup your SYSOP.CFG file.", kBrightRed);
+    MenuItem("3.] ", "Setup your RAFFLE.CFG file.", kBrightRed);
+    MenuItem("4.] ", "RESET Raffle from Scratch!", kBrightRed);
+    MenuItem("5.] ", "QUIT.", kBrightCyan);
+    DeskColor(kGrey, kBlack);
     DeskPrintLine();
-    DeskColor(15, 0);
+    DeskColor(kBrightWhite, kBlack);
     double choice = AskNumber("Enter your selection---> ");
     if (choice == 1) {
       FindWinners();
@@ -41,7 +42,7 @@ void RunMainMenu() {
     } else if (choice == 4) {
       ResetRaffle();
     } else if (choice == 5) {
-      DeskColor(7, 0);
+      DeskColor(kGrey, kBlack);
       return;
     }
   }

@@ -2,6 +2,7 @@
 
 #include "lintel/door_state.h"
 #include "platform/console.h"
+#include "platform/pc_colors.h"
 #include "platform/screen.h"
 
 namespace {
@@ -40,7 +41,7 @@ void MirrorAnsi(std::string_view bytes) {
     if (gDoor.Caller.AnsiOn) {
       ScreenSetColor(local, picture.fg, picture.bg);
     } else {
-      ScreenSetColor(local, 15, 0);
+      ScreenSetColor(local, kBrightWhite, kBlack);
     }
     ScreenWriteAnsi(local, bytes);
   }

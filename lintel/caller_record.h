@@ -11,10 +11,29 @@
 #include <cstdint>
 #include <string>
 
+// The drop-file formats the door reads. The numbers are the kinds' own: a file or a log
+// that shows a kind shows its number (KindNumber).
+enum class DropKind : int16_t {
+  kNone = 0,  // a local run: no drop file
+  kPcboardSys = 1,
+  kUsersSys = 2,  // read with the PCBOARD.SYS beside it
+  kDoorSys = 3,
+  kCallinfoBbs = 4,
+  kChainTxt = 5,
+  kDorinfoDef = 6,
+  kSfdoorsDat = 7,
+  kUserinfoDat = 8,  // read after the DOOR.SYS beside it
+  kGtuserBbs = 9,
+  kTribbsSys = 10,
+};
+
+constexpr int KindNumber(DropKind kind) { return static_cast<int>(kind); }
+
+// The two PCBoard kinds: the exit flag, the PCBoard sysop keys and the user-file record.
+constexpr bool IsPcboardKind(DropKind kind) { return kind == DropKind::kPcboardSys || kind == DropKind::kUsersSys; }
+
 struct CallerRecord {
-  // 0 none (local), 1 PCBOARD.SYS, 2 USERS.SYS, 3 DOOR.SYS, 4 CALLINFO.BBS, 5 CHAIN.TXT,
-  // 6 DORINFOx.DEF, 7 SFDOORS.DAT, 8 USERINFO.DAT, 9 GTUSER.BBS, 10 TRIBBS.SYS.
-  int16_t DropFileKind = 0;
+  DropKind DropFileKind = DropKind::kNone;
   std::string DropFilePath;
 
   // Identity and account.

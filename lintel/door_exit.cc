@@ -48,8 +48,7 @@ void ExitDoor(const std::string& mode) {
     ScreenWrite(s, "Returning you to DOS", true);
   } else {
     if (ToUpper(mode) == "Y") Farewell();
-    int kind = d.Caller.DropFileKind;
-    if (kind >= 1 && kind <= 10) {
+    if (d.Caller.DropFileKind != DropKind::kNone) {
       WriteDropFile(d.Caller);
     } else {
       ShowErrorScreen("Error writing System File!!");

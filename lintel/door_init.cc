@@ -13,6 +13,7 @@
 #include "lintel/text_output.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/pc_colors.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
 
@@ -21,10 +22,19 @@ namespace {
 // Location number of the door configuration file in error reports.
 constexpr int kConfigLocation = 10;
 
-// The ending that names each kind, kind 1 first, in the order they are tried. DORINFOx.DEF
-// (kind 6) has its node digits in the name, so it is found by its word instead.
-constexpr const char* kKindEndings[] = {"PCBOARD.SYS", "USERS.SYS", "DOOR.SYS",    "CALLINFO.BBS", "CHAIN.TXT",
-                                        nullptr,       "SFDOORS.DAT", "USERINFO.DAT", "GTUSER.BBS", "TRIBBS.SYS"};
+// The ending that names each kind, in the order they are tried. DORINFOx.DEF has its node
+// digits in the name, so it is found by its word instead.
+struct KindEnding {
+  DropKind kind;
+  const char* ending;
+};
+constexpr KindEnding kKindEndings[] = {
+    {DropKind::kPcboardSys, "PCBOARD.SYS"}, {DropKind::kUsersSys, "USERS.SYS"},
+    {DropKind::kDoorSys, "DOOR.SYS"},       {DropKind::kCallinfoBbs, "CALLINFO.BBS"},
+    {DropKind::kChainTxt, "CHAIN.TXT"},     {DropKind::kDorinfoDef, nullptr},
+    {DropKind::kSfdoorsDat, "SFDOORS.DAT"}, {DropKind::kUserinfoDat, "USERINFO.DAT"},
+    {DropKind::kGtuserBbs, "GTUSER.BBS"},   {DropKind::kTribbsSys, "TRIBBS.SYS"},
+};
 
 bool EndsWith(const std::string& s, const std::string& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -74,13 +84,13 @@ int NumberOf(const std::string& text) { return ToInt16(NumericValue(text)); }
 
 // Reads the drop file of `kind` at rec.DropFilePath; USERINFO.DAT is read over the
 // DOOR.SYS beside it, GTUSER.BBS takes the port and node from the configuration first.
-void ReadCallerFile(int kind, CallerRecord& rec, const std::vector<std::string>& config) {
-  if (kind == 8) {
+void ReadCallerFile(DropKind kind, CallerRecord& rec, const std::vector<std::string>& config) {
+  if (kind == DropKind::kUserinfoDat) {
     std::string userinfo = rec.DropFilePath;
     rec.DropFilePath = userinfo.substr(0, userinfo.size() - 12) + "DOOR.SYS";
     ReadDoorSys(rec);
     rec.DropFilePath = userinfo;
-  } else if (kind == 9) {
+  } else if (kind == DropKind::kGtuserBbs) {
     rec.ComPort = static_cast<int16_t>(ConfigNumberAtLeastOne(config, 4));
     rec.NodeNumber = static_cast<int16_t>(ConfigNumberAtLeastOne(config, 5));
   }
@@ -137,13 +147,12 @@ std::string ExpandDropFilePath(const std::string& line) {
   return path;
 }
 
-int DropFileKindOf(const std::string& upperPath) {
+DropKind DropFileKindOf(const std::string& upperPath) {
   std::string lastTwelve = upperPath.substr(upperPath.size() > 12 ? upperPath.size() - 12 : 0);
-  for (int kind = 1; kind <= 10; kind++) {
-    const char* ending = kKindEndings[kind - 1];
-    if (ending == nullptr ? Contains(lastTwelve, "DORINFO") : EndsWith(upperPath, ending)) return kind;
+  for (const KindEnding& k : kKindEndings) {
+    if (k.ending == nullptr ? Contains(lastTwelve, "DORINFO") : EndsWith(upperPath, k.ending)) return k.kind;
   }
-  return 0;
+  return DropKind::kNone;
 }
 
 std::vector<std::string> ReadDoorConfig(const std::string& path, CallerRecord& rec) {
@@ -185,11 +194,11 @@ void SetLocalRunValues(CallerRecord& rec, const ClockTime& now) {
 
 void ShowErrorScreen(const std::string& message) {
   PcScreen& s = LocalScreen();
-  ScreenSetColor(s, 15, 0);
+  ScreenSetColor(s, kBrightWhite, kBlack);
   ScreenClearArea(s);
   ScreenBell(s);
   DrawErrorBanner();
-  ScreenSetColor(s, 15, 0);
+  ScreenSetColor(s, kBrightWhite, kBlack);
   ScreenSetCursor(s, 20, 20);
   ScreenWrite(s, message, true);
 }
@@ -222,8 +231,8 @@ void InitDoor() {
     if (gDoor.ConfigPath.empty()) FailStartUp("No Configuration file has been specified!");
     gDoor.ConfigLines = ReadDoorConfig(gDoor.ConfigPath, rec);
     gDoor.ConfigFileOpen = true;
-    int kind = DropFileKindOf(rec.DropFilePath);
-    if (kind == 0) FailNoKind();
+    DropKind kind = DropFileKindOf(rec.DropFilePath);
+    if (kind == DropKind::kNone) FailNoKind();
     ReadCallerFile(kind, rec, gDoor.ConfigLines);
   }
 

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/pc_colors.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::string PcboardSysBeside(const CallerRecord& rec) { return ReplaceTail(rec.D
 std::string PcboardDatPath(const CallerRecord& rec) {
   const char* env = std::getenv("PCBDAT");
   if (env != nullptr && *env != '\0') return env;
-  if (rec.DropFileKind == 1) return ReplaceTail(Trim(rec.DropFilePath), 3, "DAT");
+  if (rec.DropFileKind == DropKind::kPcboardSys) return ReplaceTail(Trim(rec.DropFilePath), 3, "DAT");
   return ReplaceTail(rec.DropFilePath, 9, "PCBOARD.DAT");
 }
 
@@ -81,19 +82,19 @@ void ReadGtuserBbs(CallerRecord& rec) { ParseGtuserBbs(TextDropFile(rec, kGtuser
 void ReadTribbsSys(CallerRecord& rec) { ParseTribbsSys(TextDropFile(rec, kTribbsLocation), Now(), rec); }
 
 void ReadPcboardSys(CallerRecord& rec) {
-  rec.DropFileKind = 1;
+  rec.DropFileKind = DropKind::kPcboardSys;
   FileExists(rec.DropFilePath, kPcboardSysLocation);
   ReadPcbSysRecord(ReadAt(rec.DropFilePath, 0, kPcbSysSize), kPcboardSysLocation, rec);
   ReadPcboardDatAndUser(rec);
 }
 
 void ReadUsersSys(CallerRecord& rec) {
-  rec.DropFileKind = 2;
+  rec.DropFileKind = DropKind::kUsersSys;
   std::string pcbSys = PcboardSysBeside(rec);
   if (FileSize(pcbSys) < static_cast<int64_t>(kPcbSysSize)) {
     PcScreen& screen = LocalScreen();
     ScreenBell(screen);
-    ScreenSetColor(screen, 12, 0);
+    ScreenSetColor(screen, kBrightRed, kBlack);
     ScreenWrite(screen, "Error reading PCBOARD.SYS", true);
     ConsoleRefresh();
     ConsoleWait(4);
@@ -105,36 +106,37 @@ void ReadUsersSys(CallerRecord& rec) {
   ParseUsersSys(ReadAt(rec.DropFilePath, 0, kUsersSysLongSize), kUsersSysLocation, rec);
 }
 
-void ReadDropFile(int kind, CallerRecord& rec) {
+void ReadDropFile(DropKind kind, CallerRecord& rec) {
   switch (kind) {
-    case 1: return ReadPcboardSys(rec);
-    case 2: return ReadUsersSys(rec);
-    case 3: return ReadDoorSys(rec);
-    case 4: return ReadCallinfoBbs(rec);
-    case 5: return ReadChainTxt(rec);
-    case 6: return ReadDorinfoDef(rec);
-    case 7: return ReadSfdoorsDat(rec);
-    case 8: return ReadUserinfoDat(rec);
-    case 9: return ReadGtuserBbs(rec);
-    case 10: return ReadTribbsSys(rec);
+    case DropKind::kPcboardSys: return ReadPcboardSys(rec);
+    case DropKind::kUsersSys: return ReadUsersSys(rec);
+    case DropKind::kDoorSys: return ReadDoorSys(rec);
+    case DropKind::kCallinfoBbs: return ReadCallinfoBbs(rec);
+    case DropKind::kChainTxt: return ReadChainTxt(rec);
+    case DropKind::kDorinfoDef: return ReadDorinfoDef(rec);
+    case DropKind::kSfdoorsDat: return ReadSfdoorsDat(rec);
+    case DropKind::kUserinfoDat: return ReadUserinfoDat(rec);
+    case DropKind::kGtuserBbs: return ReadGtuserBbs(rec);
+    case DropKind::kTribbsSys: return ReadTribbsSys(rec);
     default: RaiseError(5, 0);
   }
 }
 
 void WriteDropFile(CallerRecord& rec) {
   switch (rec.DropFileKind) {
-    case 1:
-    case 2:
+    case DropKind::kPcboardSys:
+    case DropKind::kUsersSys:
       WriteAt(rec.UsersFilePath, UserRecordOffset(rec), UpdatePcbUser(rec));
-      ReplaceStart(rec.DropFileKind == 1 ? rec.DropFilePath : PcboardSysBeside(rec), UpdatePcbSys(rec));
-      if (rec.DropFileKind == 2) ReplaceStart(rec.DropFilePath, UpdateUsersSys(rec, Now()));
+      ReplaceStart(rec.DropFileKind == DropKind::kPcboardSys ? rec.DropFilePath : PcboardSysBeside(rec),
+                   UpdatePcbSys(rec));
+      if (rec.DropFileKind == DropKind::kUsersSys) ReplaceStart(rec.DropFilePath, UpdateUsersSys(rec, Now()));
       return;
-    case 3: return ReplaceFile(rec.DropFilePath, FormatDoorSys(rec));
-    case 4: return ReplaceFile(rec.DropFilePath, FormatCallinfoBbs(rec));
-    case 6: return ReplaceFile(rec.DropFilePath, FormatDorinfoDef(rec));
-    case 7: return ReplaceFile(rec.DropFilePath, FormatSfdoorsDat(rec));
-    case 8: return ReplaceFile(rec.DropFilePath, FormatUserinfoDat(rec));
-    case 10: return ReplaceFile(rec.DropFilePath, FormatTribbsSys(rec));
+    case DropKind::kDoorSys: return ReplaceFile(rec.DropFilePath, FormatDoorSys(rec));
+    case DropKind::kCallinfoBbs: return ReplaceFile(rec.DropFilePath, FormatCallinfoBbs(rec));
+    case DropKind::kDorinfoDef: return ReplaceFile(rec.DropFilePath, FormatDorinfoDef(rec));
+    case DropKind::kSfdoorsDat: return ReplaceFile(rec.DropFilePath, FormatSfdoorsDat(rec));
+    case DropKind::kUserinfoDat: return ReplaceFile(rec.DropFilePath, FormatUserinfoDat(rec));
+    case DropKind::kTribbsSys: return ReplaceFile(rec.DropFilePath, FormatTribbsSys(rec));
     default: return;
   }
 }

@@ -28,24 +28,24 @@ constexpr int kPcboardDatLocation = 51;
 constexpr int kUserFileLocation = 52;
 constexpr int kUsersSysLocation = 55;
 
-// Reads rec.DropFilePath with the reader of `kind` (1-10); sets rec.DropFileKind. Kind 8
-// reads only the USERINFO.DAT itself: the start-up reads the DOOR.SYS beside it first.
-// Kind 9 leaves ComPort and NodeNumber as the start-up set them. Other kinds raise 5.
-void ReadDropFile(int kind, CallerRecord& rec);
+// Reads rec.DropFilePath with the reader of `kind`; sets rec.DropFileKind. USERINFO.DAT
+// reads only the file itself: the start-up reads the DOOR.SYS beside it first. GTUSER.BBS
+// leaves ComPort and NodeNumber as the start-up set them. kNone raises 5.
+void ReadDropFile(DropKind kind, CallerRecord& rec);
 
 // One reader per format, each on rec.DropFilePath.
-void ReadPcboardSys(CallerRecord& rec);  // kind 1
-void ReadUsersSys(CallerRecord& rec);    // kind 2
-void ReadDoorSys(CallerRecord& rec);     // kind 3
-void ReadCallinfoBbs(CallerRecord& rec); // kind 4
-void ReadChainTxt(CallerRecord& rec);    // kind 5
-void ReadDorinfoDef(CallerRecord& rec);  // kind 6
-void ReadSfdoorsDat(CallerRecord& rec);  // kind 7
-void ReadUserinfoDat(CallerRecord& rec); // kind 8
-void ReadGtuserBbs(CallerRecord& rec);   // kind 9
-void ReadTribbsSys(CallerRecord& rec);   // kind 10
+void ReadPcboardSys(CallerRecord& rec);  // DropKind::kPcboardSys
+void ReadUsersSys(CallerRecord& rec);    // DropKind::kUsersSys
+void ReadDoorSys(CallerRecord& rec);     // DropKind::kDoorSys
+void ReadCallinfoBbs(CallerRecord& rec); // DropKind::kCallinfoBbs
+void ReadChainTxt(CallerRecord& rec);    // DropKind::kChainTxt
+void ReadDorinfoDef(CallerRecord& rec);  // DropKind::kDorinfoDef
+void ReadSfdoorsDat(CallerRecord& rec);  // DropKind::kSfdoorsDat
+void ReadUserinfoDat(CallerRecord& rec); // DropKind::kUserinfoDat
+void ReadGtuserBbs(CallerRecord& rec);   // DropKind::kGtuserBbs
+void ReadTribbsSys(CallerRecord& rec);   // DropKind::kTribbsSys
 
-// Writes the record back into the file of rec.DropFileKind: kinds 1 and 2 the caller's
-// user-file record, then PCBOARD.SYS, then (kind 2) USERS.SYS; kind 8 USERINFO.DAT only;
-// the other written kinds their one file. Kinds that are not written back: nothing.
+// Writes the record back into the file of rec.DropFileKind: a PCBoard kind the caller's
+// user-file record, then PCBOARD.SYS, then (USERS.SYS only) USERS.SYS itself; USERINFO.DAT
+// only that file; the other written kinds their one file. Kinds not written back: nothing.
 void WriteDropFile(CallerRecord& rec);

@@ -49,7 +49,7 @@ void NeedBytes(std::string_view bytes, size_t size, int location) {
 
 }  // namespace
 
-bool ParsePcbSys(std::string_view bytes, int kind, int location, CallerRecord& rec) {
+bool ParsePcbSys(std::string_view bytes, DropKind kind, int location, CallerRecord& rec) {
   NeedBytes(bytes, kPcbSysSize, location);
   std::string_view b = bytes.substr(0, kPcbSysSize);
   rec.PcbSysRecord = std::string(b);
@@ -75,7 +75,7 @@ bool ParsePcbSys(std::string_view bytes, int kind, int location, CallerRecord& r
   rec.EntryMinutesLeft = Get16(b, 109);
   rec.NodeNumber = GetByte(b, 111);
   rec.ComPort = ToInt16(NumericValue(b.substr(125, 1)));
-  if (kind == 1) {
+  if (kind == DropKind::kPcboardSys) {
     rec.Password = GetTrimmed(b, 40, 12);
     rec.MinutesUsed = Get16(b, 54);
     rec.LanguageText = GetText(b, 80, 4);
@@ -96,12 +96,12 @@ std::string UpdatePcbSys(const CallerRecord& rec) {
   PutText(b, 12, 1, rec.NodeChatText);
   Put16(b, 54, rec.MinutesUsed);
   Put16(b, 63, rec.ByteLimit / 1024);
-  if (rec.DropFileKind == 1) PutText(b, 80, 4, Trim(rec.LanguageText));
+  if (rec.DropFileKind == DropKind::kPcboardSys) PutText(b, 80, 4, Trim(rec.LanguageText));
   Put16(b, 109, rec.MinutesLeft);
   return b;
 }
 
-void ParsePcbUser(std::string_view bytes, int kind, int location, CallerRecord& rec) {
+void ParsePcbUser(std::string_view bytes, DropKind kind, int location, CallerRecord& rec) {
   NeedBytes(bytes, kPcbUserSize, location);
   std::string_view b = bytes.substr(0, kPcbUserSize);
   rec.PCBoardUserRecord = std::string(b);
@@ -111,7 +111,7 @@ void ParsePcbUser(std::string_view bytes, int kind, int location, CallerRecord& 
                                              date.substr(0, 2);
   rec.LastScanDate = GetText(b, 101, 6);
   rec.ExpirationDate = GetText(b, 185, 6);
-  if (kind != 1) return;
+  if (kind != DropKind::kPcboardSys) return;
   rec.City = GetTrimmed(b, 25, 24);
   rec.DataPhone = GetTrimmed(b, 61, 13);
   rec.HomePhone = GetTrimmed(b, 74, 13);

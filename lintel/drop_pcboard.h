@@ -109,14 +109,14 @@ constexpr size_t kUsersSysShortSize = 258;
 constexpr size_t kUsersSysLongSize = 285;
 constexpr int kPcboardDatLines = 119;
 
-// Fills the fields of the PCBOARD.SYS layout for `kind` (1 or 2) from the start of
+// Fills the fields of the PCBOARD.SYS layout for `kind` (a PCBoard kind) from the start of
 // `bytes` and keeps the record. False when the connect speed is empty. Raises 62 at
 // `location` when `bytes` is shorter than a record.
-bool ParsePcbSys(std::string_view bytes, int kind, int location, CallerRecord& rec);
+bool ParsePcbSys(std::string_view bytes, DropKind kind, int location, CallerRecord& rec);
 // The kept record with the written fields of `rec.DropFileKind` put in.
 std::string UpdatePcbSys(const CallerRecord& rec);
 
-void ParsePcbUser(std::string_view bytes, int kind, int location, CallerRecord& rec);
+void ParsePcbUser(std::string_view bytes, DropKind kind, int location, CallerRecord& rec);
 std::string UpdatePcbUser(const CallerRecord& rec);
 
 // Takes UsersFilePath and the exit request from PCBOARD.DAT's content.

@@ -67,7 +67,7 @@ std::vector<std::string> DropFileLines(std::string_view bytes, size_t count, boo
 }
 
 void ParseDoorSys(std::string_view bytes, const ClockTime& now, CallerRecord& rec) {
-  rec.DropFileKind = 3;
+  rec.DropFileKind = DropKind::kDoorSys;
   Lines l = Take(bytes, 52);
   rec.DoorSysBaudText = rec.BaudRate = l[2];
   TakePort(l[1], rec);
@@ -132,7 +132,7 @@ void ParseDoorSys(std::string_view bytes, const ClockTime& now, CallerRecord& re
 const char* const kCallinfoSpeeds[6] = {"2400", "300", "1200", "9600", "19200", "LOCAL"};
 
 void ParseCallinfoBbs(std::string_view bytes, CallerRecord& rec) {
-  rec.DropFileKind = 4;
+  rec.DropFileKind = DropKind::kCallinfoBbs;
   rec.NodeNumber = 1;
   rec.LocalScreenOn = true;
   Lines l = Take(bytes, 36);
@@ -183,7 +183,7 @@ void ParseCallinfoBbs(std::string_view bytes, CallerRecord& rec) {
 }
 
 void ParseUserinfoDat(std::string_view bytes, CallerRecord& rec) {
-  rec.DropFileKind = 8;
+  rec.DropFileKind = DropKind::kUserinfoDat;
   Lines l = Take(bytes, 19);
   rec.FullName = l[1];
   rec.BaudRate = l[2];
@@ -207,7 +207,7 @@ void ParseUserinfoDat(std::string_view bytes, CallerRecord& rec) {
 }
 
 void ParseSfdoorsDat(std::string_view bytes, const ClockTime& now, CallerRecord& rec) {
-  rec.DropFileKind = 7;
+  rec.DropFileKind = DropKind::kSfdoorsDat;
   rec.LocalScreenOn = true;
   rec.LastCallDate = ShortDateText(now);
   LogonNow(now, rec);
@@ -251,7 +251,7 @@ void ParseSfdoorsDat(std::string_view bytes, const ClockTime& now, CallerRecord&
 }
 
 void ParseChainTxt(std::string_view bytes, CallerRecord& rec) {
-  rec.DropFileKind = 5;
+  rec.DropFileKind = DropKind::kChainTxt;
   rec.LocalScreenOn = true;
   rec.NodeNumber = 1;
   Lines l = Take(bytes, 29);
@@ -276,7 +276,7 @@ void ParseChainTxt(std::string_view bytes, CallerRecord& rec) {
 }
 
 void ParseDorinfoDef(std::string_view bytes, const ClockTime& now, CallerRecord& rec) {
-  rec.DropFileKind = 6;
+  rec.DropFileKind = DropKind::kDorinfoDef;
   Lines l = Take(bytes, 13);
   rec.DropBbsName = l[1];
   rec.DorinfoSysopFirst = l[2];
@@ -325,7 +325,7 @@ int32_t GtuserLevel(unsigned char c) {
 }  // namespace
 
 void ParseGtuserBbs(std::string_view bytes, const ClockTime& now, CallerRecord& rec) {
-  rec.DropFileKind = 9;
+  rec.DropFileKind = DropKind::kGtuserBbs;
   std::vector<std::string> lines = SplitLines(bytes);
   if (lines.empty()) RaiseError(62, kGtuserLocation);
   std::string line = Trim(lines[0]);
@@ -360,7 +360,7 @@ void ParseGtuserBbs(std::string_view bytes, const ClockTime& now, CallerRecord& 
 }
 
 void ParseTribbsSys(std::string_view bytes, const ClockTime& now, CallerRecord& rec) {
-  rec.DropFileKind = 10;
+  rec.DropFileKind = DropKind::kTribbsSys;
   Lines l = Take(bytes, 18, false);
   rec.UserRecordNumber = Num16(l[1]);
   rec.FullName = l[2];

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/pc_colors.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr ErrorEntry kErrors[] = {
     {76, "Path not found"},
 };
 
-constexpr uint8_t kBannerAttribute = 207;  // blinking bright white on red
+constexpr uint8_t kBannerAttribute = MakeAttribute(kBrightWhite + kBlinking, kRed);
 constexpr int kBannerRow = 8;
 constexpr int kBannerCol = 20;
 
@@ -63,9 +64,9 @@ void ReportError(int number, int location) {
   ScreenBell(s);
   DrawErrorBanner();
   ScreenSetCursor(s, 20, 20);
-  ScreenSetColor(s, 28, 0);
+  ScreenSetColor(s, kBrightRed + kBlinking, kBlack);
   ScreenWrite(s, ErrorText(number), false);
-  ScreenSetColor(s, 15, 0);
+  ScreenSetColor(s, kBrightWhite, kBlack);
   ScreenWrite(s, "  Aborting.......", true);
   ConsoleRefresh();
   ConsoleWait(2);

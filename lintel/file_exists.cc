@@ -3,10 +3,11 @@
 #include "lintel/error_reporter.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/pc_colors.h"
 
 void DrawSystemFileError() {
   PcScreen& s = LocalScreen();
-  ScreenSetColor(s, 12, 0);
+  ScreenSetColor(s, kBrightRed, kBlack);
   ScreenClearArea(s);
   ScreenBell(s);
   ScreenSetCursor(s, 19, 20);

@@ -7,6 +7,7 @@
 #include "lintel/text_output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/pc_colors.h"
 #include "platform/serial.h"
 
 namespace {
@@ -73,9 +74,9 @@ void OnCarrierLost() {
     ClearScreen(bg);
     PcScreen& s = LocalScreen();
     ScreenSetCursor(s, 10, 20);
-    ScreenSetColor(s, 12, 0);
+    ScreenSetColor(s, kBrightRed, kBlack);
     ScreenWrite(s, "Carrier lost ...", false);
-    ScreenSetColor(s, 11, 0);
+    ScreenSetColor(s, kBrightCyan, kBlack);
     ScreenWrite(s, " Loading ", false);
     ScreenWrite(s, rec.BbsName, true);
   }

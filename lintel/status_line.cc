@@ -9,13 +9,14 @@
 #include "lintel/door_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/pc_colors.h"
 
 namespace {
 
 constexpr int kMinutesPerDay = 1440;
-const uint8_t kBarAttribute = MakeAttribute(0, 7);
-const uint8_t kNodeAttribute = MakeAttribute(14, 4);
-const uint8_t kExitFlagAttribute = MakeAttribute(16, 7);
+const uint8_t kBarAttribute = MakeAttribute(kBlack, kGrey);
+const uint8_t kNodeAttribute = MakeAttribute(kYellow, kRed);
+const uint8_t kExitFlagAttribute = MakeAttribute(kBlack + kBlinking, kGrey);
 
 // Writes cell by cell from (row, col), cut at column 80; returns the column after the
 // text (the cursor column, at most 80, as the screen's cursor would stand).
@@ -68,7 +69,7 @@ int16_t ClampedMinutes(int value) {
 void LeaveBottomRows() {
   PcScreen& s = LocalScreen();
   ScreenSetScrollArea(s, 23);
-  ScreenSetColor(s, 15, 0);
+  ScreenSetColor(s, kBrightWhite, kBlack);
   ScreenSetCursor(s, gDoor.CursorRow, gDoor.CursorCol);
   ScreenShowCursor(s, true);
 }
@@ -108,7 +109,7 @@ void DrawStatusLine() {
   if (col > titleCol) titleCol = col + 2;
   PutText(24, titleCol, title, kBarAttribute);
   PutMinutes(24, c.MinutesUsed);
-  if (c.DropFileKind == 1 || c.DropFileKind == 2) PutText(24, 74, c.SysopExitFlag, kExitFlagAttribute);
+  if (IsPcboardKind(c.DropFileKind)) PutText(24, 74, c.SysopExitFlag, kExitFlagAttribute);
   PutText(24, 75, c.LogonTime, kBarAttribute);
 
   PutText(25, 1, c.AnsiOn ? "G" : "A", kBarAttribute);
@@ -142,7 +143,7 @@ void ToggleHelpLine() {
   int col = PutNodeNumber();
   // Characters 24-27 are the up, down, right and left arrows.
   const std::string legend =
-      c.DropFileKind == 1 || c.DropFileKind == 2
+      IsPcboardKind(c.DropFileKind)
           ? "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   \x1b = Level-"
           : " \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     \x1b = Subtract Level ";
   PutText(24, col, legend, kBarAttribute);

@@ -12,6 +12,7 @@
 #include "lintel/text_output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/pc_colors.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void SysopChat() {
   c.LocalScreenOn = localScreenWas;
   if (!localScreenWas) {
     PcScreen& s = LocalScreen();
-    ScreenSetColor(s, 7, 0);
+    ScreenSetColor(s, kGrey, kBlack);
     ScreenSetScrollArea(s, 25);
     ScreenClearArea(s);
   }

@@ -7,6 +7,7 @@
 #include "lintel/door_state.h"
 #include "lintel/status_line.h"
 #include "platform/console.h"
+#include "platform/pc_colors.h"
 
 namespace {
 
@@ -50,14 +51,13 @@ void FlipShown(int16_t& flag) {
 // The exit flag for the BBS (PCBoard kinds only): the letter, or a blank when it held it.
 void ToggleExitFlag(const char* letter) {
   CallerRecord& c = gDoor.Caller;
-  int kind = c.DropFileKind;
-  if (kind != 1 && kind != 2) return;
+  if (!IsPcboardKind(c.DropFileKind)) return;
   c.SysopExitFlag = c.SysopExitFlag == letter ? "" : letter;
   if (c.LocalScreenOn) DrawStatusLine();
 }
 
 void FillBarRow(PcScreen& s, int row) {
-  const uint8_t bar = MakeAttribute(0, 7);
+  const uint8_t bar = MakeAttribute(kBlack, kGrey);
   for (int col = 1; col <= kScreenCols; ++col) ScreenWriteCell(s, row, col, ' ', bar);
 }
 
@@ -73,7 +73,7 @@ void SwitchLocalScreen() {
     ScreenShowCursor(s, true);
     FillBarRow(s, 24);
     FillBarRow(s, 25);
-    ScreenSetColor(s, 7, 0);
+    ScreenSetColor(s, kGrey, kBlack);
     ScreenSetScrollArea(s, 23);
     ScreenSetCursor(s, 1, 1);
     ScreenShowCursor(s, true);
@@ -81,7 +81,7 @@ void SwitchLocalScreen() {
   } else {
     c.LocalScreenOn = false;
     ScreenSetScrollArea(s, 25);
-    ScreenSetColor(s, 7, 0);
+    ScreenSetColor(s, kGrey, kBlack);
     ScreenShowCursor(s, false);
     ScreenSetCursor(s, 1, 1);
     ScreenClearArea(s);

@@ -8,6 +8,7 @@
 #include "lintel/door_state.h"
 #include "lintel/status_line.h"
 #include "platform/console.h"
+#include "platform/pc_colors.h"
 #include "platform/serial.h"
 
 namespace {
@@ -171,7 +172,7 @@ void PrintText(const std::string& text, int fg, int bg, int blink, int bell, int
   ToCaller(bell != 0 ? out + '\a' : out);
   gDoor.CursorCol = static_cast<int16_t>(std::min<size_t>(gDoor.CursorCol + plain.size(), 80));
   if (newline != 0) NewLines(1);
-  ScreenSetColor(screen, 15, 0);
+  ScreenSetColor(screen, kBrightWhite, kBlack);
   gDoor.LiteralEcho = false;
   SafePoint();
 }

@@ -14,7 +14,7 @@ constexpr int kScreenCells = kScreenRows * kScreenCols;
 
 // Attribute byte: foreground in bits 0-3, background in bits 4-6, blink in bit 7.
 // A cell is character | attribute << 8.
-inline uint8_t MakeAttribute(int fg, int bg) {
+constexpr uint8_t MakeAttribute(int fg, int bg) {
   return static_cast<uint8_t>((fg & 15) | ((bg & 7) << 4) | (fg >= 16 ? 0x80 : 0));
 }
 

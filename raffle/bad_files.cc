@@ -8,6 +8,7 @@
 #include "lintel/error_trap.h"
 #include "lintel/text_output.h"
 #include "platform/console.h"
+#include "platform/pc_colors.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   if (gDoor.Caller.LocalScreenOn) {
     PcScreen& screen = LocalScreen();
     int row = 14;
-    ScreenSetColor(screen, 12, 0);
+    ScreenSetColor(screen, kBrightRed, kBlack);
     ScreenSetCursor(screen, row++, 2);
     ScreenWrite(screen, "SysOp: the raffle cannot run:", false);
-    ScreenSetColor(screen, 15, 0);
+    ScreenSetColor(screen, kBrightWhite, kBlack);
     for (const std::string& line : SysopProblemLines(story)) {
       if (row > 23) break;
       ScreenSetCursor(screen, row++, 2);

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/pc_colors.h"
 #include "platform/random.h"
 #include "raffle/bad_files.h"
 #include "raffle/entry_checks.h"
@@ -45,7 +46,7 @@ void CheckScreenFiles(const RaffleConfig& config) {
 // keeps the local run's own.
 void AskLocalName() {
   PcScreen& screen = LocalScreen();
-  ScreenSetColor(screen, 7, 0);
+  ScreenSetColor(screen, kGrey, kBlack);
   ScreenWrite(screen, "Logon Name (Real Name): ", false);
   ConsoleRefresh();
   std::string line;

@@ -73,17 +73,17 @@ TEST_F(DoorExitTest, LineIsClosedOnlyWhenTheDoorOpenedIt) {
 }
 
 TEST_F(DoorExitTest, ChainAndGtuserCallsWriteNothingBack) {
-  for (int kind : {5, 9}) {
-    SCOPED_TRACE(kind);
-    gDoor.Caller.DropFileKind = static_cast<int16_t>(kind);
-    gDoor.Caller.DropFilePath = dir / (kind == 5 ? "CHAIN.TXT" : "GTUSER.BBS");
+  for (DropKind kind : {DropKind::kChainTxt, DropKind::kGtuserBbs}) {
+    SCOPED_TRACE(KindNumber(kind));
+    gDoor.Caller.DropFileKind = kind;
+    gDoor.Caller.DropFilePath = dir / (kind == DropKind::kChainTxt ? "CHAIN.TXT" : "GTUSER.BBS");
     EndsTheDoor([] { ExitDoor("Y"); });
     EXPECT_FALSE(PathExists(gDoor.Caller.DropFilePath));
   }
 }
 
 TEST_F(DoorExitTest, DoorSysIsWrittenBackWithTheMinutesLeft) {
-  gDoor.Caller.DropFileKind = 3;
+  gDoor.Caller.DropFileKind = DropKind::kDoorSys;
   gDoor.Caller.DropFilePath = dir / "DOOR.SYS";
   gDoor.Caller.MinutesLeft = 37;
   EndsTheDoor([] { ExitDoor("Y"); });
@@ -93,7 +93,7 @@ TEST_F(DoorExitTest, DoorSysIsWrittenBackWithTheMinutesLeft) {
 }
 
 TEST_F(DoorExitTest, NoDropFileReadShowsTheWriteErrorForFourSeconds) {
-  gDoor.Caller.DropFileKind = 0;
+  gDoor.Caller.DropFileKind = DropKind::kNone;
   std::string sent = EndsTheDoor([] { ExitDoor("N"); });
   EXPECT_EQ(sent, "");
   EXPECT_EQ(LocalRow(20), RowWith(20, "Error writing System File!!"));
@@ -104,7 +104,7 @@ TEST_F(DoorExitTest, NoDropFileReadShowsTheWriteErrorForFourSeconds) {
 TEST_F(DoorExitTest, LocalRunSaysReturningAndWritesNothing) {
   gDoor.CommandLine = "RAFFLE.CFG LOCAL";
   gDoor.Caller.LocalOnly = true;
-  gDoor.Caller.DropFileKind = 3;
+  gDoor.Caller.DropFileKind = DropKind::kDoorSys;
   gDoor.Caller.DropFilePath = dir / "DOOR.SYS";
   ScreenSetCursor(LocalScreen(), 3, 1);
   std::string sent = EndsTheDoor([] { ExitDoor("Y"); });

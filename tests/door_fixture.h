@@ -66,7 +66,7 @@ class DoorTest : public ::testing::Test {
     rec.BaudRate = "9600";
     rec.FullName = "JOHN DOE";
     rec.BbsName = "Night Owl";
-    rec.DropFileKind = 5;  // CHAIN.TXT: nothing is written back
+    rec.DropFileKind = DropKind::kChainTxt;  // CHAIN.TXT: nothing is written back
     rec.EntryMinutesLeft = 60;
     rec.MinutesLeft = 60;
     rec.LogonMinute = 590;

@@ -120,15 +120,26 @@ TEST(DropFilePathLine, EnvironmentReferences) {
 TEST(DropFileKinds, ByTheEndOfThePath) {
   struct Case {
     const char* path;
-    int kind;
+    DropKind kind;
   };
   for (const Case& c : {
-           Case{"C:\\PCB\\PCBOARD.SYS", 1},   Case{"C:\\PCB\\USERS.SYS", 2},     Case{"/BBS/NODE1/DOOR.SYS", 3},
-           Case{"C:\\WC\\CALLINFO.BBS", 4},   Case{"C:\\WWIV\\CHAIN.TXT", 5},    Case{"C:\\RA\\DORINFO1.DEF", 6},
-           Case{"DORINFO1.DEF", 6},           Case{"C:\\RA\\DORINFOA.DEF", 6},   Case{"C:\\SF\\SFDOORS.DAT", 7},
-           Case{"C:\\WILD\\USERINFO.DAT", 8}, Case{"C:\\GT\\GTUSER.BBS", 9},     Case{"C:\\TRI\\TRIBBS.SYS", 10},
-           Case{"C:\\RA\\DORINFO12.DEF", 0},  Case{"C:\\BBS\\DOOR.SYSX", 0},     Case{"", 0},
-           Case{"C:\\BBS\\door.sys", 0},      Case{"C:\\BBS\\EXITINFO.BBS", 0},
+           Case{"C:\\PCB\\PCBOARD.SYS", DropKind::kPcboardSys},
+           Case{"C:\\PCB\\USERS.SYS", DropKind::kUsersSys},
+           Case{"/BBS/NODE1/DOOR.SYS", DropKind::kDoorSys},
+           Case{"C:\\WC\\CALLINFO.BBS", DropKind::kCallinfoBbs},
+           Case{"C:\\WWIV\\CHAIN.TXT", DropKind::kChainTxt},
+           Case{"C:\\RA\\DORINFO1.DEF", DropKind::kDorinfoDef},
+           Case{"DORINFO1.DEF", DropKind::kDorinfoDef},
+           Case{"C:\\RA\\DORINFOA.DEF", DropKind::kDorinfoDef},
+           Case{"C:\\SF\\SFDOORS.DAT", DropKind::kSfdoorsDat},
+           Case{"C:\\WILD\\USERINFO.DAT", DropKind::kUserinfoDat},
+           Case{"C:\\GT\\GTUSER.BBS", DropKind::kGtuserBbs},
+           Case{"C:\\TRI\\TRIBBS.SYS", DropKind::kTribbsSys},
+           Case{"C:\\RA\\DORINFO12.DEF", DropKind::kNone},
+           Case{"C:\\BBS\\DOOR.SYSX", DropKind::kNone},
+           Case{"", DropKind::kNone},
+           Case{"C:\\BBS\\door.sys", DropKind::kNone},
+           Case{"C:\\BBS\\EXITINFO.BBS", DropKind::kNone},
        }) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(DropFileKindOf(c.path), c.kind);
@@ -208,7 +219,7 @@ TEST(LocalRun, Values) {
   EXPECT_EQ(rec.PortRate, "LOCAL");
   EXPECT_TRUE(rec.AnsiOn);
   EXPECT_TRUE(rec.ColorOn);
-  EXPECT_EQ(rec.DropFileKind, 0);
+  EXPECT_EQ(rec.DropFileKind, DropKind::kNone);
 }
 
 // The 52 lines of a DOOR.SYS for a caller on COM1 (lines not named are empty).
@@ -285,7 +296,7 @@ TEST_F(InitDoorTest, LocalRunOpensNoLineAndReadsNoFile) {
   const CallerRecord& rec = gDoor.Caller;
   EXPECT_EQ(rec.FullName, "SysOp");
   EXPECT_TRUE(rec.LocalOnly);
-  EXPECT_EQ(rec.DropFileKind, 0);
+  EXPECT_EQ(rec.DropFileKind, DropKind::kNone);
   EXPECT_FALSE(gDoor.CommOpened);
   EXPECT_FALSE(CommOpen());
   EXPECT_FALSE(gDoor.ConfigFileOpen);
@@ -301,7 +312,7 @@ TEST_F(InitDoorTest, DoorSysCallOpensTheLineAndArmsTheCarrierWatch) {
   EnvSetting node("PCBNODE", "2");
   Init(Tail({"raffle.cfg", "/FD"}));
   const CallerRecord& rec = gDoor.Caller;
-  EXPECT_EQ(rec.DropFileKind, 3);
+  EXPECT_EQ(rec.DropFileKind, DropKind::kDoorSys);
   EXPECT_EQ(rec.DropFilePath, ToUpper(dir.path) + "/2/DOOR.SYS");
   EXPECT_EQ(rec.FullName, "JOHN DOE");
   EXPECT_EQ(rec.FirstName, "JOHN");
@@ -343,7 +354,7 @@ TEST_F(InitDoorTest, DoorSysOnComZeroIsALocalCallWithoutALine) {
   Init("RAFFLE.CFG");
   EXPECT_TRUE(gDoor.Caller.LocalOnly);
   EXPECT_FALSE(gDoor.CommOpened);
-  EXPECT_EQ(gDoor.Caller.DropFileKind, 3);
+  EXPECT_EQ(gDoor.Caller.DropFileKind, DropKind::kDoorSys);
 }
 
 TEST_F(InitDoorTest, UserinfoIsReadOverTheDoorSysBesideIt) {
@@ -353,7 +364,7 @@ TEST_F(InitDoorTest, UserinfoIsReadOverTheDoorSysBesideIt) {
   info[0] = "MARY ROE";
   WriteBytes(dir / "userinfo.dat", CrLfLines(info));
   Init("RAFFLE.CFG");
-  EXPECT_EQ(gDoor.Caller.DropFileKind, 8);
+  EXPECT_EQ(gDoor.Caller.DropFileKind, DropKind::kUserinfoDat);
   EXPECT_EQ(gDoor.Caller.DropFilePath, "USERINFO.DAT");
   // Taken from the DOOR.SYS, which USERINFO.DAT does not carry.
   EXPECT_EQ(gDoor.Caller.City, "Springfield");
@@ -371,7 +382,7 @@ TEST_F(InitDoorTest, GtuserTakesPortAndNodeFromTheConfigurationFile) {
     Config("gtuser.bbs", c.more);
     WriteBytes(dir / "gtuser.bbs", "JOHN DOE 3 1 38400 60 1 4 5 6\r\n");
     Init("RAFFLE.CFG");
-    EXPECT_EQ(gDoor.Caller.DropFileKind, 9);
+    EXPECT_EQ(gDoor.Caller.DropFileKind, DropKind::kGtuserBbs);
     EXPECT_EQ(gDoor.Caller.ComPort, c.port);
     EXPECT_EQ(gDoor.Caller.NodeNumber, c.node);
     CloseComm();

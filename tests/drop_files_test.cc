@@ -53,7 +53,7 @@ class DropFiles : public ::testing::Test {
 struct TextCase {
   const char* fixture;
   const char* fileName;
-  int kind;
+  DropKind kind;
   std::function<void(CallerRecord&)> change;
   const char* expected;
 };
@@ -62,7 +62,7 @@ struct TextCase {
 
 TEST_F(DropFiles, TextFormatsReadAndWrittenBack) {
   TextCase cases[] = {
-      {"door.sys", "door.sys", 3,
+      {"door.sys", "door.sys", DropKind::kDoorSys,
        [](CallerRecord& r) {
          r.MinutesLeft = 45;
          r.SecurityLevel = 120;
@@ -70,27 +70,27 @@ TEST_F(DropFiles, TextFormatsReadAndWrittenBack) {
          r.PageBellOn = 0;
        },
        "door.sys.out"},
-      {"callinfo.bbs", "CALLINFO.BBS", 4,
+      {"callinfo.bbs", "CALLINFO.BBS", DropKind::kCallinfoBbs,
        [](CallerRecord& r) {
          r.MinutesLeft = 45;
          r.MinutesUsed = 20;
          r.SecurityLevel = 60;
        },
        "callinfo.bbs.out"},
-      {"sfdoors.dat", "Sfdoors.Dat", 7,
+      {"sfdoors.dat", "Sfdoors.Dat", DropKind::kSfdoorsDat,
        [](CallerRecord& r) {
          r.MinutesLeft = 44;
          r.SecurityLevel = 55;
        },
        "sfdoors.dat.out"},
-      {"dorinfo1.def", "dorinfo1.def", 6, [](CallerRecord& r) { r.MinutesLeft = 40; }, "dorinfo1.def.out"},
-      {"dorinfo1.def", "dorinfo1.def", 6,
+      {"dorinfo1.def", "dorinfo1.def", DropKind::kDorinfoDef, [](CallerRecord& r) { r.MinutesLeft = 40; }, "dorinfo1.def.out"},
+      {"dorinfo1.def", "dorinfo1.def", DropKind::kDorinfoDef,
        [](CallerRecord& r) {
          r.MinutesLeft = 40;
          r.LocalOnly = true;
        },
        "dorinfo1.def.local.out"},
-      {"tribbs.sys", "tribbs.sys", 10,
+      {"tribbs.sys", "tribbs.sys", DropKind::kTribbsSys,
        [](CallerRecord& r) {
          r.MinutesLeft = 45;
          r.AnsiOn = false;
@@ -118,8 +118,8 @@ TEST_F(DropFiles, UserinfoDatWrittenWhileDoorSysKeepsItsContent) {
   rec.DropFilePath = doorSys;
   ReadDoorSys(rec);
   rec.DropFilePath = userinfo;
-  ReadDropFile(8, rec);
-  EXPECT_EQ(rec.DropFileKind, 8);
+  ReadDropFile(DropKind::kUserinfoDat, rec);
+  EXPECT_EQ(rec.DropFileKind, DropKind::kUserinfoDat);
   EXPECT_EQ(rec.SecurityLevel, 110);  // from DOOR.SYS
   EXPECT_EQ(rec.BaudRate, "14400");   // from USERINFO.DAT
   rec.MinutesLeft = 40;
@@ -130,7 +130,7 @@ TEST_F(DropFiles, UserinfoDatWrittenWhileDoorSysKeepsItsContent) {
 }
 
 TEST_F(DropFiles, ChainTxtAndGtuserBbsAreNotWritten) {
-  for (auto [fixture, kind] : {std::pair{"chain.txt", 5}, std::pair{"gtuser.bbs", 9}}) {
+  for (auto [fixture, kind] : {std::pair{"chain.txt", DropKind::kChainTxt}, std::pair{"gtuser.bbs", DropKind::kGtuserBbs}}) {
     std::string path = dir.Copy(fixture, fixture);
     CallerRecord rec;
     rec.DropFilePath = path;
@@ -149,7 +149,7 @@ TEST_F(DropFiles, ReplacedFileKeepsItsPermissionBits) {
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   CallerRecord rec;
   rec.DropFilePath = path;
-  ReadDropFile(3, rec);
+  ReadDropFile(DropKind::kDoorSys, rec);
   rec.MinutesLeft = 60;
   WriteDropFile(rec);
   struct stat st;
@@ -162,7 +162,7 @@ TEST_F(DropFiles, WriteThatCannotBeDoneIsAnError) {
   CallerRecord rec;
   rec.DropFilePath = dir / "door.sys";
   WriteBytes(rec.DropFilePath, DropFixture("door.sys"));
-  ReadDropFile(3, rec);
+  ReadDropFile(DropKind::kDoorSys, rec);
   rec.DropFilePath = dir / "gone/door.sys";
   EXPECT_THROW(WriteDropFile(rec), PlatformError);
   EXPECT_EQ(Names(), std::vector<std::string>{"door.sys"});
@@ -170,16 +170,16 @@ TEST_F(DropFiles, WriteThatCannotBeDoneIsAnError) {
 
 TEST_F(DropFiles, UnknownKindIsAnError) {
   CallerRecord rec;
-  ExpectError(5, 0, [&] { ReadDropFile(0, rec); });
-  ExpectError(5, 0, [&] { ReadDropFile(11, rec); });
+  ExpectError(5, 0, [&] { ReadDropFile(DropKind::kNone, rec); });
+  ExpectError(5, 0, [&] { ReadDropFile(static_cast<DropKind>(11), rec); });
 }
 
 TEST_F(DropFiles, PcboardSysReadAndWrittenBack) {
   PcboardSet();
   CallerRecord rec;
   rec.DropFilePath = ToUpper(dir / "PCBOARD.SYS");
-  ReadDropFile(1, rec);
-  EXPECT_EQ(rec.DropFileKind, 1);
+  ReadDropFile(DropKind::kPcboardSys, rec);
+  EXPECT_EQ(rec.DropFileKind, DropKind::kPcboardSys);
   EXPECT_EQ(rec.UsersFilePath, dir / "USERS");
   EXPECT_EQ(rec.FullName, "JOHN PUBLIC");
   EXPECT_EQ(rec.City, "SPRINGFIELD IL");
@@ -204,7 +204,7 @@ TEST_F(DropFiles, PcboardDatFromTheEnvironmentAndTheExitRequest) {
   setenv("PCBDAT", (dir / "other.dat").c_str(), 1);
   CallerRecord rec;
   rec.DropFilePath = dir / "PCBOARD.SYS";
-  ReadDropFile(1, rec);
+  ReadDropFile(DropKind::kPcboardSys, rec);
   EXPECT_EQ(rec.SysopExitFlag, "X");
   rec.MinutesLeft = 60;
   WriteDropFile(rec);
@@ -216,8 +216,8 @@ TEST_F(DropFiles, UsersSysReadAndWrittenBack) {
   dir.Copy("users.sys", "USERS.SYS");
   CallerRecord rec;
   rec.DropFilePath = dir / "USERS.SYS";
-  ReadDropFile(2, rec);
-  EXPECT_EQ(rec.DropFileKind, 2);
+  ReadDropFile(DropKind::kUsersSys, rec);
+  EXPECT_EQ(rec.DropFileKind, DropKind::kUsersSys);
   EXPECT_EQ(rec.FullName, "JOHN PUBLIC");
   EXPECT_EQ(rec.FirstName, "JOHN");
   EXPECT_EQ(rec.Password, "SECRET");
@@ -240,7 +240,7 @@ TEST_F(DropFiles, UsersSysOfVersion1499) {
   dir.Copy("users.sys.1499", "USERS.SYS");
   CallerRecord rec;
   rec.DropFilePath = dir / "USERS.SYS";
-  ReadDropFile(2, rec);
+  ReadDropFile(DropKind::kUsersSys, rec);
   EXPECT_EQ(rec.AliasName, "");
   rec.TimeAdjust = 5;
   rec.SecurityLevel = 90;
@@ -281,7 +281,7 @@ TEST_F(DropFiles, PcboardFilesThatCannotBeRead) {
     CallerRecord rec;
     rec.DropFilePath = dir / "PCBOARD.SYS";
     SCOPED_TRACE(c.what);
-    ExpectError(c.number, c.location, [&] { ReadDropFile(1, rec); });
+    ExpectError(c.number, c.location, [&] { ReadDropFile(DropKind::kPcboardSys, rec); });
     EXPECT_EQ(ReadWholeFile(dir / "PCBOARD.SYS"), before);
   }
 }
@@ -294,7 +294,7 @@ TEST_F(DropFiles, NoConnectSpeedEndsTheDoorQuietly) {
   TrapChildResult r = RunTrapChild(dir.path, kNoon, [] {}, [&] {
     CallerRecord rec;
     rec.DropFilePath = dir / "PCBOARD.SYS";
-    ReadDropFile(1, rec);
+    ReadDropFile(DropKind::kPcboardSys, rec);
     EndDoorProgram(7);  // reached only when the reader returned
   });
   EXPECT_EQ(r.exitCode, 0);
@@ -310,7 +310,7 @@ TEST_F(DropFiles, UsersSysWithoutItsPcboardSysEndsTheDoor) {
     TrapChildResult r = RunTrapChild(dir.path, kNoon, [] {}, [&] {
       CallerRecord rec;
       rec.DropFilePath = dir / "USERS.SYS";
-      ReadDropFile(2, rec);
+      ReadDropFile(DropKind::kUsersSys, rec);
       EndDoorProgram(7);
     });
     EXPECT_EQ(r.exitCode, 0);
@@ -323,12 +323,14 @@ TEST_F(DropFiles, UsersSysWithoutItsPcboardSysEndsTheDoor) {
 
 TEST_F(DropFiles, MissingDropFileNamesItsReader) {
   struct {
-    int kind;
+    DropKind kind;
     const char* name;
     int location;
-  } cases[] = {{1, "PCBOARD.SYS", 50}, {3, "DOOR.SYS", 30},     {4, "CALLINFO.BBS", 20}, {5, "CHAIN.TXT", 130},
-               {6, "DORINFO1.DEF", 40}, {7, "SFDOORS.DAT", 120}, {8, "USERINFO.DAT", 75}, {9, "GTUSER.BBS", 45},
-               {10, "TRIBBS.SYS", 73}};
+  } cases[] = {{DropKind::kPcboardSys, "PCBOARD.SYS", 50}, {DropKind::kDoorSys, "DOOR.SYS", 30},
+               {DropKind::kCallinfoBbs, "CALLINFO.BBS", 20}, {DropKind::kChainTxt, "CHAIN.TXT", 130},
+               {DropKind::kDorinfoDef, "DORINFO1.DEF", 40},  {DropKind::kSfdoorsDat, "SFDOORS.DAT", 120},
+               {DropKind::kUserinfoDat, "USERINFO.DAT", 75}, {DropKind::kGtuserBbs, "GTUSER.BBS", 45},
+               {DropKind::kTribbsSys, "TRIBBS.SYS", 73}};
   for (const auto& c : cases) {
     TrapChildResult r = RunTrapChild(dir.path, kNoon, [] {}, [&] {
       CallerRecord rec;
@@ -349,7 +351,7 @@ TEST_F(DropFiles, FailureInsideAReaderIsReportedThroughTheTrap) {
   TrapChildResult r = RunTrapChild(dir.path, kNoon, [] {}, [&] {
     CallerRecord rec;
     rec.DropFilePath = dir / "PCBOARD.SYS";
-    ReadDropFile(1, rec);
+    ReadDropFile(DropKind::kPcboardSys, rec);
     EndDoorProgram(7);
   });
   EXPECT_EQ(r.exitCode, 0);
@@ -361,7 +363,7 @@ TEST_F(DropFiles, UsersSysThatCannotBeRead) {
   PcboardSet();
   CallerRecord rec;
   rec.DropFilePath = dir / "USERS.SYS";
-  ExpectError(53, 55, [&] { ReadDropFile(2, rec); });
+  ExpectError(53, 55, [&] { ReadDropFile(DropKind::kUsersSys, rec); });
   WriteBytes(dir / "USERS.SYS", DropFixture("users.sys").substr(0, 280));
-  ExpectError(62, 55, [&] { ReadDropFile(2, rec); });
+  ExpectError(62, 55, [&] { ReadDropFile(DropKind::kUsersSys, rec); });
 }

@@ -12,9 +12,9 @@ namespace {
 
 constexpr int kLoc = 50;
 
-CallerRecord PcbSys(const std::string& bytes, int kind) {
+CallerRecord PcbSys(const std::string& bytes, DropKind kind) {
   CallerRecord rec;
-  rec.DropFileKind = static_cast<int16_t>(kind);
+  rec.DropFileKind = kind;
   EXPECT_TRUE(ParsePcbSys(bytes, kind, kLoc, rec));
   return rec;
 }
@@ -31,7 +31,7 @@ std::string PcboardDat(int count, const std::string& line29, const std::string& 
 }  // namespace
 
 TEST(PcboardSys, ReadsEveryFieldForKindOne) {
-  CallerRecord r = PcbSys(DropFixture("pcboard.sys"), 1);
+  CallerRecord r = PcbSys(DropFixture("pcboard.sys"), DropKind::kPcboardSys);
   EXPECT_TRUE(r.LocalScreenOn);
   EXPECT_EQ(r.PrinterOn, 0);
   EXPECT_EQ(r.PageBellOn, -1);
@@ -61,7 +61,7 @@ TEST(PcboardSys, ReadsEveryFieldForKindOne) {
 }
 
 TEST(PcboardSys, KindTwoLeavesWhatUsersSysGives) {
-  CallerRecord r = PcbSys(DropFixture("pcboard.sys"), 2);
+  CallerRecord r = PcbSys(DropFixture("pcboard.sys"), DropKind::kUsersSys);
   EXPECT_EQ(r.Password, "");
   EXPECT_EQ(r.MinutesUsed, 0);
   EXPECT_EQ(r.LanguageText, "");
@@ -73,7 +73,7 @@ TEST(PcboardSys, KindTwoLeavesWhatUsersSysGives) {
 TEST(PcboardSys, GraphicsOtherThanYIsNo) {
   std::string bytes = DropFixture("pcboard.sys");
   bytes[11] = '7';
-  CallerRecord r = PcbSys(bytes, 1);
+  CallerRecord r = PcbSys(bytes, DropKind::kPcboardSys);
   EXPECT_EQ(r.GraphicsText, "N");
   EXPECT_FALSE(r.ColorOn);
   EXPECT_EQ(UpdatePcbSys(r)[11], 'N');
@@ -82,14 +82,14 @@ TEST(PcboardSys, GraphicsOtherThanYIsNo) {
 TEST(PcboardSys, ConnectSpeedUpperCasedAndEmptyMeansNoCaller) {
   std::string bytes = DropFixture("pcboard.sys");
   bytes.replace(18, 5, "loc  ");
-  EXPECT_EQ(PcbSys(bytes, 1).BaudRate, "LOC");
+  EXPECT_EQ(PcbSys(bytes, DropKind::kPcboardSys).BaudRate, "LOC");
   bytes.replace(18, 5, "     ");
   CallerRecord rec;
-  EXPECT_FALSE(ParsePcbSys(bytes, 1, kLoc, rec));
+  EXPECT_FALSE(ParsePcbSys(bytes, DropKind::kPcboardSys, kLoc, rec));
 }
 
 TEST(PcboardSys, WrittenBackWithTheChangedFields) {
-  CallerRecord r = PcbSys(DropFixture("pcboard.sys"), 1);
+  CallerRecord r = PcbSys(DropFixture("pcboard.sys"), DropKind::kPcboardSys);
   r.LocalScreenOn = false;
   r.PrinterOn = -1;
   r.MinutesUsed = 20;
@@ -98,7 +98,7 @@ TEST(PcboardSys, WrittenBackWithTheChangedFields) {
 }
 
 TEST(PcboardSys, FlagsExitRequestAndKilobytes) {
-  CallerRecord r = PcbSys(DropFixture("pcboard.sys"), 1);
+  CallerRecord r = PcbSys(DropFixture("pcboard.sys"), DropKind::kPcboardSys);
   r.MinutesLeft = 60;
   std::string out = UpdatePcbSys(r);
   EXPECT_EQ(out.substr(0, 9), "-1 0-1 0 ");  // as read, the blank sysop flag still a blank
@@ -112,15 +112,15 @@ TEST(PcboardSys, FlagsExitRequestAndKilobytes) {
   EXPECT_EQ(out.substr(63, 2), std::string("\x28\x00", 2));
   r.LanguageText = " FR";
   EXPECT_EQ(UpdatePcbSys(r).substr(80, 4), "FR  ");
-  r.DropFileKind = 2;
+  r.DropFileKind = DropKind::kUsersSys;
   EXPECT_EQ(UpdatePcbSys(r).substr(80, 4), "SPA ");
 }
 
 TEST(PcboardSys, ShortRecordIsAnError) {
   std::string bytes = DropFixture("pcboard.sys").substr(0, 127);
   CallerRecord rec;
-  ExpectError(62, kLoc, [&] { ParsePcbSys(bytes, 1, kLoc, rec); });
-  ExpectError(62, kLoc, [&] { ParsePcbSys("", 1, kLoc, rec); });
+  ExpectError(62, kLoc, [&] { ParsePcbSys(bytes, DropKind::kPcboardSys, kLoc, rec); });
+  ExpectError(62, kLoc, [&] { ParsePcbSys("", DropKind::kPcboardSys, kLoc, rec); });
 }
 
 TEST(PcboardDat, UserFileAndExitRequest) {
@@ -148,7 +148,7 @@ TEST(PcboardDat, FewerThan119LinesIsAnError) {
 
 TEST(PcboardUser, ReadsTheFieldsForKindOne) {
   CallerRecord r;
-  ParsePcbUser(UserRecord(2), 1, 52, r);
+  ParsePcbUser(UserRecord(2), DropKind::kPcboardSys, 52, r);
   EXPECT_EQ(r.City, "SPRINGFIELD IL");
   EXPECT_EQ(r.DataPhone, "217-555-3434");
   EXPECT_EQ(r.HomePhone, "217-555-1212");
@@ -168,7 +168,7 @@ TEST(PcboardUser, ReadsTheFieldsForKindOne) {
 
 TEST(PcboardUser, KindTwoReadsOnlyTheDates) {
   CallerRecord r;
-  ParsePcbUser(UserRecord(2), 2, 52, r);
+  ParsePcbUser(UserRecord(2), DropKind::kUsersSys, 52, r);
   EXPECT_EQ(r.LastCallDate, "12-21-93");
   EXPECT_EQ(r.LastScanDate, "931220");
   EXPECT_EQ(r.ExpirationDate, "930301");
@@ -179,7 +179,7 @@ TEST(PcboardUser, KindTwoReadsOnlyTheDates) {
 
 TEST(PcboardUser, WrittenBackWithTheNewLevel) {
   CallerRecord r;
-  ParsePcbUser(UserRecord(2), 1, 52, r);
+  ParsePcbUser(UserRecord(2), DropKind::kPcboardSys, 52, r);
   r.SecurityLevel = 60;
   EXPECT_EQ(UpdatePcbUser(r), DropFixture("users.out").substr(400, 400));
 }
@@ -188,7 +188,7 @@ TEST(PcboardUser, DatesAndOneByteFields) {
   std::string bytes = UserRecord(2);
   bytes.replace(87, 6, "      ");
   CallerRecord r;
-  ParsePcbUser(bytes, 1, 52, r);
+  ParsePcbUser(bytes, DropKind::kPcboardSys, 52, r);
   EXPECT_EQ(r.LastCallDate, "");
   EXPECT_EQ(UpdatePcbUser(r), bytes);  // a blank date stays blank
 
@@ -207,7 +207,7 @@ TEST(PcboardUser, DatesAndOneByteFields) {
 
 TEST(PcboardUser, ShortRecordIsAnError) {
   CallerRecord r;
-  ExpectError(62, 52, [&] { ParsePcbUser(UserRecord(2).substr(0, 399), 1, 52, r); });
+  ExpectError(62, 52, [&] { ParsePcbUser(UserRecord(2).substr(0, 399), DropKind::kPcboardSys, 52, r); });
 }
 
 TEST(UsersSys, VersionDecidesTheRecordLength) {
@@ -303,7 +303,7 @@ TEST(PcboardRecords, ArbitraryBytesGiveARecordOrError62) {
     std::string bytes(random() % 600, ' ');
     for (char& c : bytes) c = static_cast<char>(random());
     CallerRecord r;
-    r.DropFileKind = static_cast<int16_t>(1 + random() % 2);
+    r.DropFileKind = random() % 2 == 0 ? DropKind::kPcboardSys : DropKind::kUsersSys;
     try {
       if (ParsePcbSys(bytes, r.DropFileKind, kLoc, r)) {
         EXPECT_EQ(UpdatePcbSys(r).size(), 128u);

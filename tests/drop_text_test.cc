@@ -43,7 +43,7 @@ std::vector<std::string> LinesOf(const std::string& bytes) { return SplitLines(b
 
 TEST(DoorSys, ReadsEveryLine) {
   CallerRecord r = Door(DropFixture("door.sys"));
-  EXPECT_EQ(r.DropFileKind, 3);
+  EXPECT_EQ(r.DropFileKind, DropKind::kDoorSys);
   EXPECT_EQ(r.ComPortText, "COM2:");
   EXPECT_EQ(r.ComPort, 2);
   EXPECT_EQ(r.BaudRate, "19200");
@@ -252,7 +252,7 @@ CallerRecord Callinfo(const std::string& bytes) {
 
 TEST(CallinfoBbs, ReadsTheLinesTheDoorUses) {
   CallerRecord r = Callinfo(DropFixture("callinfo.bbs"));
-  EXPECT_EQ(r.DropFileKind, 4);
+  EXPECT_EQ(r.DropFileKind, DropKind::kCallinfoBbs);
   EXPECT_EQ(r.FullName, "JOHN PUBLIC");
   EXPECT_EQ(r.BaudRate, "9600");
   EXPECT_EQ(r.SecurityLevel, 50);
@@ -336,7 +336,7 @@ TEST(CallinfoBbs, WrittenBackWithTheChangedValues) {
 TEST(UserinfoDat, ReadsOverWhatDoorSysGave) {
   CallerRecord r = Door(DropFixture("door.sys"));
   ParseUserinfoDat(DropFixture("userinfo.dat"), r);
-  EXPECT_EQ(r.DropFileKind, 8);
+  EXPECT_EQ(r.DropFileKind, DropKind::kUserinfoDat);
   EXPECT_EQ(r.BaudRate, "14400");
   EXPECT_EQ(r.CallinfoLine27, "1");
   EXPECT_EQ(r.ErrorCorrecting, 1);
@@ -376,7 +376,7 @@ CallerRecord Sfdoors(const std::string& bytes) {
 
 TEST(SfdoorsDat, ReadsTheLinesTheDoorUses) {
   CallerRecord r = Sfdoors(DropFixture("sfdoors.dat"));
-  EXPECT_EQ(r.DropFileKind, 7);
+  EXPECT_EQ(r.DropFileKind, DropKind::kSfdoorsDat);
   EXPECT_EQ(r.UserRecordNumber, 17);
   EXPECT_EQ(r.FullName, "JOHN PUBLIC");
   EXPECT_EQ(r.FirstName, "JOHN");
@@ -439,7 +439,7 @@ TEST(SfdoorsDat, WrittenBackWithTheChangedValues) {
 TEST(ChainTxt, ReadsTheLinesTheDoorUses) {
   CallerRecord r;
   ParseChainTxt(DropFixture("chain.txt"), r);
-  EXPECT_EQ(r.DropFileKind, 5);
+  EXPECT_EQ(r.DropFileKind, DropKind::kChainTxt);
   EXPECT_EQ(r.UserRecordNumber, 17);
   EXPECT_EQ(r.AliasName, "JQP");
   EXPECT_EQ(r.FullName, "John Q Public");
@@ -488,7 +488,7 @@ CallerRecord Dorinfo(const std::string& bytes, const std::string& path = "/BBS/N
 
 TEST(DorinfoDef, ReadsTheLinesTheDoorUses) {
   CallerRecord r = Dorinfo(DropFixture("dorinfo1.def"));
-  EXPECT_EQ(r.DropFileKind, 6);
+  EXPECT_EQ(r.DropFileKind, DropKind::kDorinfoDef);
   EXPECT_EQ(r.DropBbsName, "The Brindle BBS");
   EXPECT_EQ(r.DorinfoSysopFirst, "SAM");
   EXPECT_EQ(r.DorinfoSysopLast, "SYSOP");
@@ -578,7 +578,7 @@ CallerRecord Gtuser(const std::string& bytes) {
 
 TEST(GtuserBbs, ReadsTheFields) {
   CallerRecord r = Gtuser(DropFixture("gtuser.bbs"));
-  EXPECT_EQ(r.DropFileKind, 9);
+  EXPECT_EQ(r.DropFileKind, DropKind::kGtuserBbs);
   EXPECT_EQ(r.SecurityLevel, 52);
   EXPECT_EQ(r.FirstName, "JOHN");
   EXPECT_EQ(r.LastName, "PUBLIC");
@@ -648,7 +648,7 @@ CallerRecord Tribbs(const std::string& bytes) {
 
 TEST(TribbsSys, ReadsUntrimmedLines) {
   CallerRecord r = Tribbs(DropFixture("tribbs.sys"));
-  EXPECT_EQ(r.DropFileKind, 10);
+  EXPECT_EQ(r.DropFileKind, DropKind::kTribbsSys);
   EXPECT_EQ(r.UserRecordNumber, 17);
   EXPECT_EQ(r.FullName, "John Q Public");
   EXPECT_EQ(r.FirstName, "John");

@@ -37,7 +37,7 @@ class StatusLine : public ::testing::Test {
     c.BaudRate = "2400";
     c.ErrorCorrecting = -1;
     c.FullName = "John Smith";
-    c.DropFileKind = 3;
+    c.DropFileKind = DropKind::kDoorSys;
     c.LogonTime = "10:00";
     c.LogonMinute = 600;
     c.EntryMinutesLeft = 60;
@@ -201,7 +201,7 @@ TEST_F(StatusLine, SysopExitFlagForPcboardKinds) {
   gDoor.Caller.SysopExitFlag = "X";
   DrawStatusLine();
   EXPECT_EQ(Row(24)[73], ' ');
-  for (int16_t kind : {1, 2}) {
+  for (DropKind kind : {DropKind::kPcboardSys, DropKind::kUsersSys}) {
     gDoor.Caller.DropFileKind = kind;
     DrawStatusLine();
     EXPECT_EQ(Row(24).substr(73, 6), "X10:00");
@@ -245,7 +245,7 @@ TEST_F(StatusLine, HelpLineLegends) {
   EXPECT_FALSE(gDoor.HelpLineShown);
   EXPECT_EQ(Row(25).substr(59, 9), "HOME=Help");
 
-  gDoor.Caller.DropFileKind = 2;
+  gDoor.Caller.DropFileKind = DropKind::kUsersSys;
   gDoor.Caller.NodeNumber = 12;
   gDoor.Caller.PrinterOn = -1;
   ToggleHelpLine();

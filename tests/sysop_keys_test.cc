@@ -182,25 +182,25 @@ TEST_F(SysopKeys, AnyNonZeroSwitchCountsAsOn) {
 
 TEST_F(SysopKeys, ExitFlagKeysOnPcboardCalls) {
   struct Case {
-    int16_t kind;
+    DropKind kind;
     std::vector<std::string> keys;
     const char* flag;
   } cases[] = {
-      {2, {kAltX}, "X"},
-      {2, {kAltX, kAltX}, ""},
-      {2, {kAltX, kAltN}, "N"},
-      {1, {kAltN, kAltN}, ""},
-      {1, {kAltN, kAltX}, "X"},
-      {3, {kAltX}, ""},
-      {5, {kAltN}, ""},
-      {0, {kAltX, kAltN}, ""},
+      {DropKind::kUsersSys, {kAltX}, "X"},
+      {DropKind::kUsersSys, {kAltX, kAltX}, ""},
+      {DropKind::kUsersSys, {kAltX, kAltN}, "N"},
+      {DropKind::kPcboardSys, {kAltN, kAltN}, ""},
+      {DropKind::kPcboardSys, {kAltN, kAltX}, "X"},
+      {DropKind::kDoorSys, {kAltX}, ""},
+      {DropKind::kChainTxt, {kAltN}, ""},
+      {DropKind::kNone, {kAltX, kAltN}, ""},
   };
   for (const Case& c : cases) {
     gDoor.Caller.DropFileKind = c.kind;
     gDoor.Caller.SysopExitFlag = "";
     for (const std::string& key : c.keys) DispatchSysopKey(key);
-    EXPECT_EQ(gDoor.Caller.SysopExitFlag, c.flag) << "kind " << c.kind;
-    if (c.kind == 1 || c.kind == 2) {
+    EXPECT_EQ(gDoor.Caller.SysopExitFlag, c.flag) << "kind " << KindNumber(c.kind);
+    if (IsPcboardKind(c.kind)) {
       // The status line shows it at once, blinking black on white.
       EXPECT_EQ(LocalRow(24)[73], *c.flag ? *c.flag : ' ');
       if (*c.flag != '\0') {
@@ -211,7 +211,7 @@ TEST_F(SysopKeys, ExitFlagKeysOnPcboardCalls) {
 }
 
 TEST_F(SysopKeys, ExitFlagWithTheLocalScreenOffIsKeptWithoutDrawing) {
-  gDoor.Caller.DropFileKind = 1;
+  gDoor.Caller.DropFileKind = DropKind::kPcboardSys;
   DispatchSysopKey(kF9);
   Cells blank = LocalCells();
   DispatchSysopKey(kAltX);
@@ -302,7 +302,7 @@ TEST_F(SysopKeys, EscOutsideAChatDoesNotEndTheAnswer) {
 // The caller's line never reaches the sysop's commands: the same bytes are only typing.
 TEST_F(SysopKeys, CallerSendingFunctionKeyBytesOnlyTypes) {
   line.incoming = kUp + kF10 + kF8 + kF5 + kAltX + "\x1b[A\x1bOP\r";
-  gDoor.Caller.DropFileKind = 1;
+  gDoor.Caller.DropFileKind = DropKind::kPcboardSys;
   ReadInput(0, 0, 10, 0, 1, "", 11, 0, 5, 1, 1);
   EXPECT_EQ(gDoor.InputText, "HDB?-[AOP");
   EXPECT_EQ(gDoor.Caller.TimeAdjust, 0);

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CallerRecord rec;
   ParseCallinfoBbs(bytes, rec);
-  FUZZ_CHECK(rec.DropFileKind == 4);
+  FUZZ_CHECK(rec.DropFileKind == DropKind::kCallinfoBbs);
   FUZZ_CHECK(rec.NodeNumber >= 1);
   FUZZ_CHECK(rec.ComPort >= 0 && rec.ComPort <= 15);
   CheckStatusLine(rec);

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CallerRecord rec;
   ParseChainTxt(bytes, rec);
-  FUZZ_CHECK(rec.DropFileKind == 5 && rec.NodeNumber == 1);
+  FUZZ_CHECK(rec.DropFileKind == DropKind::kChainTxt && rec.NodeNumber == 1);
   CheckStatusLine(rec);
   return 0;
 }

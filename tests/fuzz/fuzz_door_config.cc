@@ -53,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string expected = ToUpper(Trim(lines[0]));
   if (expected.find('%') == std::string::npos) FUZZ_CHECK(rec.DropFilePath == expected);
 
-  int kind = DropFileKindOf(rec.DropFilePath);
+  int kind = KindNumber(DropFileKindOf(rec.DropFilePath));
   FUZZ_CHECK(kind >= 0 && kind <= 10);
-  if (kind == 6) {
+  if (kind == KindNumber(DropKind::kDorinfoDef)) {
     std::string last = rec.DropFilePath.substr(rec.DropFilePath.size() > 12 ? rec.DropFilePath.size() - 12 : 0);
     FUZZ_CHECK(last.find("DORINFO") != std::string::npos);
   } else if (kind != 0) {

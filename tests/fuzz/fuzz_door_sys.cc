@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CallerRecord rec;
   ParseDoorSys(bytes, FuzzNow(), rec);
-  FUZZ_CHECK(rec.DropFileKind == 3);
+  FUZZ_CHECK(rec.DropFileKind == DropKind::kDoorSys);
   FUZZ_CHECK(rec.ComPort >= 0 && rec.ComPort <= 15);
   FUZZ_CHECK(!rec.LogonTime.empty());
   CheckStatusLine(rec);

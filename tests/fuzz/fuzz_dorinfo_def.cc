@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CallerRecord rec;
   rec.DropFilePath = "/bbs/node3/DORINFO3.DEF";
   ParseDorinfoDef(bytes, FuzzNow(), rec);
-  FUZZ_CHECK(rec.DropFileKind == 6);
+  FUZZ_CHECK(rec.DropFileKind == DropKind::kDorinfoDef);
   FUZZ_CHECK(rec.NodeNumber == 3);
   FUZZ_CHECK(rec.ComPort >= 0 && rec.ComPort <= 15);
   CheckStatusLine(rec);

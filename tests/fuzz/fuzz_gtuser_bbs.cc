@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK((e.number == 5 || e.number == 62) && e.location == kGtuserLocation);
     return 0;
   }
-  FUZZ_CHECK(rec.DropFileKind == 9);
+  FUZZ_CHECK(rec.DropFileKind == DropKind::kGtuserBbs);
   FUZZ_CHECK(rec.SecurityLevel >= 1 && rec.SecurityLevel <= 63);
   CheckStatusLine(rec);
   return 0;

@@ -1,6 +1,6 @@
 // The PCBoard drop files read and written back through the files, as at the start and end
 // of a call: PCBOARD.SYS, PCBOARD.DAT naming the BBS user file, the caller's record in it
-// and (kind 2) USERS.SYS, in the target's own folder. A short or missing record is
+// and (a USERS.SYS call) USERS.SYS, in the target's own folder. A short or missing record is
 // refused with toolkit error 62 or 63; a call read writes back only the caller's record
 // of the user file and the start of the other two, and what it wrote reads again.
 
@@ -32,14 +32,14 @@ std::string Content(const std::string& path) {
 
 // The files of a kind-`kind` call; false when the BBS has no caller (no connect speed),
 // which ends the door without reading further.
-bool PutCallFiles(int kind, std::string& pcbSys, const std::string& usersSys, const std::string& users,
+bool PutCallFiles(DropKind kind, std::string& pcbSys, const std::string& usersSys, const std::string& users,
                   CallerRecord& rec) {
-  if (kind == 2 && pcbSys.size() < kPcbSysSize) pcbSys.resize(kPcbSysSize, ' ');
+  if (kind == DropKind::kUsersSys && pcbSys.size() < kPcbSysSize) pcbSys.resize(kPcbSysSize, ' ');
   if (pcbSys.size() >= kPcbSysSize && Trim(pcbSys.substr(18, 5)).empty()) return false;
   rec = CallerRecord();
   std::string sys = PutWorkFile("PCBOARD.SYS", pcbSys);
   PutWorkFile("USERS", users);
-  rec.DropFilePath = kind == 1 ? sys : PutWorkFile("USERS.SYS", usersSys);
+  rec.DropFilePath = kind == DropKind::kPcboardSys ? sys : PutWorkFile("USERS.SYS", usersSys);
   return true;
 }
 
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  int kind = in.ConsumeBool() ? 2 : 1;
+  DropKind kind = in.ConsumeBool() ? DropKind::kUsersSys : DropKind::kPcboardSys;
   std::string pcbSys = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 200));
   std::string usersSys = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 320));
   std::string users = in.ConsumeRemainingBytesAsString();
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string sysAfter = Content(FuzzWorkDir() + "/PCBOARD.SYS");
   FUZZ_CHECK(sysAfter.size() == pcbSys.size());
   FUZZ_CHECK(sysAfter.compare(kPcbSysSize, std::string::npos, pcbSys, kPcbSysSize) == 0);
-  if (kind == 2) {
+  if (kind == DropKind::kUsersSys) {
     std::string usersSysAfter = Content(rec.DropFilePath);
     FUZZ_CHECK(usersSysAfter.size() == usersSys.size());
     size_t recordSize = rec.UsersSysVersion >= 1500 ? kUsersSysLongSize : kUsersSysShortSize;

@@ -1,4 +1,4 @@
-// PCBOARD.SYS, 128 bytes, read as kind 1 (PCBOARD.SYS alone) and kind 2 (with USERS.SYS).
+// PCBOARD.SYS, 128 bytes, read as PCBOARD.SYS alone and as the one beside USERS.SYS.
 // A short record is refused with toolkit error 62; a record read is shown on the status
 // line and written back with every byte the door does not write as it was, and the
 // fields read and written back unchanged.
@@ -14,9 +14,9 @@
 
 namespace {
 
-void ReadAs(std::string_view bytes, int kind) {
+void ReadAs(std::string_view bytes, DropKind kind) {
   CallerRecord rec;
-  rec.DropFileKind = static_cast<int16_t>(kind);
+  rec.DropFileKind = kind;
   try {
     if (!ParsePcbSys(bytes, kind, kPcboardSysLocation, rec)) return;  // no caller
   } catch (const ToolkitError& e) {
@@ -29,7 +29,7 @@ void ReadAs(std::string_view bytes, int kind) {
   std::string out = UpdatePcbSys(rec);
   std::vector<ByteRange> written = {{0, 8}, {11, 12}, {54, 55}, {63, 64}, {109, 110}};
   std::vector<ByteRange> same = {{12, 12}, {63, 64}};
-  if (kind == 1) {
+  if (kind == DropKind::kPcboardSys) {
     written.push_back({80, 83});
     same.push_back({54, 55});
   }
@@ -44,7 +44,7 @@ void ReadAs(std::string_view bytes, int kind) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  ReadAs(bytes, 1);
-  ReadAs(bytes, 2);
+  ReadAs(bytes, DropKind::kPcboardSys);
+  ReadAs(bytes, DropKind::kUsersSys);
   return 0;
 }

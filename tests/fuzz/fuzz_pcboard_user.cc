@@ -1,4 +1,4 @@
-// The caller's 400-byte record of the BBS user file, read as kind 1 and kind 2. A short
+// The caller's 400-byte record of the BBS user file, read for both PCBoard kinds. A short
 // record is refused with toolkit error 62; a record read is written back with every byte
 // the door does not write as it was, and the fields read and written back unchanged.
 
@@ -13,9 +13,9 @@
 
 namespace {
 
-void ReadAs(std::string_view bytes, int kind) {
+void ReadAs(std::string_view bytes, DropKind kind) {
   CallerRecord rec;
-  rec.DropFileKind = static_cast<int16_t>(kind);
+  rec.DropFileKind = kind;
   try {
     ParsePcbUser(bytes, kind, kUserFileLocation, rec);
   } catch (const ToolkitError& e) {
@@ -28,7 +28,7 @@ void ReadAs(std::string_view bytes, int kind) {
   std::vector<ByteRange> written = {{25, 48},   {61, 86},   {87, 92},   {98, 99},
                                     {101, 106}, {107, 114}, {123, 152}, {185, 190}};
   std::vector<ByteRange> same = {{101, 106}, {185, 190}};
-  if (kind == 1) {
+  if (kind == DropKind::kPcboardSys) {
     for (ByteRange r : std::vector<ByteRange>{{98, 99}, {107, 114}, {123, 152}}) same.push_back(r);
   }
   CheckRecordKept(bytes, out, kPcbUserSize, written, same);
@@ -38,7 +38,7 @@ void ReadAs(std::string_view bytes, int kind) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  ReadAs(bytes, 1);
-  ReadAs(bytes, 2);
+  ReadAs(bytes, DropKind::kPcboardSys);
+  ReadAs(bytes, DropKind::kUsersSys);
   return 0;
 }

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CallerRecord rec;
   ParseSfdoorsDat(bytes, FuzzNow(), rec);
-  FUZZ_CHECK(rec.DropFileKind == 7);
+  FUZZ_CHECK(rec.DropFileKind == DropKind::kSfdoorsDat);
   CheckStatusLine(rec);
   bool line33 = !DropFileLines(bytes, 33, true)[32].empty();
   CheckWrittenBack(bytes, FormatSfdoorsDat(rec), line33 ? 33 : 32, true,

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CallerRecord rec;
   ParseTribbsSys(bytes, FuzzNow(), rec);
-  FUZZ_CHECK(rec.DropFileKind == 10);
+  FUZZ_CHECK(rec.DropFileKind == DropKind::kTribbsSys);
   CheckStatusLine(rec);
   std::string written = FormatTribbsSys(rec);
   CheckWrittenBack(bytes, written, 18, false, {2, 3, 8, 9, 10, 15, 17});

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CallerRecord rec;
   ParseUserinfoDat(bytes, rec);
-  FUZZ_CHECK(rec.DropFileKind == 8);
+  FUZZ_CHECK(rec.DropFileKind == DropKind::kUserinfoDat);
   CheckStatusLine(rec);
   CheckWrittenBack(bytes, FormatUserinfoDat(rec), 19, true, {1, 2, 3, 4, 6, 7, 9, 12, 14, 15, 16, 19});
   return 0;

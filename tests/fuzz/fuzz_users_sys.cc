@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CallerRecord rec;
-  rec.DropFileKind = 2;
+  rec.DropFileKind = DropKind::kUsersSys;
   try {
     ParseUsersSys(bytes, kUsersSysLocation, rec);
   } catch (const ToolkitError& e) {
