@@ -57,6 +57,13 @@ void DeskStartPlain(std::istream& in, std::ostream& out) {
   gDesk.out = &out;
 }
 
+void DeskStartSilent() {
+  // Streams without a buffer: writes go nowhere, reads fail.
+  static std::istream nothingIn(nullptr);
+  static std::ostream nowhere(nullptr);
+  DeskStartPlain(nothingIn, nowhere);
+}
+
 void DeskStop() {
   DeskColor(kGrey, kBlack);
   if (gDesk.terminal) {

@@ -20,6 +20,9 @@ struct InputEnded {};
 void DeskStart();
 // Plain mode over the given streams (tests).
 void DeskStartPlain(std::istream& in, std::ostream& out);
+// No console (the commands for events): nothing is shown, and a question throws
+// InputEnded at once, as at the end of a script.
+void DeskStartSilent();
 // Restores the terminal (colour 7 on 0 first); safe to call more than once.
 void DeskStop();
 bool DeskOnTerminal();

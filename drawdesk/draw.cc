@@ -112,7 +112,11 @@ bool RecordWinners(const RaffleConfig& config, const std::string& date, int64_t 
     DeskColor(kGrey, kBlack);
     return false;
   }
-  Winners winners = ReadTempWinners();
+  RecordDrawnWinners(config, ReadTempWinners(), date);
+  return true;
+}
+
+void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, const std::string& date) {
   WinnerNames names = NamesOf(winners);
   // Every new content is written aside first and the log appended last, so that a bad
   // path, a full disk or a read-only folder stops the draw with the round as it was.
@@ -130,7 +134,10 @@ bool RecordWinners(const RaffleConfig& config, const std::string& date, int64_t 
   AppendToLog(DrawLogBlock(names, config.prizeCount, date));
   DeskPrintLine("Erasing the PLAYERS.DAT file....");
   CommitDataFileChanges(changes);
-  return true;
+}
+
+Winners DrawnWinners(const std::vector<TicketLine>& tickets, const DrawTriple& drawn) {
+  return {tickets[drawn.first], tickets[drawn.second], tickets[drawn.third]};
 }
 
 void FindWinners() {
@@ -160,10 +167,7 @@ void FindWinners() {
   DeskPrintLine("Finding the winners!");
   DeskShow();
 
-  DrawTriple drawn = DrawWinners(pool);
-  ReplaceDataFile(kTempWinnersFile, TicketLineText(sold[drawn.first]) +
-                                        TicketLineText(sold[drawn.second]) +
-                                        TicketLineText(sold[drawn.third]));
+  ReplaceDataFile(kTempWinnersFile, WinnersText(DrawnWinners(sold, DrawWinners(pool))));
   pool = {};
   sold = {};
   Winners winners = ReadTempWinners();

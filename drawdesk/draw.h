@@ -33,6 +33,13 @@ Winners ReadTempWinners(const std::string& file = kTempWinnersFile);
 // the winners were drawn: when a caller has saved tickets since, nothing is recorded and
 // the answer is false (after a message).
 bool RecordWinners(const RaffleConfig& config, const std::string& date, int64_t soldSizeDrawn);
+// The same recording of `winners`, for a caller that already holds the round's lock (and
+// so knows sold.dat is as the draw read it); prints the messages from "Resetting sold
+// ticket file....". Throws like RecordWinners, with every file as it was.
+void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, const std::string& date);
+
+// The winners a draw picked: the three records of `tickets` that `drawn` names.
+Winners DrawnWinners(const std::vector<TicketLine>& tickets, const DrawTriple& drawn);
 
 // Main-menu answer 1.
 void FindWinners();

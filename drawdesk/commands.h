@@ -1,0 +1,59 @@
+// drawdesk's commands for events (a BBS's event, cron): draw, reset and status, run in the
+// working directory without a question, each under the round's lock (so a door's save
+// never falls between what they read and what they write). They print plain lines of
+// "key: value" on standard output, one value a line, always in this order:
+//
+//   draw     tickets sold: N           the tickets the winners were drawn from
+//            winner 1: NAME            then ticket 1: CODE, winner 2, ticket 2,
+//            ticket 1: CODE            winner 3, ticket 3 (all three places, whatever
+//            ...                       the number of prizes)
+//   status   tickets in the round: N   sysop.cfg's total
+//            tickets sold: N           the tickets of sold.dat
+//            tickets left: N           tickleft.dat
+//            players: N                the records of players.dat
+//            lock date: MM-DD-YYYY     sysop.cfg's lock date as written
+//            locked: yes | no          whether the door is locked today
+//            winner 1: NAME ...        winner.dat, as for draw
+//   reset    nothing
+//
+// Ticket numbers are in their written form (500, 2.5); names and codes as stored.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "common/ticket_count.h"
+#include "common/winners_file.h"
+#include "drawdesk/command_line.h"
+
+struct CommandStreams {
+  std::ostream& out;  // the printed lines
+  std::ostream& err;  // why a draw was refused
+};
+
+// Runs kDraw, kReset or kStatus. Returns the exit code: 0 done, 2 a draw refused because
+// sold.dat holds no three tickets of three different callers with three different codes
+// (the reason on `err`, nothing changed). A file missing, malformed or not writable
+// throws DataFileError or PlatformError, every file of the round left as it was.
+int RunDeskCommand(DeskAction action, const CommandStreams& streams);
+
+// Makes `dir` the working directory; PlatformError naming it and the reason otherwise.
+void EnterDoorDirectory(const std::string& dir);
+
+std::string DrawReportText(int64_t ticketsSold, const Winners& winners);
+
+struct RoundState {
+  TicketCount totalTickets = 0;
+  int64_t ticketsSold = 0;
+  TicketCount ticketsLeft = 0;
+  int64_t players = 0;
+  std::string lockDate;
+  bool locked = false;
+  Winners winners;
+};
+// Reads the round's files as they stand (the caller holds the lock). DataFileError when
+// sysop.cfg, tickleft.dat, sold.dat or winner.dat is missing or malformed, or the lock
+// date is not a date; a missing players.dat is a round without players.
+RoundState ReadRoundState(const std::string& today);
+std::string RoundStateText(const RoundState& state);
