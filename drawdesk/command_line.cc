@@ -58,6 +58,12 @@ bool IsCommand(const std::string& word, DeskAction& action) {
   return true;
 }
 
+DeskCommand Only(DeskAction action) {
+  DeskCommand command;
+  command.action = action;
+  return command;
+}
+
 }  // namespace
 
 DeskCommand ParseDeskCommand(const std::vector<std::string>& words) {
@@ -80,8 +86,8 @@ DeskCommand ParseDeskCommand(const std::vector<std::string>& words) {
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     DeskAction action;
-    if (word == "-h" || word == "--help") return {.action = DeskAction::kHelp};
-    if (word == "--version") return {.action = DeskAction::kVersion};
+    if (word == "-h" || word == "--help") return Only(DeskAction::kHelp);
+    if (word == "--version") return Only(DeskAction::kVersion);
     if (word == "--dir") {
       if (i + 1 == words.size()) {
         fault("--dir needs a directory");
@@ -103,7 +109,11 @@ DeskCommand ParseDeskCommand(const std::vector<std::string>& words) {
       fault("unknown command '" + word + "'");
     }
   }
-  if (!error.empty()) return {.action = DeskAction::kUsageError, .error = error};
+  if (!error.empty()) {
+    DeskCommand wrong = Only(DeskAction::kUsageError);
+    wrong.error = error;
+    return wrong;
+  }
   return command;
 }
 
