@@ -2,54 +2,8 @@
 
 import pytest
 
-from drawdesk_harness import DATE, crlf, files, printed_winners, run, sold_dat, sysop_cfg
-
-ESC = "\x1b"
-LINE = b"\xc4".decode("cp437") * 42  # code 196, the PC horizontal line
-
-
-def color_bulletin(names, prizes):
-    rows = [ESC + "[40m" + ESC + "[2J",
-            ESC + "[2H" + ESC + "[4C" + ESC + "[0;1;36mBrindle Raffle's Winner Listing for " + DATE,
-            ESC + "[3H    " + LINE,
-            ESC + "[4H",
-            ESC + "[5H    " + ESC + "[32mThe " + ESC + "[31mWINNERS " + ESC + "[32mfor this round were:",
-            ESC + "[6H" + ESC + "[7H",
-            ESC + "[8H    " + ESC + "[33mFIRST Prize Winner was: " + ESC + "[37m" + names[0],
-            ESC + "[9H"]
-    if prizes >= 2:
-        rows += [ESC + "[10H    " + ESC + "[33mSECOND Prize Winner was: " + ESC + "[37m" + names[1],
-                 ESC + "[11H"]
-    if prizes >= 3:
-        rows += [ESC + "[12H    " + ESC + "[33mTHIRD Prize Winner was: " + ESC + "[37m" + names[2],
-                 ESC + "[13H" + ESC + "[14H"]
-    rows += [ESC + "[15H    " + ESC + "[32mCheck with the SYSOP to claim your prize, and thanks for your",
-             ESC + "[16H    participation in Brindle Raffle!",
-             ESC + "[17H" + ESC + "[0m"]
-    return crlf(*rows)
-
-
-def mono_bulletin(names, prizes):
-    rows = ["", "    Brindle Raffle's Winner Listing for " + DATE, "    " + LINE, "",
-            "    The WINNERS for this round were:", "", "", "    FIRST Prize Winner was: " + names[0], ""]
-    if prizes >= 2:
-        rows.append("    SECOND Prize Winner was: " + names[1])
-    rows.append("")
-    if prizes >= 3:
-        rows.append("    THIRD Prize Winner was: " + names[2])
-    rows += ["", "", "    Check with the SYSOP to claim your prize, and thanks for your",
-             "    participation in Brindle Raffle!", ""]
-    return crlf(*rows)
-
-
-def log_block(names, prizes):
-    rows = ["****  Prizes Winners Were Picked!", "****  DATE: " + DATE, "****  1st: " + names[0]]
-    if prizes >= 2:
-        rows.append("****  2nd: " + names[1])
-    if prizes >= 3:
-        rows.append("****  3rd: " + names[2])
-    return crlf(*rows)
-
+from drawdesk_harness import (color_bulletin, crlf, files, log_block, mono_bulletin, printed_winners, run, sold_dat,
+                              sysop_cfg)
 
 TICKETS = [("ANN LEE", "ABCD1"), ("ANN LEE", "ABCD2"), ("ANN LEE", "EFGH3"), ("BOB", "ABCD1"),
            ("BOB", "XYXY29999"), ("CY", "YYYY0"), ("DEE", "ABCD2"), ("ED", "QRST77")]

@@ -11,7 +11,7 @@ import stat
 
 import pytest
 
-from drawdesk_harness import Session, crlf, printed_winners, sold_dat, sysop_cfg
+from drawdesk_harness import Session, command, command_winners, crlf, printed_winners, sold_dat, sysop_cfg
 from fault_tools import ReadOnly, as_caller, changed, remove_tree, run_drawdesk, shared_dir, size_limited, snapshot
 from visit_harness import Round, enter, quit_visit, take_ticket
 
@@ -186,3 +186,45 @@ def test_ticket_sold_between_the_draw_and_the_recording_is_not_lost(tmp_path):
     assert "sold.dat has changed since the winners were drawn" in s.out, s.out
     assert "Prize winners have been picked" not in s.out
     assert changed(before, snapshot(door.path)) == []
+
+
+def command_as_caller(door, *words):
+    return command(door, *words, wrap=as_caller)
+
+
+@READ_ONLY
+@pytest.mark.parametrize("words", [["draw"], ["reset"]])
+def test_read_only_door_directory_stops_the_commands_changing_nothing(door, files_too, first, words):
+    """The commands of a cron job meet the read-only door directory: exit 1, the file and the
+    reason, every file as it was (the bulletins' own folder stays writable); once it is
+    writable again the same command completes."""
+    before = snapshot(door)
+    with ReadOnly(door, files=files_too):
+        r = command_as_caller(door, *words)
+    failed_with(r, first, "Permission denied")
+    assert r.out == ""
+    assert snapshot(door) == before
+    r = command_as_caller(door, *words)
+    assert (r.rc, r.err) == (0, "")
+    if words == ["reset"]:
+        reset_done(door, r)
+    else:
+        got = snapshot(door)
+        assert got["winner.dat"] == crlf(*('"%s","%s"' % w for w in command_winners(r.out)))
+        assert (got["sold.dat"], got["players.dat"], got["tickleft.dat"]) == (b"", b"", b"500\r\n")
+
+
+def test_status_in_a_read_only_door_directory(door):
+    """A look changes nothing, so a read-only folder is no obstacle while the lock file is
+    there to be taken; with the lock file read-only too, the command says so."""
+    expected = command(door, "status").out
+    assert expected.startswith("tickets in the round: 500\ntickets sold: 5\n")
+    before = snapshot(door)
+    with ReadOnly(door):
+        r = command_as_caller(door, "status")
+    assert (r.rc, r.out, r.err) == (0, expected, "")
+    with ReadOnly(door, files=True):
+        r = command_as_caller(door, "status")
+    failed_with(r, "raffle.lck", "Permission denied")
+    assert r.out == ""
+    assert snapshot(door) == before
