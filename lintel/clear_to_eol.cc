@@ -4,16 +4,20 @@
 #include "platform/console.h"
 #include "platform/serial.h"
 
-void ClearToEol(int row, int col, int bg) {
+void ClearToEol(const EraseOptions& options) {
+  const int row = options.row;
+  const int col = options.col;
   if (row < 1 || row > 23 || col < 1 || col > 80) return;
-  auto [front, back] = BuildColorCodes(15, bg);
+  auto [front, back] = BuildColorCodes(kBrightWhite, options.bg);
   std::string erase = front + back + "\x1b[0K";
-  if (!gDoor.Caller.LocalOnly) PrintText("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
+  if (!gDoor.Caller.LocalOnly) PrintText("", {.fg = kBlack, .row = row, .col = col});
   // No line end after the erase: the last step puts the cursor back anyway, and on row 23
   // a line end would scroll the mirror where the caller's screen does not.
   MirrorPlace(row, col);
   MirrorAnsi(erase);
   if (!gDoor.Caller.LocalOnly) SendText(erase);  // also to callers without ANSI, as the door always has
-  PrintText("", 0, 0, 0, 0, gDoor.CursorRow, gDoor.CursorCol, 0, 0, 0, 0);
+  PrintText("", {.fg = kBlack, .row = gDoor.CursorRow, .col = gDoor.CursorCol});
   ScreenSetCursor(LocalScreen(), gDoor.CursorRow, gDoor.CursorCol);
 }
+
+void ClearToEol(int row, int col, int bg) { ClearToEol({.row = row, .col = col, .bg = bg}); }

@@ -18,22 +18,27 @@ std::string PadFor(const std::string& measured) {
   return std::string(static_cast<size_t>(RoundHalfEven((80.0 - static_cast<double>(length)) / 2)), ' ');
 }
 
-void ShowCentred(const std::string& shown, const std::string& measured, int fg, int newline) {
+// Centred, colour codes on: placed for ANSI callers, led by blanks for the others.
+void ShowCentred(const std::string& shown, const std::string& measured, TextOptions options) {
+  options.colorCodes = true;
   if (gDoor.Caller.AnsiOn) {
-    PrintText(shown, fg, 0, 0, 0, 0, 0, newline, 1, 0, 1);
+    options.center = true;
+    PrintText(shown, options);
   } else {
-    PrintText(PadFor(measured) + shown, fg, 0, 0, 0, 0, 0, newline, 0, 0, 1);
+    PrintText(PadFor(measured) + shown, options);
   }
 }
 
 void Farewell() {
   const CallerRecord& rec = gDoor.Caller;
   NewLines(1);
-  ShowCentred("Thank you for using ^" + gDoor.GameTitle + "^", "Thank you for using " + gDoor.GameTitle, 14, 1);
+  ShowCentred("Thank you for using ^" + gDoor.GameTitle + "^", "Thank you for using " + gDoor.GameTitle,
+              {.fg = kYellow, .newline = true});
   NewLines(1);
   std::string bbs = Trim(rec.BbsName);
-  ShowCentred("Please wait while |" + bbs + "| reloads.", "Please wait while " + bbs + " RELOADS.", 11, 0);
-  PrintText(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ShowCentred("Please wait while |" + bbs + "| reloads.", "Please wait while " + bbs + " RELOADS.",
+              {.fg = kBrightCyan});
+  PrintText(" ", {.fg = kBrightWhite, .newline = true});
 }
 
 }  // namespace

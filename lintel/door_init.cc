@@ -102,9 +102,9 @@ void OpenCallerLine() {
   int status = OpenComm(rec.ComPort, gDoor.IrqNumber, gDoor.UseFossil);
   gDoor.CommOpened = true;
   if (gDoor.UseFossil && status != kFossilStatus) {
-    int bg = 0;
-    ClearScreen(bg);
-    PrintText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 0, 1, 1, 0, 0);
+    ClearScreen();
+    PrintText("Fossil driver not initialized!",
+              {.fg = kBrightRed, .blink = true, .row = 10, .newline = true, .center = true});
     ConsoleRefresh();
     Delay(5);
   }

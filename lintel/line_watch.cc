@@ -50,14 +50,15 @@ void CheckTime(int32_t& lastActivity) {
 
   if (idle > gDoor.KeyboardTimeout) {
     NewLines(2);
-    PrintText(KeyboardTimeoutText(gDoor.KeyboardTimeout), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    PrintText(KeyboardTimeoutText(gDoor.KeyboardTimeout),
+              {.fg = kBrightRed, .bell = true, .newline = true, .center = true});
     ConsoleRefresh();
     Delay(3);
     ExitDoor("Y");
   }
   if (rec.MinutesLeft < 2) {
     NewLines(1);
-    PrintText("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    PrintText("Sorry, but your time has expired!", {.fg = kBrightRed, .bell = true, .newline = true, .center = true});
     ExitDoor("Y");
   }
   ScreenSetCursor(LocalScreen(), gDoor.CursorRow, gDoor.CursorCol);
@@ -70,8 +71,7 @@ void OnCarrierLost() {
   gDoor.Exiting = true;  // the notification is not acted on again while the door ends
   CallerRecord& rec = gDoor.Caller;
   if (rec.LocalScreenOn) {
-    int bg = 0;
-    ClearScreen(bg);
+    ClearScreen();
     PcScreen& s = LocalScreen();
     ScreenSetCursor(s, 10, 20);
     ScreenSetColor(s, kBrightRed, kBlack);

@@ -1,7 +1,10 @@
-// The two pause prompts.
+// The two pause prompts. Both wait without a time limit (the line watch's idle limit still
+// ends the door) and return the key typed: "" for Enter.
 #pragma once
 
-// " Press (ENTER) to Continue " and one key; the key is left in gDoor.InputText.
-void PressEnter();
+#include <string>
+
+// " Press (ENTER) to Continue " and one key.
+std::string PressEnter();
 // The same with "or (E) to Exit", between the pages of a display file.
-void PressEnterOrExit();
+std::string PressEnterOrExit();

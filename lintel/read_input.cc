@@ -71,17 +71,19 @@ void StepBack() {
 
 }  // namespace
 
-void ReadInput(int maxLength, int timeout, int echoFg, int echoBg, int stopAtMax, const std::string& prompt,
-               int promptFg, int promptBg, int promptRow, int promptCol, int echo) {
+std::optional<std::string> ReadInput(const InputOptions& o) {
   DoorState& d = gDoor;
   std::string& answer = d.InputText;
   answer.clear();
+  // Kept beside the answer rather than in a local: the chat and the shell suspend and
+  // resume it with the answer they interrupt.
+  if (!o.lineEnd) d.SkipInputNewLine = true;
   d.LastActivity = SecondsOfDay();
   const int32_t startSecond = d.LastActivity;
   std::vector<std::string> wrapped;
   size_t wrappedLength = 0;
 
-  PrintText(prompt, promptFg, promptBg, 0, 0, promptRow, promptCol, 0, 0, 0, 1);
+  PrintText(o.prompt, {.fg = o.promptFg, .bg = o.promptBg, .row = o.promptRow, .col = o.promptCol, .colorCodes = true});
   // Where the answer begins, after the prompt: the first wrapped line is reopened there.
   const int startCol = d.CursorCol;
   int32_t statusDrawnAt = -1;
@@ -115,7 +117,7 @@ void ReadInput(int maxLength, int timeout, int echoFg, int echoBg, int stopAtMax
         wrappedLength -= answer.size();
         d.CursorCol = static_cast<int16_t>(answer.size() + (wrapped.empty() ? startCol : 1));
         d.CursorRow--;
-        PrintText("", 15, 0, 0, 0, d.CursorRow, d.CursorCol, 0, 0, 0, 0);
+        PrintText("", {.fg = kBrightWhite, .row = d.CursorRow, .col = d.CursorCol});
       }
     } else if (local == "\r" || remote == "\r") {
       break;
@@ -130,11 +132,11 @@ void ReadInput(int maxLength, int timeout, int echoFg, int echoBg, int stopAtMax
       if (!typed.empty()) {
         d.LastActivity = SecondsOfDay();
         d.LiteralEcho = true;
-        bool full = maxLength > 0 && answer.size() + wrappedLength >= static_cast<size_t>(maxLength);
-        if (full && stopAtMax != 1) {
-          PrintText("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);  // the bell on both sides
+        bool full = o.maxLength > 0 && answer.size() + wrappedLength >= static_cast<size_t>(o.maxLength);
+        if (full && !o.stopAtMax) {
+          PrintText("", {.fg = kBrightWhite, .bell = true});  // the bell on both sides
         } else {
-          if (echo == 1) PrintText(typed, echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+          if (o.echo) PrintText(typed, {.fg = o.echoFg, .bg = o.echoBg});
           d.LiteralEcho = false;
           answer += typed;
 
@@ -146,12 +148,13 @@ void ReadInput(int maxLength, int timeout, int echoFg, int echoBg, int stopAtMax
             wrappedLength += blank + 1;
             d.CursorCol = static_cast<int16_t>(d.CursorCol - word.size());
             d.LiteralEcho = true;
-            PrintText(std::string(word.size(), ' '), echoFg, echoBg, 0, 0, d.CursorRow, d.CursorCol, 1, 0, 0, 0);
+            PrintText(std::string(word.size(), ' '),
+                      {.fg = o.echoFg, .bg = o.echoBg, .row = d.CursorRow, .col = d.CursorCol, .newline = true});
             d.LiteralEcho = true;
-            PrintText(word, echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+            PrintText(word, {.fg = o.echoFg, .bg = o.echoBg});
             answer = word;
           }
-          if (maxLength > 0 && answer.size() + wrappedLength >= static_cast<size_t>(maxLength) && stopAtMax == 1) {
+          if (o.maxLength > 0 && answer.size() + wrappedLength >= static_cast<size_t>(o.maxLength) && o.stopAtMax) {
             break;
           }
         }
@@ -162,11 +165,12 @@ void ReadInput(int maxLength, int timeout, int echoFg, int echoBg, int stopAtMax
       d.LastActivity = SecondsOfDay();
       DispatchSysopKey(local);
       // Esc in a chat: the answer is abandoned at once, without a line end.
-      if (answer == "\x1b") return;
+      if (answer == "\x1b") return answer;
     }
-    if (timeout != 0 && SecondsOfDay() - startSecond > std::abs(timeout)) {
+    if (o.timeout != 0 && SecondsOfDay() - startSecond > std::abs(o.timeout)) {
+      // The positional ReadInput's callers find the time-out as this text.
       answer = "-1";
-      return;
+      return std::nullopt;
     }
     if (local.empty() && !remoteArrived) WaitBetweenPasses();
   }
@@ -181,4 +185,20 @@ void ReadInput(int maxLength, int timeout, int echoFg, int echoBg, int stopAtMax
     for (const std::string& line : wrapped) whole += line;
     answer = whole + answer;
   }
+  return answer;
+}
+
+void ReadInput(int maxLength, int timeout, int echoFg, int echoBg, int stopAtMax, const std::string& prompt,
+               int promptFg, int promptBg, int promptRow, int promptCol, int echo) {
+  ReadInput({.maxLength = maxLength,
+             .timeout = timeout,
+             .stopAtMax = stopAtMax == 1,
+             .echo = echo == 1,
+             .echoFg = echoFg,
+             .echoBg = echoBg,
+             .prompt = prompt,
+             .promptFg = promptFg,
+             .promptBg = promptBg,
+             .promptRow = promptRow,
+             .promptCol = promptCol});
 }

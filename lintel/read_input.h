@@ -1,11 +1,36 @@
 // Collecting one answer from the caller or the sysop: the poll loop of the door.
 #pragma once
 
+#include <optional>
 #include <string>
 
-// Collects one answer into gDoor.InputText ("-1" on its own time-out). Runs the line
-// watch on every pass, waits on the line and the keyboard between passes, echoes and
-// edits, word-wraps, and hands local keys to the sysop-key dispatch.
-void ReadInput(int maxLength, int timeout, int echoFg, int echoBg, int stopAtMax,
-               const std::string& prompt, int promptFg, int promptBg, int promptRow, int promptCol,
-               int echo);
+#include "platform/pc_colors.h"
+
+struct InputOptions {
+  int maxLength = 0;       // longest answer; 0 for no limit
+  int timeout = 0;         // seconds from the start of the answer (the sign is ignored); 0 for none
+  bool stopAtMax = false;  // the answer ends once it is maxLength long; otherwise more keys ring the bell
+  bool echo = true;        // typed characters are shown
+  int echoFg = kBrightGreen;
+  int echoBg = kBlack;
+  std::string prompt = "";  // shown first, at (promptRow, promptCol), its colour codes carried out
+  int promptFg = kBrightCyan;
+  int promptBg = kBlack;
+  int promptRow = 0;  // 0 keeps the cursor's row or column
+  int promptCol = 0;
+  bool lineEnd = true;  // a line end once Enter (or the limit) ends the answer
+};
+
+// Collects one answer and returns it, or nullopt on its own time-out. Runs the line watch
+// on every pass (which may end the door), waits on the line and the keyboard between
+// passes, echoes and edits, word-wraps, and hands local keys to the sysop-key dispatch.
+// In a chat the sysop's Esc ends the answer at once as "\x1b". The answer so far is kept
+// in gDoor.InputText meanwhile (the chat and the row-23 line-end rule read it).
+std::optional<std::string> ReadInput(const InputOptions& options = {});
+
+// The positional form the door had before InputOptions, kept for code written against it
+// on other branches: the answer is left in gDoor.InputText ("-1" on the time-out), the
+// flags count when 1, and the line end follows gDoor.SkipInputNewLine.
+[[deprecated("use ReadInput({.maxLength = ...}), which returns the answer")]] void ReadInput(
+    int maxLength, int timeout, int echoFg, int echoBg, int stopAtMax, const std::string& prompt, int promptFg,
+    int promptBg, int promptRow, int promptCol, int echo);

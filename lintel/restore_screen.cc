@@ -23,7 +23,7 @@ CellColors ColorsOf(uint16_t cell) {
 
 // Shown at the current position, literally: a saved picture may hold any byte.
 void Show(const std::string& text, const CellColors& c, bool lineEnd) {
-  PrintText(text, c.fg, c.bg, c.blink ? 1 : 0, 0, 0, 0, lineEnd ? 1 : 0, 0, 0, 0);
+  PrintText(text, {.fg = c.fg, .bg = c.bg, .blink = c.blink, .newline = lineEnd});
 }
 
 }  // namespace
@@ -32,8 +32,7 @@ void Show(const std::string& text, const CellColors& c, bool lineEnd) {
 // one before ends the run, is sent by itself, and the next run starts after it. An empty
 // run is not sent, except for the line end it carries.
 void RestoreScreen(const uint16_t image[2000]) {
-  int bg = 0;
-  ClearScreen(bg);
+  ClearScreen();
   std::string run;
   CellColors previous = ColorsOf(image[0]);
   for (int row = 1; row <= kRestoredRows; ++row) {

@@ -49,10 +49,8 @@ void ShowInPages(const std::vector<std::string>& lines) {
     d.CursorRow++;
     d.CursorCol = 1;
     if (++onPage == kPageLines) {
-      PressEnterOrExit();
-      if (ToUpper(d.InputText) == "E") return;
-      int bg = 0;
-      ClearScreen(bg);
+      if (ToUpper(PressEnterOrExit()) == "E") return;
+      ClearScreen();
       MirrorPlace(d.CursorRow, d.CursorCol);
       onPage = 0;
     }
@@ -61,22 +59,21 @@ void ShowInPages(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void ShowFile(std::string& fileName, int pauseAtEnd, int startMode) {
-  fileName = Trim(fileName);
-  if (!PathExists(fileName)) {
+void ShowFile(const std::string& fileName, const ShowOptions& options) {
+  const std::string name = Trim(fileName);
+  if (!PathExists(name)) {
     NewLines(1);
-    PrintText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    PrintText("File not found!", {.fg = kBrightRed, .bell = true, .newline = true, .center = true});
     ConsoleRefresh();
     Delay(2);
     return;
   }
-  int bg = 0;
-  if (startMode == 1) {
-    ClearScreen(bg);
+  if (options.clearFirst) {
+    ClearScreen();
   } else {
-    PrintText("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    PrintText("", {.fg = kBrightWhite, .row = 1, .col = 1});
   }
-  std::vector<std::string> lines = SplitLines(ReadFile(ResolvePath(fileName)));
+  std::vector<std::string> lines = SplitLines(ReadFile(ResolvePath(name)));
   bool animated = false;
   for (const std::string& line : lines) {
     if (MovesCursor(line)) {
@@ -89,5 +86,10 @@ void ShowFile(std::string& fileName, int pauseAtEnd, int startMode) {
   } else {
     ShowInPages(lines);
   }
-  if (pauseAtEnd == 1) PressEnter();
+  if (options.pauseAtEnd) PressEnter();
+}
+
+void ShowFile(std::string& fileName, int pauseAtEnd, int startMode) {
+  fileName = Trim(fileName);
+  ShowFile(fileName, {.clearFirst = startMode == 1, .pauseAtEnd = pauseAtEnd == 1});
 }

@@ -3,6 +3,18 @@
 
 #include <string>
 
-// Shows the file (name trimmed and written back). pauseAtEnd 1: PressEnter afterwards;
-// startMode 1: clear both screens first, otherwise start at row 1, column 1.
-void ShowFile(std::string& fileName, int pauseAtEnd, int startMode);
+struct ShowOptions {
+  bool clearFirst = false;  // clear both screens first; otherwise start at row 1, column 1
+  bool pauseAtEnd = false;  // PressEnter after the file
+};
+
+// Shows the file named by `fileName` (trimmed), in pages of 21 lines with PressEnterOrExit
+// between them, or whole when it moves the cursor itself. A file that does not exist
+// gives "File not found!" and a two-second wait.
+void ShowFile(const std::string& fileName, const ShowOptions& options = {});
+
+// The positional form the door had before ShowOptions, kept for code written against it
+// on other branches: the name is trimmed in place; each flag counts when 1.
+[[deprecated("use ShowFile(name, {.clearFirst = ..., .pauseAtEnd = ...})")]] void ShowFile(std::string& fileName,
+                                                                                          int pauseAtEnd,
+                                                                                          int startMode);

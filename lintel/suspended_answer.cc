@@ -18,7 +18,7 @@ void ResumeAnswer(const SuspendedAnswer& saved) {
   RestoreScreen(saved.image);
   gDoor.CursorRow = saved.row;
   gDoor.CursorCol = saved.col;
-  PrintText("", 15, 0, 0, 0, saved.row, saved.col, 0, 0, 0, 0);
+  PrintText("", {.fg = kBrightWhite, .row = saved.row, .col = saved.col});
   gDoor.InputText = saved.answer;
   gDoor.SkipInputNewLine = saved.skipNewLine;
 }

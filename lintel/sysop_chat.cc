@@ -1,5 +1,6 @@
 #include "lintel/sysop_chat.h"
 
+#include <optional>
 #include <string>
 
 #include "lintel/caller_values.h"
@@ -20,7 +21,8 @@ constexpr int kMinutesPerDay = 1440;
 const std::string kEscape = "\x1b";
 
 void ShowChatTime(const std::string& what) {
-  PrintText(what + CurrentHourMinute(), 15, 0, 0, 0, gDoor.CursorRow, gDoor.CursorCol, 1, 0, 0, 0);
+  PrintText(what + CurrentHourMinute(),
+            {.fg = kBrightWhite, .row = gDoor.CursorRow, .col = gDoor.CursorCol, .newline = true});
 }
 
 }  // namespace
@@ -38,18 +40,18 @@ void SysopChat() {
   SuspendedAnswer interrupted;
   SuspendAnswer(interrupted);
 
-  int bg = 0;
-  ClearScreen(bg);
+  ClearScreen();
   ShowChatTime("Sysop CHAT active at ");
   int startMinute = MinuteOfDay(Now());
   d.ChatActive = true;
   d.CursorRow = 3;
   d.CursorCol = 1;
-  // Both sides type into one line; only the sysop's Esc ends the chat.
+  // Both sides type into one line, without a limit; only the sysop's Esc ends the chat.
+  std::optional<std::string> line;
   do {
     ScreenSetCursor(LocalScreen(), d.CursorRow, d.CursorCol);
-    ReadInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
-  } while (d.InputText != kEscape);
+    line = ReadInput();
+  } while (line != kEscape);
 
   d.InputText.clear();
   NewLines(2);

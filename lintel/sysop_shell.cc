@@ -27,7 +27,7 @@ void ShellToDos() {
   SuspendAnswer(interrupted);
 
   NewLines(1);
-  PrintText("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  PrintText("Sysop has exited to DOS ...", {.fg = kBrightRed, .newline = true});
   NewLines(1);
 
   ClearWholeLocalScreen();
@@ -38,10 +38,9 @@ void ShellToDos() {
   if (!d.Caller.LocalOnly && CarrierGone()) OnCarrierLost();
 
   d.LastActivity = SecondsOfDay();
-  int bg = 0;
-  ClearScreen(bg);
+  ClearScreen();
   NewLines(2);
-  PrintText("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  PrintText("I'm back. Thanks for waiting!", {.fg = kBrightCyan, .newline = true, .center = true});
   PressEnter();
   ResumeAnswer(interrupted);
 }

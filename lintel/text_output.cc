@@ -103,6 +103,15 @@ void TranslateSpans(std::string& s, std::string& plain, int fg, int bg, bool bli
   }
 }
 
+// The background a clear of the screen uses for `bg`.
+int ClearingBackground(int bg) {
+  if (bg >= 32) return 0;
+  if (bg >= 24) return bg - 24;
+  if (bg >= 16) return bg - 16;
+  if (bg >= 8) return bg - 8;
+  return bg;
+}
+
 bool IsPrefix(char ch) { return ch == '*' || ch == '%'; }
 
 // Sends to the caller unless the call is local.
@@ -135,26 +144,27 @@ void StripColorCodes(std::string& text, int start) {
   }
 }
 
-void PrintText(const std::string& text, int fg, int bg, int blink, int bell, int row, int col, int newline,
-               int center, int caseMode, int codes) {
-  int cursorRow = row != 0 ? row : gDoor.CursorRow;
-  int cursorCol = col != 0 ? col : gDoor.CursorCol;
-  std::string body = caseMode == 1 ? ToUpper(text) : caseMode == -1 ? ToLower(text) : text;
-  std::string s = AttributeSequence(fg, bg) + body;
-  if (blink != 0) ApplyBlink(s, fg);
+void PrintText(const std::string& text, const TextOptions& o) {
+  int cursorRow = o.row != 0 ? o.row : gDoor.CursorRow;
+  int cursorCol = o.col != 0 ? o.col : gDoor.CursorCol;
+  std::string body = o.caseChange == CaseChange::kUpper   ? ToUpper(text)
+                     : o.caseChange == CaseChange::kLower ? ToLower(text)
+                                                          : text;
+  std::string s = AttributeSequence(o.fg, o.bg) + body;
+  if (o.blink) ApplyBlink(s, o.fg);
   std::string plain = body;
-  if (codes != 0) {
+  if (o.colorCodes) {
     size_t star = plain.find('*');
     size_t percent = plain.find('%');
     if (star != std::string::npos || percent != std::string::npos) {
       bool both = star != std::string::npos && percent != std::string::npos;
       StripColorCodes(plain, both ? static_cast<int>(std::min(star, percent)) + 1 : 1);
     }
-    if (!gDoor.LiteralEcho) TranslateSpans(s, plain, fg, bg, blink != 0);
+    if (!gDoor.LiteralEcho) TranslateSpans(s, plain, o.fg, o.bg, o.blink);
   }
   gDoor.CursorRow = static_cast<int16_t>(std::clamp(cursorRow, 1, 23));
   gDoor.CursorCol = static_cast<int16_t>(std::clamp(cursorCol, 1, 80));
-  if (center == 1 && plain.size() < 81) {
+  if (o.center && plain.size() < 81) {
     int n = 80 - static_cast<int>(plain.size());
     gDoor.CursorCol = static_cast<int16_t>(n > 1 ? n / 2 : 1);
   }
@@ -168,23 +178,20 @@ void PrintText(const std::string& text, int fg, int bg, int blink, int bell, int
   MirrorPlace(gDoor.CursorRow, gDoor.CursorCol);
   MirrorAnsi(out);
   PcScreen& screen = LocalScreen();
-  if (bell != 0 && gDoor.Caller.LocalScreenOn) ScreenBell(screen);  // the sysop hears what the caller hears
-  ToCaller(bell != 0 ? out + '\a' : out);
+  if (o.bell && gDoor.Caller.LocalScreenOn) ScreenBell(screen);  // the sysop hears what the caller hears
+  ToCaller(o.bell ? out + '\a' : out);
   gDoor.CursorCol = static_cast<int16_t>(std::min<size_t>(gDoor.CursorCol + plain.size(), 80));
-  if (newline != 0) NewLines(1);
+  if (o.newline) NewLines(1);
   ScreenSetColor(screen, kBrightWhite, kBlack);
   gDoor.LiteralEcho = false;
   SafePoint();
 }
 
-void ClearScreen(int& bg) {
+void ClearScreen(const ClearOptions& options) {
+  int bg = ClearingBackground(options.bg);
   gDoor.CursorRow = 1;
   gDoor.CursorCol = 1;
-  if (bg >= 32) bg = 0;
-  else if (bg >= 24) bg -= 24;
-  else if (bg >= 16) bg -= 16;
-  else if (bg >= 8) bg -= 8;
-  std::string clear = AttributeSequence(15, bg) + "\x1b[2J";
+  std::string clear = AttributeSequence(kBrightWhite, bg) + "\x1b[2J";
   ToCaller(gDoor.Caller.AnsiOn ? clear : "\f");
   MirrorPlace(1, 1);
   if (gDoor.Caller.AnsiOn) {
@@ -209,4 +216,25 @@ void NewLines(int count) {
   }
   gDoor.CursorCol = 1;
   SafePoint();
+}
+
+void PrintText(const std::string& text, int fg, int bg, int blink, int bell, int row, int col, int newline,
+               int center, int caseMode, int codes) {
+  PrintText(text, {.fg = fg,
+                   .bg = bg,
+                   .blink = blink != 0,
+                   .bell = bell != 0,
+                   .row = row,
+                   .col = col,
+                   .newline = newline != 0,
+                   .center = center == 1,
+                   .caseChange = caseMode == 1    ? CaseChange::kUpper
+                                 : caseMode == -1 ? CaseChange::kLower
+                                                  : CaseChange::kNone,
+                   .colorCodes = codes != 0});
+}
+
+void ClearScreen(int& bg) {
+  bg = ClearingBackground(bg);
+  ClearScreen({.bg = bg});
 }

@@ -6,12 +6,27 @@
 #include <string>
 #include <utility>
 
-// Writes `text` at (row, col) (0 keeps the current position) in fg on bg, to the local
-// screen when LocalScreenOn and to the caller unless LocalOnly. blink, bell, newline and
-// codes are on when nonzero; center 1 centres on the 80-column line; caseMode 1 upper,
-// -1 lower. Leaves CursorRow/CursorCol after the text.
-void PrintText(const std::string& text, int fg, int bg, int blink, int bell, int row, int col,
-               int newline, int center, int caseMode, int codes);
+#include "platform/pc_colors.h"
+
+enum class CaseChange { kNone, kUpper, kLower };
+
+// How PrintText shows a text. A row or column of 0 keeps the cursor's.
+struct TextOptions {
+  int fg = kBrightWhite;
+  int bg = kBlack;
+  bool blink = false;
+  bool bell = false;     // rung on the caller's terminal (and the local screen while it mirrors)
+  int row = 0;           // 1-23
+  int col = 0;           // 1-80
+  bool newline = false;  // a line end after the text
+  bool center = false;   // centred on the 80-column line (col is then not used)
+  CaseChange caseChange = CaseChange::kNone;
+  bool colorCodes = false;  // the text's colour codes are carried out (and never shown)
+};
+
+// Writes `text` as `options` say, to the local screen when LocalScreenOn and to the caller
+// unless LocalOnly. Leaves CursorRow/CursorCol after the text.
+void PrintText(const std::string& text, const TextOptions& options = {});
 
 // The attribute sequence for (fg, bg): the foreground piece (with the leading ESC) and the
 // background piece; forced to bright white on black when ColorOn is false.
@@ -20,11 +35,30 @@ std::pair<std::string, std::string> BuildColorCodes(int fg, int bg);
 // Removes the prefixed colour-code openers from a plain copy, from 1-based `start`.
 void StripColorCodes(std::string& text, int start);
 
-// Clears both screens; `bg` is normalised in place (8-15 less 8, ..., 32 and above 0).
-void ClearScreen(int& bg);
+struct ClearOptions {
+  int bg = kBlack;  // 8-15 count as bg - 8, 16-23 as bg - 16, 24-31 as bg - 24, 32 and above as black
+};
+// Clears both screens in the background and puts the cursor at row 1, column 1.
+void ClearScreen(const ClearOptions& options = {});
 
-// Clears from (row, col) to the end of the line in bg; nothing outside rows 1-23.
-void ClearToEol(int row, int col, int bg);
+struct EraseOptions {
+  int row = 0;  // 1-23: the cell the erase starts at; a row or column outside clears nothing
+  int col = 0;  // 1-80
+  int bg = kBlack;
+};
+// Clears from (row, col) to the end of the line in bg, and leaves the cursor at (row, col)
+// (a local-only call leaves it where it was).
+void ClearToEol(const EraseOptions& options);
 
 // Moves down `count` lines on both screens (the row-23 rule of the caller's screen).
 void NewLines(int count);
+
+// The positional forms the door had before the options above, kept for code written
+// against them on other branches; each does exactly what its options form does.
+// blink, bell, newline and codes on when nonzero; center 1 centres; caseMode 1 upper, -1 lower.
+[[deprecated("name the options: PrintText(text, {.fg = ..., .row = ...})")]] void PrintText(
+    const std::string& text, int fg, int bg, int blink, int bell, int row, int col, int newline, int center,
+    int caseMode, int codes);
+// `bg` is normalised in place.
+[[deprecated("use ClearScreen({.bg = ...})")]] void ClearScreen(int& bg);
+[[deprecated("use ClearToEol({.row = ..., .col = ...})")]] void ClearToEol(int row, int col, int bg);

@@ -20,11 +20,10 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 [[noreturn]] void EndVisit(const std::string& story, int number, int location,
                            const char* callerText = "Sorry, the raffle cannot open right now.") {
-  int black = 0;
-  ClearScreen(black);
+  ClearScreen();
   // Line ends too, for a caller whose terminal takes no positions.
-  PrintText(callerText, 14, 0, 0, 0, 10, 1, 1, 1, 0, 0);
-  PrintText("The SysOp has been told.", 14, 0, 0, 0, 11, 1, 1, 1, 0, 0);
+  PrintText(callerText, {.fg = kYellow, .row = 10, .col = 1, .newline = true, .center = true});
+  PrintText("The SysOp has been told.", {.fg = kYellow, .row = 11, .col = 1, .newline = true, .center = true});
 
   if (gDoor.Caller.LocalScreenOn) {
     PcScreen& screen = LocalScreen();

@@ -12,19 +12,19 @@
 
 namespace {
 
-void Message(const std::string& text, int fg, int blink, int row) {
-  PrintText(text, fg, 0, blink, 1, row, 1, 0, 1, 0, 0);
-}
-
-void Clear() {
-  int black = 0;
-  ClearScreen(black);
+// Centred on `row` with a bell.
+void Message(const std::string& text, int row, TextOptions options) {
+  options.bell = true;
+  options.row = row;
+  options.col = 1;
+  options.center = true;
+  PrintText(text, options);
 }
 
 [[noreturn]] void RefuseWithPause(const std::string& first, const std::string& second) {
-  Clear();
-  Message(first, 14, 0, 2);
-  Message(second, 14, 0, 3);
+  ClearScreen();
+  Message(first, 2, {.fg = kYellow});
+  Message(second, 3, {.fg = kYellow});
   PressEnter();
   ExitDoor("N");  // whatever the answer
 }
@@ -39,10 +39,10 @@ void CheckEntry(RaffleGame& game) {
     case EntryRefusal::kSoldOut:
       RefuseWithPause("Sorry, there are no tickets left!!", "Check back when the door is reset!!");
     case EntryRefusal::kNoEntriesLeft:
-      Clear();
-      Message("Sorry, you have used all your door entries today!", 12, 1, 10);
+      ClearScreen();
+      Message("Sorry, you have used all your door entries today!", 10, {.fg = kBrightRed, .blink = true});
       Delay(5);
-      Clear();
+      ClearScreen();
       ExitDoor("Y");
     case EntryRefusal::kNone:
       break;

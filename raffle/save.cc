@@ -18,8 +18,7 @@ struct HangupHold {
 }  // namespace
 
 void SaveAndLeave(RaffleGame& game) {
-  int black = 0;
-  ClearScreen(black);
+  ClearScreen();
   try {
     HangupHold hold;
     SaveVisit(game, DateText(Now()));

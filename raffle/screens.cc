@@ -11,69 +11,61 @@
 
 namespace {
 
-void Clear() {
-  int black = 0;
-  ClearScreen(black);
+void ShowScreen(const std::string& screen, const ShowOptions& options = {}) {
+  ShowFile(ScreenFile(screen, gDoor.Caller.ColorOn), options);
 }
 
-void Show(std::string file, int startMode) { ShowFile(file, 0, startMode); }
-
-void ShowScreen(const std::string& screen, int startMode) { Show(ScreenFile(screen, gDoor.Caller.ColorOn), startMode); }
-
-// A line of the round over a prize screen: colour 7 on black, centred.
-void Centred(const std::string& text, int row) { PrintText(text, 7, 0, 0, 0, row, 1, 0, 1, 0, 0); }
-
-void PauseOrEnd() {
-  PressEnter();
-  if (gDoor.InputText == "-1") ExitDoor("N");
+// A line of the round over a prize screen: grey on black, centred.
+void Centred(const std::string& text, int row) {
+  PrintText(text, {.fg = kGrey, .row = row, .col = 1, .center = true});
 }
 
 }  // namespace
 
 void ShowTitle() {
-  Clear();
-  ShowScreen("main", 0);
-  PrintText(gDoor.GameVersion, 15, 6, 0, 0, 6, 37, 0, 0, 0, 0);
-  PauseOrEnd();
+  ClearScreen();
+  ShowScreen("main");
+  PrintText(gDoor.GameVersion, {.fg = kBrightWhite, .bg = kBrown, .row = 6, .col = 37});
+  PressEnter();
 }
 
 void ShowMenuValue(const RaffleGame& game, int row) {
-  PrintText(MenuValueText(game, row), 15, 0, 0, 0, row, kMenuValueCol, 0, 0, 0, 0);
+  PrintText(MenuValueText(game, row), {.fg = kBrightWhite, .row = row, .col = kMenuValueCol});
 }
 
 void ShowMainMenu(const RaffleGame& game) {
-  Clear();
-  ShowScreen("main1", 0);
+  ClearScreen();
+  ShowScreen("main1");
   for (int row = kTicketsLeftRow; row <= kStillToTakeRow; ++row) ShowMenuValue(game, row);
 }
 
 void ShowLastWinners(const RaffleGame& game) {
   int n = PrizeScreenCount(game.config);
   if (n == 0) return;
-  ShowScreen("prize" + std::to_string(n), 1);
+  ShowScreen("prize" + std::to_string(n), {.clearFirst = true});
   for (int k = 0; k < n; ++k) Centred(WinnerLineText(game.winners[k]), 8 + 6 * k);
-  PauseOrEnd();
+  PressEnter();
 }
 
 void ShowPrizes(const RaffleGame& game) {
   int n = PrizeScreenCount(game.config);
   if (n == 0) return;
-  ShowScreen("prize-" + std::to_string(n), 1);
+  ShowScreen("prize-" + std::to_string(n), {.clearFirst = true});
   for (int k = 0; k < n; ++k)
     for (int line = 0; line < 3; ++line) Centred(game.config.prizeLines[k][line], 7 + 6 * k + line);
-  PauseOrEnd();
+  PressEnter();
 }
 
 void ShowHelp() {
-  Clear();
-  Show("help.asc", 0);
+  ClearScreen();
+  ShowFile("help.asc");
   PressEnter();
 }
 
 void ShowGoodbye() {
-  Clear();
-  ShowScreen("goodbye", 0);
+  ClearScreen();
+  ShowScreen("goodbye");
   PressEnter();
-  Clear();
+  ClearScreen();
   ExitDoor("Y");
 }

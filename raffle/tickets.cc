@@ -11,19 +11,23 @@
 
 void TakeTicket(RaffleGame& game) {
   if (AllowanceUsed(game)) {
-    PrintText("No Tries Left!!", 14, 0, 1, 1, kTicketMessageRow, kTicketMessageCol, 0, 0, 0, 0);
+    PrintText("No Tries Left!!",
+              {.fg = kYellow, .blink = true, .bell = true, .row = kTicketMessageRow, .col = kTicketMessageCol});
     Delay(4);
-    ClearToEol(kTicketMessageRow, kTicketMessageCol, 0);
+    ClearToEol({.row = kTicketMessageRow, .col = kTicketMessageCol});
     return;
   }
   std::string code = DrawTicketCode();
   IssueTicket(game, code);
-  PrintText("You Get TICKET# ^" + code + "^", 15, 0, 0, 1, kTicketMessageRow, kTicketMessageCol, 0, 0, 0, 1);
+  PrintText("You Get TICKET# ^" + code + "^", {.fg = kBrightWhite,
+                                                .bell = true,
+                                                .row = kTicketMessageRow,
+                                                .col = kTicketMessageCol,
+                                                .colorCodes = true});
   PressEnter();
-  if (gDoor.InputText == "-1") ExitDoor("N");
-  ClearToEol(kTicketMessageRow, kTicketMessageCol, 0);
+  ClearToEol({.row = kTicketMessageRow, .col = kTicketMessageCol});
   for (int row : {kTicketsLeftRow, kStillToTakeRow}) {
-    ClearToEol(row, kMenuValueCol, 0);
+    ClearToEol({.row = row, .col = kMenuValueCol});
     ShowMenuValue(game, row);
   }
 }

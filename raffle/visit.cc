@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,8 @@
 
 namespace {
 
-void Clear() {
-  int black = 0;
-  ClearScreen(black);
-}
+// Seconds the caller has for the colour question and for each key of the main menu.
+constexpr int kAnswerTimeout = 240;
 
 void CheckScreenFiles(const RaffleConfig& config) {
   std::vector<std::string> missing;
@@ -56,11 +55,19 @@ void AskLocalName() {
 void AskColour() {
   for (;;) {
     gDoor.Caller.AnsiOn = true;
-    Clear();
-    PrintText("Welcome to Brindle Raffle!!", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
-    ReadInput(1, 240, 7, 0, 1, "Select [C]olor or [M]ono", 15, 0, 2, 1, 0);
-    std::string answer = ToUpper(gDoor.InputText);
-    if (answer == "-1") ExitDoor("N");
+    ClearScreen();
+    PrintText("Welcome to Brindle Raffle!!", {.fg = kBrightWhite, .row = 1, .col = 1});
+    std::optional<std::string> choice = ReadInput({.maxLength = 1,
+                                                   .timeout = kAnswerTimeout,
+                                                   .stopAtMax = true,
+                                                   .echo = false,
+                                                   .echoFg = kGrey,
+                                                   .prompt = "Select [C]olor or [M]ono",
+                                                   .promptFg = kBrightWhite,
+                                                   .promptRow = 2,
+                                                   .promptCol = 1});
+    if (!choice) ExitDoor("N");
+    std::string answer = ToUpper(*choice);
     if (answer == "C" || answer == "M") {
       gDoor.Caller.ColorOn = answer == "C";
       return;
@@ -95,9 +102,16 @@ void LoadRound(RaffleGame& game) {
   for (;;) {
     if (redraw) ShowMainMenu(game);
     redraw = true;
-    ReadInput(1, 240, 0, 0, 1, "", 0, 0, 22, 1, 0);
-    std::string key = ToUpper(gDoor.InputText);
-    if (key == "-1") ExitDoor("N");
+    std::optional<std::string> pressed = ReadInput({.maxLength = 1,
+                                                    .timeout = kAnswerTimeout,
+                                                    .stopAtMax = true,
+                                                    .echo = false,
+                                                    .echoFg = kBlack,
+                                                    .promptFg = kBlack,
+                                                    .promptRow = 22,
+                                                    .promptCol = 1});
+    if (!pressed) ExitDoor("N");
+    std::string key = ToUpper(*pressed);
     if (key == "G") {
       TakeTicket(game);
       redraw = false;
@@ -128,13 +142,13 @@ void Visit() {
     RaffleGame game;
     game.config = ReadRaffleConfig();
     CheckScreenFiles(game.config);
-    Clear();
+    ClearScreen();
     if (gDoor.CommandLine == "LOCAL") AskLocalName();
     gDoor.Caller.FullName = GameName(gDoor.Caller.FullName);
     SeedRandom();
     AskColour();
-    Clear();
-    PrintText("Loading.....", 10, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    ClearScreen();
+    PrintText("Loading.....", {.fg = kBrightGreen, .row = 1, .col = 1});
     LoadRound(game);
     CheckEntry(game);
     ShowTitle();

@@ -35,28 +35,27 @@ class CarrierWatch : public ::testing::Test {
 };
 
 TEST_F(CarrierWatch, NothingRaisedNothingRun) {
-  PrintText("Hi", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  PrintText("Hi", {.fg = kGrey, .row = 1, .col = 1});
   SafePoint();
   EXPECT_EQ(gHandlerRuns, 0);
 }
 
 TEST_F(CarrierWatch, ASendOnADeadLineRunsTheHandlerAfterTheSend) {
   line.carrierGone = true;
-  PrintText("Hi", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  PrintText("Hi", {.fg = kGrey, .row = 1, .col = 1});
   EXPECT_EQ(gHandlerRuns, 1);
-  int bg = 0;
-  ClearScreen(bg);
+  ClearScreen();
   EXPECT_EQ(gHandlerRuns, 2);
   NewLines(1);
   EXPECT_EQ(gHandlerRuns, 3);
-  ClearToEol(1, 1, 0);
+  ClearToEol({.row = 1, .col = 1});
   EXPECT_GE(gHandlerRuns, 4);
 }
 
 TEST_F(CarrierWatch, HeldHangupsWaitForTheRelease) {
   line.carrierGone = true;
   HoldHangups(true);
-  PrintText("Hi", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  PrintText("Hi", {.fg = kGrey, .row = 1, .col = 1});
   SafePoint();
   EXPECT_EQ(gHandlerRuns, 0);
   HoldHangups(false);
@@ -66,7 +65,7 @@ TEST_F(CarrierWatch, HeldHangupsWaitForTheRelease) {
 
 TEST_F(CarrierWatch, NotWhileExitingDisarmedOrWithoutAHandler) {
   line.carrierGone = true;
-  PrintText("Hi", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  PrintText("Hi", {.fg = kGrey, .row = 1, .col = 1});
   gHandlerRuns = 0;
   gDoor.Exiting = true;
   SafePoint();

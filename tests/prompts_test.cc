@@ -9,8 +9,8 @@ namespace {
 
 class PromptsTest : public DoorTest {
  protected:
-  // What ClearToEol(23, 1, 0) sends: the caller's cursor to row 23, the erase, and the
-  // position once more.
+  // What clearing row 23 from column 1 sends: the caller's cursor to row 23, the erase,
+  // and the position once more.
   static std::string ClearRow23() {
     std::string to23 = At(23, 1) + ESC "[0;30;40m" RESET;
     return to23 + ESC "[1;37;40m" ESC "[0K" + to23;
@@ -25,8 +25,7 @@ TEST_F(PromptsTest, PressEnterWithAnsiCentresOnRow23AndLeavesTheScreenAsFound) {
   gDoor.CursorRow = 10;
   gDoor.CursorCol = 5;
   line.incoming = "x";
-  PressEnter();
-  EXPECT_EQ(gDoor.InputText, "x");
+  EXPECT_EQ(PressEnter(), "x");
   std::string prompt = At(23, 26) + ESC "[1;31;40m Press (" + BlinkWhite("ENTER") + ESC "[1;31;40m) to Continue " RESET;
   std::string wait = At(23, 53) + ESC "[1;36;40m" RESET;
   EXPECT_EQ(line.sent, ClearRow23() + prompt + wait + ClearRow23() + Shown(10, 5, 15, ""));
@@ -39,13 +38,13 @@ TEST_F(PromptsTest, PressEnterWithAnsiCentresOnRow23AndLeavesTheScreenAsFound) {
 }
 
 TEST_F(PromptsTest, OutputAfterPressEnterGoesOnWhereItWas) {
-  PrintText("above", 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  PrintText("above", {.fg = kBrightWhite, .row = 5, .col = 1});
   gDoor.CursorRow = 10;
   gDoor.CursorCol = 1;
   line.incoming = "\r";
   PressEnter();
   NewLines(1);
-  PrintText("next", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  PrintText("next", {.fg = kBrightWhite});
   // Nothing scrolled: the line end went from row 10, not from the prompt's row 23.
   EXPECT_EQ(LocalRow(5), RowWith(1, "above"));
   EXPECT_EQ(LocalRow(11), RowWith(1, "next"));
@@ -53,8 +52,7 @@ TEST_F(PromptsTest, OutputAfterPressEnterGoesOnWhereItWas) {
 
 TEST_F(PromptsTest, PressEnterTakesEnterAsAnEmptyAnswer) {
   line.incoming = "\r";
-  PressEnter();
-  EXPECT_EQ(gDoor.InputText, "");
+  EXPECT_EQ(PressEnter(), "");
 }
 
 TEST_F(PromptsTest, PressEnterWithoutAnsiStartsALineAndLeavesThePrompt) {
@@ -80,8 +78,7 @@ TEST_F(PromptsTest, PressEnterWithoutAnsiOnRow23MovesDownOnce) {
 TEST_F(PromptsTest, PressEnterOrExitWithAnsi) {
   gDoor.CursorRow = 22;
   line.incoming = "e";
-  PressEnterOrExit();
-  EXPECT_EQ(gDoor.InputText, "e");
+  EXPECT_EQ(PressEnterOrExit(), "e");
   std::string prompt = At(23, 19) + ESC "[1;31;40m Press (" + BlinkWhite("ENTER") + ESC "[1;31;40m) to Continue or (" +
                        BlinkWhite("E") + ESC "[1;31;40m) to Exit " RESET;
   std::string wait = At(23, 61) + ESC "[1;36;40m" RESET;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "lintel/line_watch.h"
 #include "tests/door_fixture.h"
@@ -16,8 +17,16 @@ namespace {
 class ReadInputTest : public DoorTest {
  protected:
   // An answer of up to maxLength characters (0: any), echoed in 10 on 0, from (row, col).
-  void Ask(int maxLength, int stopAtMax, int row, int col, const std::string& prompt = "", int timeout = 0) {
-    ReadInput(maxLength, timeout, 10, 0, stopAtMax, prompt, 11, 0, row, col, 1);
+  std::optional<std::string> Ask(int maxLength, bool stopAtMax, int row, int col, const std::string& prompt = "",
+                                 int timeout = 0) {
+    return ReadInput({.maxLength = maxLength,
+                      .timeout = timeout,
+                      .stopAtMax = stopAtMax,
+                      .echoFg = kBrightGreen,
+                      .prompt = prompt,
+                      .promptFg = kBrightCyan,
+                      .promptRow = row,
+                      .promptCol = col});
   }
   // What the empty or given prompt in 11 on 0 sends.
   static std::string Prompt(int row, int col, const std::string& text = "") { return Shown(row, col, 11, text); }
@@ -26,8 +35,7 @@ class ReadInputTest : public DoorTest {
 
 TEST_F(ReadInputTest, FirstPrintableKeyEndsAOneKeyAnswer) {
   line.incoming = "\x01\x1b\tyn";
-  Ask(1, 1, 5, 10);
-  EXPECT_EQ(gDoor.InputText, "y");
+  EXPECT_EQ(Ask(1, true, 5, 10), "y");
   EXPECT_EQ(line.sent, Prompt(5, 10) + Echo(5, 10, "y") + "\r\n");
   EXPECT_EQ(line.incoming, "n");
   EXPECT_EQ(gDoor.CursorRow, 6);
@@ -36,23 +44,23 @@ TEST_F(ReadInputTest, FirstPrintableKeyEndsAOneKeyAnswer) {
 
 TEST_F(ReadInputTest, EnterOnAnEmptyAnswerGivesEmptyText) {
   line.incoming = "\r";
-  Ask(1, 1, 3, 1);
-  EXPECT_EQ(gDoor.InputText, "");
+  EXPECT_EQ(Ask(1, true, 3, 1), "");
   EXPECT_EQ(line.sent, Prompt(3, 1) + "\r\n");
 }
 
 TEST_F(ReadInputTest, TheSkippedLineEndIsOneShot) {
-  gDoor.SkipInputNewLine = true;
-  line.incoming = "a";
-  Ask(1, 1, 3, 1);
+  line.incoming = "ab";
+  EXPECT_EQ(ReadInput({.maxLength = 1, .stopAtMax = true, .promptRow = 3, .promptCol = 1, .lineEnd = false}), "a");
   EXPECT_EQ(line.sent, Prompt(3, 1) + Echo(3, 1, "a"));
   EXPECT_FALSE(gDoor.SkipInputNewLine);
+  line.sent.clear();
+  EXPECT_EQ(Ask(1, true, 4, 1), "b");
+  EXPECT_EQ(line.sent, Prompt(4, 1) + Echo(4, 1, "b") + "\r\n");
 }
 
 TEST_F(ReadInputTest, SixthKeyAtMaxLengthFiveRingsAndBackspaceFreesAPlace) {
   line.incoming = "abcdef\bg\r";
-  Ask(5, 0, 5, 10);
-  EXPECT_EQ(gDoor.InputText, "abcdg");
+  EXPECT_EQ(Ask(5, false, 5, 10), "abcdg");
   std::string bell = At(5, 15) + Bright(15) + ESC "[0m" + "\a";
   EXPECT_EQ(line.sent, Prompt(5, 10) + Echo(5, 10, "a") + Echo(5, 11, "b") + Echo(5, 12, "c") + Echo(5, 13, "d") +
                            Echo(5, 14, "e") + bell + "\b \b" + Echo(5, 14, "g") + "\r\n");
@@ -61,23 +69,20 @@ TEST_F(ReadInputTest, SixthKeyAtMaxLengthFiveRingsAndBackspaceFreesAPlace) {
 
 TEST_F(ReadInputTest, BackspaceOnAnEmptyAnswerSendsNothing) {
   line.incoming = "\b\bx\r";
-  Ask(0, 1, 2, 1);
-  EXPECT_EQ(gDoor.InputText, "x");
+  EXPECT_EQ(Ask(0, true, 2, 1), "x");
   EXPECT_EQ(line.sent, Prompt(2, 1) + Echo(2, 1, "x") + "\r\n");
 }
 
 TEST_F(ReadInputTest, LocalBackspaceErasesOnBothScreens) {
   ConsoleQueueKeys("ab\b\r");
-  Ask(0, 1, 4, 1);
-  EXPECT_EQ(gDoor.InputText, "a");
+  EXPECT_EQ(Ask(0, true, 4, 1), "a");
   EXPECT_EQ(line.sent, Prompt(4, 1) + Echo(4, 1, "a") + Echo(4, 2, "b") + "\b \b" + "\r\n");
   EXPECT_EQ(LocalRow(4), RowWith(1, "a"));
 }
 
 TEST_F(ReadInputTest, AnswerTypedPastColumn80WrapsItsLastWordAndReturnsOneText) {
   line.incoming = "abc defghij\r";
-  Ask(0, 1, 5, 66, "Name: ");
-  EXPECT_EQ(gDoor.InputText, "abc defghij");
+  EXPECT_EQ(Ask(0, true, 5, 66, "Name: "), "abc defghij");
   std::string expected = Prompt(5, 66, "Name: ") + Echo(5, 72, "a") + Echo(5, 73, "b") + Echo(5, 74, "c") +
                          Echo(5, 75, " ") + Echo(5, 76, "d") + Echo(5, 77, "e") + Echo(5, 78, "f") +
                          Echo(5, 79, "g") +
@@ -91,8 +96,7 @@ TEST_F(ReadInputTest, AnswerTypedPastColumn80WrapsItsLastWordAndReturnsOneText) 
 
 TEST_F(ReadInputTest, BackspaceAtTheStartOfAWrappedLineReopensThePreviousLine) {
   line.incoming = "abc defg" + std::string(5, '\b') + "X\r";
-  Ask(0, 1, 5, 66, "Name: ");
-  EXPECT_EQ(gDoor.InputText, "abc X");
+  EXPECT_EQ(Ask(0, true, 5, 66, "Name: "), "abc X");
   std::string sent = line.sent;
   std::string afterWrap = Echo(6, 1, "defg") + "\b \b\b \b\b \b\b \b" +
                           // the first line comes back after the prompt, behind its blank
@@ -106,8 +110,7 @@ TEST_F(ReadInputTest, BackspaceAtTheStartOfAWrappedLineReopensThePreviousLine) {
 TEST_F(ReadInputTest, AWordLongerThanTheLineDoesNotWrap) {
   std::string word(20, 'w');
   line.incoming = word + "\r";
-  Ask(0, 1, 5, 70);
-  EXPECT_EQ(gDoor.InputText, word);
+  EXPECT_EQ(Ask(0, true, 5, 70), word);
   EXPECT_EQ(gDoor.CursorRow, 6);
   // everything after column 79 is echoed in column 80
   EXPECT_NE(line.sent.find(Echo(5, 80, "w") + Echo(5, 80, "w")), std::string::npos);
@@ -118,9 +121,10 @@ TEST_F(ReadInputTest, ManyWrappedLinesAreJoinedAndTheTwentyFirstFinishesTheAnswe
   std::string text;
   for (int i = 0; i < 25; i++) text += std::string(70, 'a' + i % 26) + " ";
   line.incoming = text + "\r";
-  Ask(0, 1, 1, 1);
+  std::optional<std::string> answer = Ask(0, true, 1, 1);
   // 20 wrapped lines, then the answer ends where the next wrap would have been needed.
-  std::string got = gDoor.InputText;
+  ASSERT_TRUE(answer.has_value());
+  std::string got = *answer;
   EXPECT_EQ(got.substr(0, 20 * 71), text.substr(0, 20 * 71));
   EXPECT_GT(got.size(), 20u * 71);
   EXPECT_LT(got.size(), 21u * 71 + 10);
@@ -139,29 +143,25 @@ TEST_F(ReadInputTest, WhichCallerKeysReachTheAnswer) {
     SCOPED_TRACE(c.typed);
     gDoor.UseFossil = c.fossil;
     line.incoming = c.typed;
-    Ask(0, 1, 1, 1);
-    EXPECT_EQ(gDoor.InputText, c.answer);
+    EXPECT_EQ(Ask(0, true, 1, 1), c.answer);
   }
 }
 
 TEST_F(ReadInputTest, KeysFromBothSidesInOnePassAreBothTaken) {
   ConsoleQueueKeys("L");
   line.incoming = "r\r";
-  Ask(0, 1, 1, 1);
-  EXPECT_EQ(gDoor.InputText, "Lr");
+  EXPECT_EQ(Ask(0, true, 1, 1), "Lr");
 }
 
 TEST_F(ReadInputTest, ColourCodesInTheAnswerAreEchoedAsTyped) {
   line.incoming = "@x@\r";
-  Ask(0, 1, 1, 1);
-  EXPECT_EQ(gDoor.InputText, "@x@");
+  EXPECT_EQ(Ask(0, true, 1, 1), "@x@");
   EXPECT_EQ(line.sent, Prompt(1, 1) + Echo(1, 1, "@") + Echo(1, 2, "x") + Echo(1, 3, "@") + "\r\n");
 }
 
 TEST_F(ReadInputTest, WithoutEchoNothingOfTheKeyIsShown) {
   line.incoming = "q";
-  ReadInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
-  EXPECT_EQ(gDoor.InputText, "q");
+  EXPECT_EQ(ReadInput({.maxLength = 1, .stopAtMax = true, .echo = false}), "q");
   EXPECT_EQ(line.sent, Prompt(1, 1) + "\r\n");
 }
 
@@ -170,35 +170,31 @@ TEST_F(ReadInputTest, LocalOnlyCallReadsOnlyTheKeyboardAndSendsNothing) {
   gDoor.Caller.BaudRate = "LOCAL";
   line.incoming = "caller";
   ConsoleQueueKeys("ok\r");
-  Ask(0, 1, 2, 1);
-  EXPECT_EQ(gDoor.InputText, "ok");
+  EXPECT_EQ(Ask(0, true, 2, 1), "ok");
   EXPECT_EQ(line.sent, "");
   EXPECT_EQ(line.incoming, "caller");
   EXPECT_EQ(LocalRow(2), RowWith(1, "ok"));
 }
 
-TEST_F(ReadInputTest, OwnTimeOutGivesMinusOneWithoutALineEnd) {
-  Ask(1, 1, 4, 1, "", 10);
-  EXPECT_EQ(gDoor.InputText, "-1");
+TEST_F(ReadInputTest, OwnTimeOutGivesNoAnswerAndNoLineEnd) {
+  EXPECT_EQ(Ask(1, true, 4, 1, "", 10), std::nullopt);
   EXPECT_EQ(line.sent, Prompt(4, 1));
   EXPECT_EQ(ClockSecond(), 10 * 3600 + 1 + 11);
 }
 
 TEST_F(ReadInputTest, NegativeTimeOutCountsByItsSize) {
-  Ask(1, 1, 4, 1, "", -5);
-  EXPECT_EQ(gDoor.InputText, "-1");
+  EXPECT_EQ(Ask(1, true, 4, 1, "", -5), std::nullopt);
   EXPECT_EQ(ClockSecond(), 10 * 3600 + 1 + 6);
 }
 
 TEST_F(ReadInputTest, AKeyDoesNotRestartTheAnswersOwnTimeOut) {
   line.incoming = "ab";
-  Ask(0, 1, 4, 1, "", 10);
-  EXPECT_EQ(gDoor.InputText, "-1");
+  EXPECT_EQ(Ask(0, true, 4, 1, "", 10), std::nullopt);
   EXPECT_EQ(ClockSecond(), 10 * 3600 + 1 + 11);
 }
 
 TEST_F(ReadInputTest, KeyboardTimeoutComesBeforeTheAnswersOwnTimeOut) {
-  std::string sent = EndsTheDoor([&] { Ask(1, 1, 4, 1, "", 240); });
+  std::string sent = EndsTheDoor([&] { Ask(1, true, 4, 1, "", 240); });
   std::string text = "Keyboard timeout after 4.0 minutes . . .";
   EXPECT_NE(sent.find(Prompt(4, 1) + "\r\n\r\n" + At(6, 20) + Bright(12) + text + ESC "[0m\a\r\n"), std::string::npos);
   // 241 idle seconds, then the 3-second wait before the farewell
@@ -221,7 +217,7 @@ TEST_F(ReadInputTest, KeyboardTimeoutTexts) {
     gDoor.KeyboardTimeout = static_cast<int16_t>(c.setting);
     gDoor.Caller.AnsiOn = false;
     line.sent.clear();
-    std::string sent = EndsTheDoor([&] { Ask(1, 1, 4, 1); });
+    std::string sent = EndsTheDoor([&] { Ask(1, true, 4, 1); });
     EXPECT_EQ(sent.substr(0, std::string("\r\n\r\n").size() + strlen(c.text) + 3),
               std::string("\r\n\r\n") + c.text + "\a\r\n");
     EXPECT_EQ(gDoor.KeyboardTimeout, c.effective);
@@ -247,7 +243,7 @@ TEST_F(ReadInputTest, CheckTimeCountsIdleSecondsFromTheLastActivity) {
 TEST_F(ReadInputTest, TimeUsedUpEndsTheDoorWithoutAWait) {
   gDoor.Caller.MinutesLeft = 1;
   gDoor.Caller.AnsiOn = false;
-  std::string sent = EndsTheDoor([&] { Ask(1, 1, 4, 1); });
+  std::string sent = EndsTheDoor([&] { Ask(1, true, 4, 1); });
   EXPECT_EQ(sent.substr(0, 38), "\r\nSorry, but your time has expired!\a\r\n");
   EXPECT_EQ(ClockSecond(), 10 * 3600 + 1);
 }
@@ -255,7 +251,7 @@ TEST_F(ReadInputTest, TimeUsedUpEndsTheDoorWithoutAWait) {
 TEST_F(ReadInputTest, StatusLineAtTheThirtySecondMarkRecomputesTheTimeLeft) {
   // One minute left at entry: only the redraw at 10:00:30 finds the time used up.
   gDoor.Caller.EntryMinutesLeft = 1;
-  EndsTheDoor([&] { Ask(1, 1, 4, 1); });
+  EndsTheDoor([&] { Ask(1, true, 4, 1); });
   EXPECT_EQ(ClockSecond(), 10 * 3600 + 31);
   EXPECT_EQ(gDoor.Caller.MinutesLeft, 1);
 }
@@ -265,8 +261,7 @@ TEST_F(ReadInputTest, IdleRefreshAtFiftySecondsPutsTheLineBackInUse) {
   // and only from then on is the caller read.
   gDoor.Caller.LocalOnly = true;
   line.incoming = "z";
-  Ask(1, 1, 4, 1);
-  EXPECT_EQ(gDoor.InputText, "z");
+  EXPECT_EQ(Ask(1, true, 4, 1), "z");
   EXPECT_FALSE(gDoor.Caller.LocalOnly);
   EXPECT_EQ(ClockSecond(), 10 * 3600 + 1 + 50);
 }
@@ -276,14 +271,14 @@ TEST_F(ReadInputTest, NoRefreshInALocalRun) {
   gDoor.Caller.BaudRate = "LOCAL";
   gDoor.CommandLine = "LOCAL";
   line.incoming = "z";
-  EndsTheDoor([&] { Ask(1, 1, 4, 1); });
+  EndsTheDoor([&] { Ask(1, true, 4, 1); });
   EXPECT_TRUE(gDoor.Caller.LocalOnly);
   EXPECT_EQ(line.incoming, "z");
 }
 
 TEST_F(ReadInputTest, CarrierLostEndsTheDoorWithTheLocalNotice) {
   line.carrierGone = true;
-  EndsTheDoor([&] { Ask(1, 1, 4, 1); });
+  EndsTheDoor([&] { Ask(1, true, 4, 1); });
   EXPECT_EQ(LocalRow(10), RowWith(20, "Carrier lost ... Loading Night Owl"));
   EXPECT_EQ(LocalAttr(10, 20), 0x0C);
   EXPECT_EQ(LocalAttr(10, 37), 0x0B);
@@ -296,7 +291,7 @@ TEST_F(ReadInputTest, CarrierLossRaisedBySendingEndsTheDoorAtTheNextPass) {
   line.carrierGone = true;
   SendText("x");
   line.carrierGone = false;  // the descriptor's own test would not see it any more
-  EndsTheDoor([&] { Ask(1, 1, 4, 1); });
+  EndsTheDoor([&] { Ask(1, true, 4, 1); });
   EXPECT_EQ(LocalRow(10), RowWith(20, "Carrier lost ... Loading Night Owl"));
 }
 
@@ -316,8 +311,7 @@ TEST_F(ReadInputTest, IdleRefreshReappliesTheLineSettingsOnARealTty) {
   t.c_lflag |= ICANON | ECHO;  // something else on the machine meddled with the line
   tcsetattr(slave, TCSANOW, &t);
 
-  Ask(1, 1, 4, 1, "", 52);
-  EXPECT_EQ(gDoor.InputText, "-1");
+  EXPECT_EQ(Ask(1, true, 4, 1, "", 52), std::nullopt);
   tcgetattr(slave, &t);
   EXPECT_FALSE(t.c_lflag & ICANON);
   EXPECT_FALSE(t.c_lflag & ECHO);

@@ -37,7 +37,7 @@ TEST_F(ShowFileTest, PlainFileOfFiftyLinesPausesAfterLines21And42) {
   gDoor.Caller.AnsiOn = false;
   std::string name = File("help.asc", Numbered(1, 50));
   line.incoming = "\rx";
-  ShowFile(name, 0, 1);
+  ShowFile(name, {.clearFirst = true});
   EXPECT_EQ(line.sent, "\f" + Sent(1, 21) + PlainPagePrompt() + "\f" + Sent(22, 42) + PlainPagePrompt() + "\f" +
                            Sent(43, 50));
   EXPECT_EQ(line.incoming, "");
@@ -58,7 +58,7 @@ TEST_F(ShowFileTest, TheMirrorKeepsAColourFromLineToLine) {
     ScreenSetScrollArea(LocalScreen(), 23);
     line.sent.clear();
     std::string name = File("news.ans", ESC "[1;33;44mYellow on blue\r\nstill yellow\r\n" ESC "[5;31mblinking red\r\n");
-    ShowFile(name, 0, startMode);
+    ShowFile(name, {.clearFirst = startMode == 1});
     PcScreen caller = CallerTerminal(line.sent);
     uint16_t mirror[kScreenCells], remote[kScreenCells];
     ScreenReadCells(LocalScreen(), mirror);
@@ -76,7 +76,7 @@ TEST_F(ShowFileTest, EAtThePausesStopsTheFileInEitherCase) {
     line.sent.clear();
     std::string name = File("help.asc", Numbered(1, 50));
     line.incoming = answer;
-    ShowFile(name, 0, 1);
+    ShowFile(name, {.clearFirst = true});
     EXPECT_EQ(line.sent, "\f" + Sent(1, 21) + PlainPagePrompt());
   }
 }
@@ -85,7 +85,7 @@ TEST_F(ShowFileTest, FileOfExactly21LinesPausesOnceAfterItsLastLine) {
   gDoor.Caller.AnsiOn = false;
   std::string name = File("prize1.asc", Numbered(1, 21, "\n"));
   line.incoming = "\r";
-  ShowFile(name, 0, 1);
+  ShowFile(name, {.clearFirst = true});
   EXPECT_EQ(line.sent, "\f" + Sent(1, 21) + PlainPagePrompt() + "\f");
 }
 
@@ -93,7 +93,7 @@ TEST_F(ShowFileTest, AnsiFileWithoutCountlessMovementsGoesLineByLine) {
   std::string text = ESC "[2J" ESC "[1;33;44mTop" ESC "[10C" ESC "[0m\r\n"
                      "second\r\n";
   std::string name = File("main.ans", text);
-  ShowFile(name, 0, 1);
+  ShowFile(name, {.clearFirst = true});
   std::string clear = ESC "[1;37;40m" ESC "[2J";
   EXPECT_EQ(line.sent, clear + ESC "[2J" ESC "[1;33;44mTop" ESC "[10C" ESC "[0m" + std::string("\0\r\n", 3) +
                            "second" + std::string("\0\r\n", 3));
@@ -106,7 +106,7 @@ TEST_F(ShowFileTest, CountlessCursorMovementMakesTheFileOnePiece) {
   std::string text = ESC "[1;32;40mAB" ESC "[CD\r\n"
                      "EF" ESC "[A" "G\r\n";
   std::string name = File("main.ans", text);
-  ShowFile(name, 0, 1);
+  ShowFile(name, {.clearFirst = true});
   std::string clear = ESC "[1;37;40m" ESC "[2J";
   EXPECT_EQ(line.sent, clear + ESC "[1;32;40mAB" ESC "[CDEF" ESC "[AG" + std::string(1, '\0'));
   EXPECT_EQ(LocalRow(1), RowWith(1, "AB DEFG"));
@@ -125,7 +125,7 @@ TEST_F(ShowFileTest, WhichSequencesMakeAFileAnimated) {
     SCOPED_TRACE(c.bytes + 1);
     line.sent.clear();
     std::string name = File("case.ans", std::string("plain first line\r\n") + c.bytes + "\r\n");
-    ShowFile(name, 0, 1);
+    ShowFile(name, {.clearFirst = true});
     EXPECT_EQ(line.sent.find(std::string("\0\r\n", 3)) == std::string::npos, c.animated);
     EXPECT_EQ(line.sent.back() == '\0', c.animated);
   }
@@ -135,7 +135,7 @@ TEST_F(ShowFileTest, StartModeZeroOverwritesFromTheTopWithoutClearing) {
   std::string name = File("main1.asc", "new\r\n");
   ScreenSetCursor(LocalScreen(), 5, 1);
   ScreenWrite(LocalScreen(), "kept", false);
-  ShowFile(name, 0, 0);
+  ShowFile(name);
   EXPECT_EQ(line.sent, Shown(1, 1, 15, "") + "new" + std::string("\0\r\n", 3));
   EXPECT_EQ(LocalRow(1), RowWith(1, "new"));
   EXPECT_EQ(LocalRow(5), RowWith(1, "kept"));
@@ -145,29 +145,29 @@ TEST_F(ShowFileTest, EmptyFileShowsNothingButStillPausesAtTheEnd) {
   gDoor.Caller.AnsiOn = false;
   std::string name = File("goodbye.asc", "");
   line.incoming = "\r";
-  ShowFile(name, 1, 1);
+  ShowFile(name, {.clearFirst = true, .pauseAtEnd = true});
   EXPECT_EQ(line.sent, "\f\r\n" + std::string(27, ' ') + " Press (ENTER) to Continue ");
 }
 
 TEST_F(ShowFileTest, NameWithBlanksIsFoundAndTrimmed) {
   File("prize2.asc", "x\r\n");
-  std::string name = "  " + (dir / "prize2.asc") + "   ";
-  ShowFile(name, 0, 1);
-  EXPECT_EQ(name, dir / "prize2.asc");
+  const std::string name = "  " + (dir / "prize2.asc") + "   ";
+  ShowFile(name, {.clearFirst = true});
+  EXPECT_EQ(line.sent.find("File not found!"), std::string::npos);
   EXPECT_NE(line.sent.find("x" + std::string("\0\r\n", 3)), std::string::npos);
 }
 
 TEST_F(ShowFileTest, NameIsMatchedWithoutRegardToCase) {
   File("prize3.asc", "found\r\n");
   std::string name = dir / "PRIZE3.ASC";
-  ShowFile(name, 0, 1);
+  ShowFile(name, {.clearFirst = true});
   EXPECT_NE(line.sent.find("found"), std::string::npos);
 }
 
 TEST_F(ShowFileTest, MissingFileSaysSoForTwoSeconds) {
   gDoor.CursorRow = 4;
   std::string name = dir / "prize9.ans";
-  ShowFile(name, 1, 1);
+  ShowFile(name, {.clearFirst = true, .pauseAtEnd = true});
   EXPECT_EQ(line.sent, "\r\n" + At(5, 32) + ESC "[1;31;40mFile not found!" RESET "\a\r\n");
   EXPECT_EQ(ClockSecond(), 10 * 3600 + 1 + 2);
   EXPECT_EQ(LocalRow(5), RowWith(32, "File not found!"));
@@ -177,7 +177,7 @@ TEST_F(ShowFileTest, LocalOnlyCallShowsTheFileOnTheLocalScreenOnly) {
   gDoor.Caller.LocalOnly = true;
   gDoor.Caller.BaudRate = "LOCAL";
   std::string name = File("main.asc", "hello\r\n");
-  ShowFile(name, 0, 1);
+  ShowFile(name, {.clearFirst = true});
   EXPECT_EQ(line.sent, "");
   EXPECT_EQ(LocalRow(1), RowWith(1, "hello"));
 }

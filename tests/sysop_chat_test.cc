@@ -1,5 +1,6 @@
 #include "lintel/sysop_chat.h"
 
+#include <optional>
 #include <string>
 
 #include "lintel/prompts.h"
@@ -38,10 +39,10 @@ class SysopChatTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     DrawStatusLine();
-    PrintText("Title", 14, 1, 0, 0, 1, 1, 0, 0, 0, 0);
+    PrintText("Title", {.fg = kYellow, .bg = kBlue, .row = 1, .col = 1});
   }
   // The answer the chat interrupts: "Say: " on row 5, echoed in 10 on 0.
-  void Answer() { ReadInput(0, 0, 10, 0, 1, "Say: ", 11, 0, 5, 1, 1); }
+  std::optional<std::string> Answer() { return ReadInput({.prompt = "Say: ", .promptRow = 5, .promptCol = 1}); }
   static std::string Echo(int row, int col, const std::string& ch) { return Shown(row, col, 10, ch); }
   static std::string Prompt(int row, int col) { return Shown(row, col, 11, ""); }
 };
@@ -52,8 +53,7 @@ TEST_F(SysopChatTest, BothSidesTypeAndTheAnswerGoesOn) {
   ConsoleQueueKeys("ab" + kF10 + "ok\r" + kNoCommand + kNoCommand + kNoCommand + "\x1b");
   line.incoming = kNothing + kNothing + kNothing + kNothing + kNothing + kNothing + "hi\r" + kNothing + "x" + "c\r";
   std::string before = line.sent;
-  Answer();
-  EXPECT_EQ(gDoor.InputText, "abc");
+  EXPECT_EQ(Answer(), "abc");
   EXPECT_FALSE(gDoor.ChatActive);
   EXPECT_EQ(gDoor.Caller.TimeAdjust, 0);
 
@@ -97,8 +97,7 @@ TEST_F(SysopChatTest, BothSidesTypeAndTheAnswerGoesOn) {
 TEST_F(SysopChatTest, ChatFromAPauseEndsEachLine) {
   ConsoleQueueKeys(kF10 + "ok\r" + kNoCommand + "\x1b");
   line.incoming = kNothing + kNothing + kNothing + kNothing + kNothing + kNothing + "x" + "y";
-  PressEnter();
-  EXPECT_EQ(gDoor.InputText, "y");
+  EXPECT_EQ(PressEnter(), "y");
   EXPECT_FALSE(gDoor.SkipInputNewLine);
   EXPECT_NE(line.sent.find(Echo(3, 2, "k") + "\r\n" + Prompt(4, 1)), std::string::npos);
   // From the screen given back on: the line ends of its rows 1-22 and no more.
@@ -111,12 +110,12 @@ TEST_F(SysopChatTest, ChatFromAPauseEndsEachLine) {
 TEST_F(SysopChatTest, TimeKeysWorkInAChatAndF10DoesNotStartAnother) {
   ConsoleQueueKeys(kF10 + kUp + kF10 + "\x1b");
   line.incoming = kNothing + kNothing + kNothing + kNothing + "x" + "\r";
-  Answer();
+  std::optional<std::string> answer = Answer();
   EXPECT_EQ(gDoor.Caller.TimeAdjust, -5);
   size_t first = line.sent.find("Sysop CHAT active");
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(line.sent.find("Sysop CHAT active", first + 1), std::string::npos);
-  EXPECT_EQ(gDoor.InputText, "");
+  EXPECT_EQ(answer, "");
 }
 
 TEST_F(SysopChatTest, TheCallersEscDoesNotEndTheChat) {
@@ -136,10 +135,10 @@ TEST_F(SysopChatTest, AVeryLongLineDoesNotEndTheChat) {
   for (size_t i = 0; i < words.size() + 1; ++i) local += kNoCommand;
   ConsoleQueueKeys(local + "\x1b");
   line.incoming = kNothing + words + "\r" + kNothing + "x" + "\r";
-  Answer();
+  std::optional<std::string> answer = Answer();
   EXPECT_NE(line.sent.find("Sysop CHAT ended"), std::string::npos);
   EXPECT_FALSE(gDoor.ChatActive);
-  EXPECT_EQ(gDoor.InputText, "");
+  EXPECT_EQ(answer, "");
 }
 
 TEST_F(SysopChatTest, ChatWithTheLocalScreenOffShowsItAndLeavesItBlank) {

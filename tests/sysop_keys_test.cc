@@ -55,8 +55,9 @@ class SysopKeys : public DoorTest {
     size_t keys = 0;
     for (size_t i = 0; i < localKeys.size(); i += localKeys[i] == '\0' ? 2 : 1) ++keys;
     line.incoming = std::string(keys, '\0') + callerKey;
-    ReadInput(1, 0, 10, 0, 1, "", 11, 0, 5, 1, 1);
+    answer = ReadInput({.maxLength = 1, .stopAtMax = true, .promptRow = 5, .promptCol = 1});
   }
+  std::optional<std::string> answer;  // what the last AnswerWith returned
   static std::string MinutesLeftShown() { return LocalRow(25).substr(70, 3); }
   static std::string HelpMarks() {
     std::string row = LocalRow(25);
@@ -82,7 +83,7 @@ TEST_F(SysopKeys, TwoUpArrowsGiveTenMoreMinutesShownAtOnce) {
   EXPECT_EQ(gDoor.Caller.TimeAdjust, -10);
   EXPECT_EQ(gDoor.Caller.MinutesLeft, 70);
   EXPECT_EQ(MinutesLeftShown(), " 70");
-  EXPECT_EQ(gDoor.InputText, "y");
+  EXPECT_EQ(answer, "y");
 }
 
 TEST_F(SysopKeys, TimeAndLevelKeys) {
@@ -132,7 +133,7 @@ TEST_F(SysopKeys, ABurstOfKeysIsCarriedOutKeyByKey) {
   EXPECT_EQ(gDoor.Caller.TimeAdjust, -150);
   EXPECT_EQ(gDoor.Caller.SecurityLevel, 3);
   EXPECT_EQ(MinutesLeftShown(), "210");
-  EXPECT_EQ(gDoor.InputText, "y");
+  EXPECT_EQ(answer, "y");
 }
 
 TEST_F(SysopKeys, HomeSwitchesBetweenHelpAndStatusLine) {
@@ -220,7 +221,7 @@ TEST_F(SysopKeys, ExitFlagWithTheLocalScreenOffIsKeptWithoutDrawing) {
 }
 
 TEST_F(SysopKeys, F9OffBlanksTheLocalScreenAndStopsTheMirror) {
-  PrintText("Hello", 14, 0, 0, 0, 3, 1, 0, 0, 0, 0);
+  PrintText("Hello", {.fg = kYellow, .row = 3, .col = 1});
   line.sent.clear();
   DispatchSysopKey(kF9);
   EXPECT_FALSE(gDoor.Caller.LocalScreenOn);
@@ -233,13 +234,13 @@ TEST_F(SysopKeys, F9OffBlanksTheLocalScreenAndStopsTheMirror) {
   EXPECT_EQ(s.scrollBottom, 25);
   EXPECT_EQ(line.sent, "");
 
-  PrintText("Not mirrored", 15, 0, 0, 0, 4, 1, 0, 0, 0, 0);
+  PrintText("Not mirrored", {.fg = kBrightWhite, .row = 4, .col = 1});
   EXPECT_EQ(LocalRow(4), std::string(80, ' '));
   EXPECT_EQ(line.sent, Shown(4, 1, 15, "Not mirrored"));
 }
 
 TEST_F(SysopKeys, F9TwiceLeavesABlankScreenAboveAFreshStatusLine) {
-  PrintText("Hello", 14, 0, 0, 0, 3, 1, 0, 0, 0, 0);
+  PrintText("Hello", {.fg = kYellow, .row = 3, .col = 1});
   DrawStatusLine();
   std::string status24 = LocalRow(24);
   std::string status25 = LocalRow(25);
@@ -259,7 +260,7 @@ TEST_F(SysopKeys, F9TwiceLeavesABlankScreenAboveAFreshStatusLine) {
   EXPECT_EQ(s.col, 9);
   EXPECT_EQ(line.sent, "");
 
-  PrintText("Mirrored", 15, 0, 0, 0, 4, 1, 0, 0, 0, 0);
+  PrintText("Mirrored", {.fg = kBrightWhite, .row = 4, .col = 1});
   EXPECT_EQ(LocalRow(4), RowWith(1, "Mirrored"));
 }
 
@@ -295,16 +296,14 @@ TEST_F(SysopKeys, KeysWithoutACommandChangeNothing) {
 TEST_F(SysopKeys, EscOutsideAChatDoesNotEndTheAnswer) {
   ConsoleQueueKeys("\x1b");
   line.incoming = std::string("\0", 1) + "ok\r";
-  ReadInput(0, 0, 10, 0, 1, "", 11, 0, 5, 1, 1);
-  EXPECT_EQ(gDoor.InputText, "ok");
+  EXPECT_EQ(ReadInput({.promptRow = 5, .promptCol = 1}), "ok");
 }
 
 // The caller's line never reaches the sysop's commands: the same bytes are only typing.
 TEST_F(SysopKeys, CallerSendingFunctionKeyBytesOnlyTypes) {
   line.incoming = kUp + kF10 + kF8 + kF5 + kAltX + "\x1b[A\x1bOP\r";
   gDoor.Caller.DropFileKind = DropKind::kPcboardSys;
-  ReadInput(0, 0, 10, 0, 1, "", 11, 0, 5, 1, 1);
-  EXPECT_EQ(gDoor.InputText, "HDB?-[AOP");
+  EXPECT_EQ(ReadInput({.promptRow = 5, .promptCol = 1}), "HDB?-[AOP");
   EXPECT_EQ(gDoor.Caller.TimeAdjust, 0);
   EXPECT_EQ(gDoor.Caller.SysopExitFlag, "");
   EXPECT_FALSE(gDoor.ChatActive);

@@ -18,7 +18,7 @@ class SysopShellTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     DrawStatusLine();
-    PrintText("Title", 14, 1, 0, 0, 1, 1, 0, 0, 0, 0);
+    PrintText("Title", {.fg = kYellow, .bg = kBlue, .row = 1, .col = 1});
   }
 };
 
@@ -28,8 +28,7 @@ TEST_F(SysopShellTest, CallerIsToldAndTheAnswerGoesOn) {
   ConsoleQueueKeys("ab" + kF5);
   line.incoming = kNothing + kNothing + kNothing + "x" + "c\r";
   size_t before = line.sent.size();
-  ReadInput(0, 0, 10, 0, 1, "Say: ", 11, 0, 5, 1, 1);
-  EXPECT_EQ(gDoor.InputText, "abc");
+  EXPECT_EQ(ReadInput({.prompt = "Say: ", .promptRow = 5, .promptCol = 1}), "abc");
 
   std::string expected = Shown(5, 1, 11, "Say: ") + Shown(5, 6, 10, "a") + Shown(5, 7, 10, "b") + "\r\n" +
                          At(6, 1) + ESC "[1;31;40m" "Sysop has exited to DOS ..." + R + "\r\n" + "\r\n" +
@@ -50,7 +49,7 @@ TEST_F(SysopShellTest, WithTheLocalScreenOffTheCallerGetsThePictureBack) {
   DispatchSysopKey(std::string("\0C", 2));  // F9: local screen off
   ConsoleQueueKeys(kF5);
   line.incoming = kNothing + kNothing + "x" + "c\r";
-  ReadInput(0, 0, 10, 0, 1, "Say: ", 11, 0, 5, 1, 1);
+  ReadInput({.prompt = "Say: ", .promptRow = 5, .promptCol = 1});
   PcScreen shown = CallerTerminal(line.sent);
   EXPECT_EQ(ScreenRowText(shown, 1), RowWith(1, "Title"));
   EXPECT_EQ(ScreenRowText(shown, 5), RowWith(1, "Say: c"));

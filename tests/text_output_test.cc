@@ -59,7 +59,12 @@ struct PrintCase {
   bool ansi;
   bool color;
   std::string text;
-  int fg, bg, blink, bell, row, col, newline, center, caseMode, codes;
+  int fg, bg;
+  bool blink, bell;
+  int row, col;
+  bool newline, center;
+  CaseChange caseChange;
+  bool codes;
   std::string sent;
   int endRow, endCol;
 };
@@ -68,82 +73,88 @@ TEST_F(TextOutput, WhatTheCallerReceives) {
   const std::string press = " Press (%}ENTER}) to Continue ";
   const std::string eighty(80, 'x');
   const std::vector<PrintCase> cases = {
-      {"the worked example", true, true, "Press (%}ENTER}) to Continue", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+      {"the worked example", true, true, "Press (%}ENTER}) to Continue", 7, 0, false, false, 1, 1, false, false,
+       CaseChange::kNone, true,
        ESC "[1;1f" ESC "[0;37;40mPress (" ESC "[0m" ESC "[1;37;40m" ESC "[5;37;40mENTER" ESC "[0m" ESC
            "[0;37;40m) to Continue" ESC "[0m",
        1, 26},
-      {"the toolkit's prompt", true, true, press, 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+      {"the toolkit's prompt", true, true, press, 7, 0, false, false, 1, 1, false, false, CaseChange::kNone, true,
        ESC "[1;1f" ESC "[0;37;40m Press (" ESC "[0m" ESC "[1;37;40m" ESC "[5;37;40mENTER" ESC "[0m" ESC
            "[0;37;40m) to Continue " ESC "[0m",
        1, 28},
-      {"no ANSI: the plain copy only", false, true, press, 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
-       " Press (ENTER) to Continue ", 1, 28},
-      {"colour off: position, plain copy, reset", true, false, press, 12, 4, 0, 0, 1, 1, 0, 0, 0, 1,
-       ESC "[1;1f Press (ENTER) to Continue " ESC "[0m", 1, 28},
-      {"colour off without codes", true, false, "Hello", 12, 4, 1, 0, 2, 3, 0, 0, 0, 0,
-       ESC "[2;3fHello" ESC "[0m", 2, 8},
-      {"yellow on blue", true, true, "Hi", 14, 1, 0, 0, 4, 2, 0, 0, 0, 0, ESC "[4;2f" ESC "[1;33;44mHi" ESC "[0m", 4,
-       4},
-      {"every other foreground is bright white, every other background black", true, true, "Hi", 40, 9, 0, 0, 1, 1,
-       0, 0, 0, 0, ESC "[1;1f" ESC "[1;37;40mHi" ESC "[0m", 1, 3},
-      {"a nested span returns to the call's colour", true, true, "@a ^b^ c@", 7, 1, 0, 0, 2, 5, 0, 0, 0, 1,
+      {"no ANSI: the plain copy only", false, true, press, 7, 0, false, false, 1, 1, false, false, CaseChange::kNone,
+       true, " Press (ENTER) to Continue ", 1, 28},
+      {"colour off: position, plain copy, reset", true, false, press, 12, 4, false, false, 1, 1, false, false,
+       CaseChange::kNone, true, ESC "[1;1f Press (ENTER) to Continue " ESC "[0m", 1, 28},
+      {"colour off without codes", true, false, "Hello", 12, 4, true, false, 2, 3, false, false, CaseChange::kNone,
+       false, ESC "[2;3fHello" ESC "[0m", 2, 8},
+      {"yellow on blue", true, true, "Hi", 14, 1, false, false, 4, 2, false, false, CaseChange::kNone, false,
+       ESC "[4;2f" ESC "[1;33;44mHi" ESC "[0m", 4, 4},
+      {"every other foreground is bright white, every other background black", true, true, "Hi", 40, 9, false, false, 1,
+       1, false, false, CaseChange::kNone, false, ESC "[1;1f" ESC "[1;37;40mHi" ESC "[0m", 1, 3},
+      {"a nested span returns to the call's colour", true, true, "@a ^b^ c@", 7, 1, false, false, 2, 5, false, false,
+       CaseChange::kNone, true,
        ESC "[2;5f" ESC "[0;37;44m" ESC "[0m" ESC "[1;36;44ma " ESC "[0m" ESC "[1;31;44mb" ESC "[0m" ESC
            "[0;37;44m c" ESC "[0m" ESC "[0;37;44m" ESC "[0m",
        2, 10},
-      {"a span at the start", true, true, "`Go` now", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+      {"a span at the start", true, true, "`Go` now", 7, 0, false, false, 1, 1, false, false, CaseChange::kNone, true,
        ESC "[1;1f" ESC "[0;37;40m" ESC "[0m" ESC "[1;32;40mGo" ESC "[0m" ESC "[0;37;40m now" ESC "[0m", 1, 7},
-      {"two spans of one code", true, true, "~a~ ~b~", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
-       ESC "[1;1f" ESC "[0;37;40m" ESC "[0m" ESC "[1;34;40ma" ESC "[0m" ESC "[0;37;40m " ESC "[0m" ESC
-           "[1;34;40mb" ESC "[0m" ESC "[0;37;40m" ESC "[0m",
+      {"two spans of one code", true, true, "~a~ ~b~", 7, 0, false, false, 1, 1, false, false, CaseChange::kNone, true,
+       ESC "[1;1f" ESC "[0;37;40m" ESC "[0m" ESC "[1;34;40ma" ESC "[0m" ESC "[0;37;40m " ESC "[0m" ESC "[1;34;40mb" ESC
+           "[0m" ESC "[0;37;40m" ESC "[0m",
        1, 4},
-      {"a lone code character stays", true, true, "Cost ^ high", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
-       ESC "[1;1f" ESC "[0;37;40mCost ^ high" ESC "[0m", 1, 12},
-      {"a lone code character before a pair", true, true, "| @x@", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+      {"a lone code character stays", true, true, "Cost ^ high", 7, 0, false, false, 1, 1, false, false,
+       CaseChange::kNone, true, ESC "[1;1f" ESC "[0;37;40mCost ^ high" ESC "[0m", 1, 12},
+      {"a lone code character before a pair", true, true, "| @x@", 7, 0, false, false, 1, 1, false, false,
+       CaseChange::kNone, true,
        ESC "[1;1f" ESC "[0;37;40m| " ESC "[0m" ESC "[1;36;40mx" ESC "[0m" ESC "[0;37;40m" ESC "[0m", 1, 4},
-      {"a percent sign before a blank", true, true, "100% sure", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
-       ESC "[1;1f" ESC "[0;37;40m100% sure" ESC "[0m", 1, 10},
-      {"codes off leaves the markers", true, true, "@Hi@", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0,
-       ESC "[1;1f" ESC "[0;37;40m@Hi@" ESC "[0m", 1, 5},
-      {"dark prefix", true, true, "*@Hi@!", 15, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+      {"a percent sign before a blank", true, true, "100% sure", 7, 0, false, false, 1, 1, false, false,
+       CaseChange::kNone, true, ESC "[1;1f" ESC "[0;37;40m100% sure" ESC "[0m", 1, 10},
+      {"codes off leaves the markers", true, true, "@Hi@", 7, 0, false, false, 1, 1, false, false, CaseChange::kNone,
+       false, ESC "[1;1f" ESC "[0;37;40m@Hi@" ESC "[0m", 1, 5},
+      {"dark prefix", true, true, "*@Hi@!", 15, 0, false, false, 1, 1, false, false, CaseChange::kNone, true,
        ESC "[1;1f" ESC "[1;37;40m" ESC "[0m" ESC "[0;36;40mHi" ESC "[0m" ESC "[1;37;40m!" ESC "[0m", 1, 4},
-      {"dark blinking prefix %*", true, true, "%*{Go{", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+      {"dark blinking prefix %*", true, true, "%*{Go{", 7, 0, false, false, 1, 1, false, false, CaseChange::kNone, true,
        ESC "[1;1f" ESC "[0;37;40m" ESC "[0m" ESC "[5;33;40mGo" ESC "[0m" ESC "[0;37;40m" ESC "[0m", 1, 3},
-      {"dark blinking prefix *%", true, true, "x*%{Go{", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
-       ESC "[1;1f" ESC "[0;37;40mx" ESC "[0m" ESC "[5;33;40mGo" ESC "[0m" ESC "[0;37;40m" ESC "[0m", 1, 4},
-      {"blinking dark colour", true, true, "Hi", 4, 0, 1, 0, 1, 1, 0, 0, 0, 0,
+      {"dark blinking prefix *%", true, true, "x*%{Go{", 7, 0, false, false, 1, 1, false, false, CaseChange::kNone,
+       true, ESC "[1;1f" ESC "[0;37;40mx" ESC "[0m" ESC "[5;33;40mGo" ESC "[0m" ESC "[0;37;40m" ESC "[0m", 1, 4},
+      {"blinking dark colour", true, true, "Hi", 4, 0, true, false, 1, 1, false, false, CaseChange::kNone, false,
        ESC "[1;1f" ESC "[5;31;40mHi" ESC "[0m", 1, 3},
-      {"blinking bright colour", true, true, "Hi", 14, 0, 1, 0, 1, 1, 0, 0, 0, 0,
+      {"blinking bright colour", true, true, "Hi", 14, 0, true, false, 1, 1, false, false, CaseChange::kNone, false,
        ESC "[1;1f" ESC "[1;33;40m" ESC "[5;33;40mHi" ESC "[0m", 1, 3},
-      {"the call's blink comes back after a span", true, true, "a@b@c", 12, 0, 1, 0, 1, 1, 0, 0, 0, 1,
+      {"the call's blink comes back after a span", true, true, "a@b@c", 12, 0, true, false, 1, 1, false, false,
+       CaseChange::kNone, true,
        ESC "[1;1f" ESC "[1;31;40m" ESC "[5;31;40ma" ESC "[0m" ESC "[1;36;40mb" ESC "[0m" ESC "[1;31;40m" ESC
            "[5;31;40mc" ESC "[0m",
        1, 4},
-      {"the bell follows the text", true, true, "Hi", 7, 0, 0, 1, 1, 1, 0, 0, 0, 0,
+      {"the bell follows the text", true, true, "Hi", 7, 0, false, true, 1, 1, false, false, CaseChange::kNone, false,
        ESC "[1;1f" ESC "[0;37;40mHi" ESC "[0m\a", 1, 3},
-      {"the bell without ANSI", false, true, "Hi", 7, 0, 0, 1, 1, 1, 0, 0, 0, 0, "Hi\a", 1, 3},
-      {"upper case", true, true, "Abc", 7, 0, 0, 0, 1, 1, 0, 0, 1, 0, ESC "[1;1f" ESC "[0;37;40mABC" ESC "[0m", 1,
-       4},
-      {"lower case", true, true, "AbC", 7, 0, 0, 0, 1, 1, 0, 0, -1, 0, ESC "[1;1f" ESC "[0;37;40mabc" ESC "[0m", 1,
-       4},
-      {"other case values leave the text", true, true, "AbC", 7, 0, 0, 0, 1, 1, 0, 0, 2, 0,
-       ESC "[1;1f" ESC "[0;37;40mAbC" ESC "[0m", 1, 4},
-      {"row 30 is clamped to 23", true, true, "X", 7, 0, 0, 0, 30, 5, 0, 0, 0, 0,
+      {"the bell without ANSI", false, true, "Hi", 7, 0, false, true, 1, 1, false, false, CaseChange::kNone, false,
+       "Hi\a", 1, 3},
+      {"upper case", true, true, "Abc", 7, 0, false, false, 1, 1, false, false, CaseChange::kUpper, false,
+       ESC "[1;1f" ESC "[0;37;40mABC" ESC "[0m", 1, 4},
+      {"lower case", true, true, "AbC", 7, 0, false, false, 1, 1, false, false, CaseChange::kLower, false,
+       ESC "[1;1f" ESC "[0;37;40mabc" ESC "[0m", 1, 4},
+      {"no case change leaves the text", true, true, "AbC", 7, 0, false, false, 1, 1, false, false, CaseChange::kNone,
+       false, ESC "[1;1f" ESC "[0;37;40mAbC" ESC "[0m", 1, 4},
+      {"row 30 is clamped to 23", true, true, "X", 7, 0, false, false, 30, 5, false, false, CaseChange::kNone, false,
        ESC "[23;5f" ESC "[0;37;40mX" ESC "[0m", 23, 6},
-      {"column 99 is clamped to 80", true, true, "", 7, 0, 0, 0, 2, 99, 0, 0, 0, 0,
+      {"column 99 is clamped to 80", true, true, "", 7, 0, false, false, 2, 99, false, false, CaseChange::kNone, false,
        ESC "[2;80f" ESC "[0;37;40m" ESC "[0m", 2, 80},
-      {"centring 20 characters", true, true, std::string(20, 'c'), 7, 0, 0, 0, 3, 7, 0, 1, 0, 0,
-       ESC "[3;30f" ESC "[0;37;40m" + std::string(20, 'c') + ESC "[0m", 3, 50},
-      {"centring 80 characters", true, true, eighty, 7, 0, 0, 0, 3, 7, 0, 1, 0, 0,
+      {"centring 20 characters", true, true, std::string(20, 'c'), 7, 0, false, false, 3, 7, false, true,
+       CaseChange::kNone, false, ESC "[3;30f" ESC "[0;37;40m" + std::string(20, 'c') + ESC "[0m", 3, 50},
+      {"centring 80 characters", true, true, eighty, 7, 0, false, false, 3, 7, false, true, CaseChange::kNone, false,
        ESC "[3;1f" ESC "[0;37;40m" + eighty + ESC "[0m", 3, 80},
-      {"centring 79 characters", true, true, std::string(79, 'y'), 7, 0, 0, 0, 3, 7, 0, 1, 0, 0,
-       ESC "[3;1f" ESC "[0;37;40m" + std::string(79, 'y') + ESC "[0m", 3, 80},
-      {"81 characters are not centred", true, true, std::string(81, 'z'), 7, 0, 0, 0, 3, 7, 0, 1, 0, 0,
-       ESC "[3;7f" ESC "[0;37;40m" + std::string(81, 'z') + ESC "[0m", 3, 80},
-      {"centring counts the plain copy", true, true, "@" + std::string(20, 'c') + "@", 7, 0, 0, 0, 3, 7, 0, 1, 0, 1,
-       ESC "[3;30f" ESC "[0;37;40m" ESC "[0m" ESC "[1;36;40m" + std::string(20, 'c') + ESC "[0m" ESC
-           "[0;37;40m" ESC "[0m",
+      {"centring 79 characters", true, true, std::string(79, 'y'), 7, 0, false, false, 3, 7, false, true,
+       CaseChange::kNone, false, ESC "[3;1f" ESC "[0;37;40m" + std::string(79, 'y') + ESC "[0m", 3, 80},
+      {"81 characters are not centred", true, true, std::string(81, 'z'), 7, 0, false, false, 3, 7, false, true,
+       CaseChange::kNone, false, ESC "[3;7f" ESC "[0;37;40m" + std::string(81, 'z') + ESC "[0m", 3, 80},
+      {"centring counts the plain copy", true, true, "@" + std::string(20, 'c') + "@", 7, 0, false, false, 3, 7, false,
+       true, CaseChange::kNone, true,
+       ESC "[3;30f" ESC "[0;37;40m" ESC "[0m" ESC "[1;36;40m" + std::string(20, 'c') +
+           ESC "[0m" ESC "[0;37;40m" ESC "[0m",
        3, 50},
-      {"newline after the text", true, true, "Hi", 7, 0, 0, 0, 5, 9, 1, 0, 0, 0,
+      {"newline after the text", true, true, "Hi", 7, 0, false, false, 5, 9, true, false, CaseChange::kNone, false,
        ESC "[5;9f" ESC "[0;37;40mHi" ESC "[0m\r\n", 6, 1},
   };
   for (const PrintCase& c : cases) {
@@ -151,7 +162,16 @@ TEST_F(TextOutput, WhatTheCallerReceives) {
     line.sent.clear();
     gDoor.Caller.AnsiOn = c.ansi;
     gDoor.Caller.ColorOn = c.color;
-    PrintText(c.text, c.fg, c.bg, c.blink, c.bell, c.row, c.col, c.newline, c.center, c.caseMode, c.codes);
+    PrintText(c.text, {.fg = c.fg,
+                       .bg = c.bg,
+                       .blink = c.blink,
+                       .bell = c.bell,
+                       .row = c.row,
+                       .col = c.col,
+                       .newline = c.newline,
+                       .center = c.center,
+                       .caseChange = c.caseChange,
+                       .colorCodes = c.codes});
     EXPECT_EQ(line.sent, c.sent);
     EXPECT_EQ(gDoor.CursorRow, c.endRow);
     EXPECT_EQ(gDoor.CursorCol, c.endCol);
@@ -161,8 +181,8 @@ TEST_F(TextOutput, WhatTheCallerReceives) {
 TEST_F(TextOutput, RowAndColumnZeroKeepThePosition) {
   gDoor.CursorRow = 5;
   gDoor.CursorCol = 10;
-  PrintText("ab", 7, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  PrintText("c", 7, 0, 0, 0, 7, 0, 0, 0, 0, 0);
+  PrintText("ab", {.fg = kGrey});
+  PrintText("c", {.fg = kGrey, .row = 7});
   EXPECT_EQ(line.sent, ESC "[5;10f" ESC "[0;37;40mab" ESC "[0m" ESC "[7;12f" ESC "[0;37;40mc" ESC "[0m");
   EXPECT_EQ(gDoor.CursorRow, 7);
   EXPECT_EQ(gDoor.CursorCol, 13);
@@ -170,17 +190,17 @@ TEST_F(TextOutput, RowAndColumnZeroKeepThePosition) {
 
 TEST_F(TextOutput, LiteralEchoIsNotTranslatedAndIsOneShot) {
   gDoor.LiteralEcho = true;
-  PrintText("@a@", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  PrintText("@a@", {.fg = kGrey, .row = 1, .col = 1, .colorCodes = true});
   EXPECT_EQ(line.sent, ESC "[1;1f" ESC "[0;37;40m@a@" ESC "[0m");
   EXPECT_FALSE(gDoor.LiteralEcho);
   line.sent.clear();
-  PrintText("@a@", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  PrintText("@a@", {.fg = kGrey, .row = 1, .col = 1, .colorCodes = true});
   EXPECT_EQ(line.sent, ESC "[1;1f" ESC "[0;37;40m" ESC "[0m" ESC "[1;36;40ma" ESC "[0m" ESC "[0;37;40m" ESC "[0m");
 }
 
 TEST_F(TextOutput, LocalOnlySendsNothingButMovesTheCursor) {
   gDoor.Caller.LocalOnly = true;
-  PrintText("Hello", 7, 0, 0, 1, 4, 4, 1, 0, 0, 0);
+  PrintText("Hello", {.fg = kGrey, .bell = true, .row = 4, .col = 4, .newline = true});
   EXPECT_EQ(line.sent, "");
   EXPECT_EQ(gDoor.CursorRow, 5);
   EXPECT_EQ(gDoor.CursorCol, 1);
@@ -188,7 +208,7 @@ TEST_F(TextOutput, LocalOnlySendsNothingButMovesTheCursor) {
 }
 
 TEST_F(TextOutput, TheMirrorShowsWhatTheCallerSees) {
-  PrintText("Press (%}ENTER}) to Continue", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  PrintText("Press (%}ENTER}) to Continue", {.fg = kGrey, .row = 1, .col = 1, .colorCodes = true});
   EXPECT_EQ(Row(1), RowWith(1, "Press (ENTER) to Continue"));
   EXPECT_EQ(Attr(1, 1), MakeAttribute(7, 0));
   EXPECT_EQ(Attr(1, 7), MakeAttribute(7, 0));
@@ -196,13 +216,13 @@ TEST_F(TextOutput, TheMirrorShowsWhatTheCallerSees) {
   EXPECT_EQ(Attr(1, 13), MakeAttribute(7, 0));
   EXPECT_EQ(Attr(1, 25), MakeAttribute(7, 0));
 
-  PrintText("@a ^b^ c@", 7, 1, 0, 0, 2, 5, 0, 0, 0, 1);
+  PrintText("@a ^b^ c@", {.fg = kGrey, .bg = kBlue, .row = 2, .col = 5, .colorCodes = true});
   EXPECT_EQ(Row(2), RowWith(5, "a b c"));
   EXPECT_EQ(Attr(2, 5), MakeAttribute(11, 1));
   EXPECT_EQ(Attr(2, 7), MakeAttribute(12, 1));
   EXPECT_EQ(Attr(2, 9), MakeAttribute(7, 1));
 
-  PrintText("%*{Go{", 7, 0, 0, 0, 3, 1, 0, 0, 0, 1);
+  PrintText("%*{Go{", {.fg = kGrey, .row = 3, .col = 1, .colorCodes = true});
   EXPECT_EQ(Attr(3, 1), MakeAttribute(6 + 16, 0));
 
   // Cells the text does not reach stay as they were.
@@ -215,21 +235,20 @@ TEST_F(TextOutput, TheMirrorShowsWhatTheCallerSees) {
 // The caller's terminal, fed every byte the caller received, against the mirror's rows.
 TEST_F(TextOutput, TheMirrorMatchesTheCallersTerminal) {
   auto script = [] {
-    int bg = 9;
-    ClearScreen(bg);
-    PrintText("Welcome to @Brindle@ Raffle!!", 15, 0, 0, 0, 1, 1, 1, 1, 0, 1);
-    PrintText("Sorry, the door is locked until the", 14, 0, 0, 1, 2, 0, 0, 1, 0, 0);
-    PrintText(" Press (%}ENTER}) to Continue ", 7, 0, 0, 0, 20, 1, 0, 0, 0, 1);
-    PrintText("*~dark~ %^blink^ %*{both{ plain `green`", 3, 6, 0, 0, 5, 2, 1, 0, 0, 1);
-    PrintText("blinking", 12, 0, 1, 0, 0, 0, 1, 0, 0, 0);
+    ClearScreen({.bg = 9});
+    PrintText("Welcome to @Brindle@ Raffle!!", {.fg = kBrightWhite, .row = 1, .col = 1, .newline = true, .center = true, .colorCodes = true});
+    PrintText("Sorry, the door is locked until the", {.fg = kYellow, .bell = true, .row = 2, .center = true});
+    PrintText(" Press (%}ENTER}) to Continue ", {.fg = kGrey, .row = 20, .col = 1, .colorCodes = true});
+    PrintText("*~dark~ %^blink^ %*{both{ plain `green`", {.fg = kCyan, .bg = kBrown, .row = 5, .col = 2, .newline = true, .colorCodes = true});
+    PrintText("blinking", {.fg = kBrightRed, .blink = true, .newline = true});
     // A dark blinking colour's sequence has no reset: the caller's terminal, reset by the
     // text before, shows it dark, and so must the mirror.
-    PrintText("dark blinking", 4, 0, 1, 0, 0, 0, 1, 0, 0, 0);
-    PrintText(std::string(70, '='), 10, 1, 0, 0, 8, 1, 0, 0, 0, 0);
-    ClearToEol(8, 30, 3);
-    PrintText("next", 7, 0, 0, 0, 0, 0, 0, 0, 1, 0);
+    PrintText("dark blinking", {.fg = kRed, .blink = true, .newline = true});
+    PrintText(std::string(70, '='), {.fg = kBrightGreen, .bg = kBlue, .row = 8, .col = 1});
+    ClearToEol({.row = 8, .col = 30, .bg = kCyan});
+    PrintText("next", {.fg = kGrey, .caseChange = CaseChange::kUpper});
     NewLines(2);
-    PrintText("after two lines", 13, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    PrintText("after two lines", {.fg = kBrightMagenta});
   };
   for (bool color : {true, false}) {
     SCOPED_TRACE(color ? "colour" : "no colour");
@@ -259,11 +278,11 @@ TEST_F(TextOutput, TheMirrorMatchesTheCallersTerminal) {
 
 TEST_F(TextOutput, TheMirrorWithoutAnsiShowsThePlainCopyAtThePosition) {
   gDoor.Caller.AnsiOn = false;
-  PrintText(" Press (%}ENTER}) to Continue ", 7, 0, 0, 0, 6, 10, 0, 0, 0, 1);
+  PrintText(" Press (%}ENTER}) to Continue ", {.fg = kGrey, .row = 6, .col = 10, .colorCodes = true});
   EXPECT_EQ(Row(6), RowWith(10, " Press (ENTER) to Continue "));
   gDoor.Caller.AnsiOn = true;
   gDoor.Caller.ColorOn = false;
-  PrintText("@Hi@", 12, 4, 0, 0, 7, 3, 0, 0, 0, 1);
+  PrintText("@Hi@", {.fg = kBrightRed, .bg = kRed, .row = 7, .col = 3, .colorCodes = true});
   EXPECT_EQ(Row(7), RowWith(3, "Hi"));
 }
 
@@ -272,10 +291,9 @@ TEST_F(TextOutput, NothingOnTheMirrorWhenItIsOff) {
   uint16_t before[kScreenCells];
   uint16_t after[kScreenCells];
   ScreenReadCells(LocalScreen(), before);
-  PrintText("Hello", 7, 0, 0, 0, 1, 1, 1, 0, 0, 0);
-  int clear = 0;
-  ClearScreen(clear);
-  ClearToEol(1, 1, 0);
+  PrintText("Hello", {.fg = kGrey, .row = 1, .col = 1, .newline = true});
+  ClearScreen();
+  ClearToEol({.row = 1, .col = 1});
   NewLines(3);
   ScreenReadCells(LocalScreen(), after);
   EXPECT_TRUE(std::equal(before, before + kScreenCells, after));
@@ -284,11 +302,11 @@ TEST_F(TextOutput, NothingOnTheMirrorWhenItIsOff) {
 
 // A chat or a shell gives the caller back this picture, so it goes on while the mirror is off.
 TEST_F(TextOutput, TheCallersPictureIsKeptWhileTheMirrorIsOff) {
-  PrintText("Title", 14, 1, 0, 0, 1, 1, 0, 0, 0, 0);
+  PrintText("Title", {.fg = kYellow, .bg = kBlue, .row = 1, .col = 1});
   gDoor.Caller.LocalScreenOn = false;
   ScreenReset(LocalScreen());
-  PrintText("Hello", 12, 0, 0, 0, 3, 5, 1, 0, 0, 0);
-  ClearToEol(1, 4, 0);
+  PrintText("Hello", {.fg = kBrightRed, .row = 3, .col = 5, .newline = true});
+  ClearToEol({.row = 1, .col = 4});
   PcScreen caller = CallerTerminal(line.sent);
   uint16_t picture[kScreenCells];
   uint16_t remote[kScreenCells];
@@ -302,7 +320,7 @@ TEST_F(TextOutput, TheCallersPictureIsKeptWhileTheMirrorIsOff) {
 
 TEST_F(TextOutput, TheBellRingsOnBothSides) {
   int bells = LocalScreen().bells;
-  PrintText("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+  PrintText("", {.fg = kBrightWhite, .bell = true});
   EXPECT_EQ(LocalScreen().bells, bells + 1);
   EXPECT_EQ(line.sent.back(), '\a');
 }
@@ -345,24 +363,24 @@ TEST(StripColorCodes, RemovesPrefixedOpenersOnly) {
 }
 
 TEST_F(TextOutput, ClearScreenNormalisesTheBackground) {
+  static const char kDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
   struct {
     int bg;
     int want;
   } cases[] = {{0, 0}, {7, 7}, {12, 4}, {15, 7}, {17, 1}, {23, 7}, {25, 1}, {31, 7}, {32, 0}, {100, 0}};
   for (auto& c : cases) {
-    int bg = c.bg;
-    ClearScreen(bg);
-    EXPECT_EQ(bg, c.want) << c.bg;
+    line.sent.clear();
+    ClearScreen({.bg = c.bg});
+    EXPECT_EQ(line.sent, std::string(ESC "[1;37;4") + kDigit[c.want] + "m" ESC "[2J") << c.bg;
+    EXPECT_EQ(Cell(12, 40), ' ' | MakeAttribute(15, c.want) << 8) << c.bg;
   }
 }
 
 TEST_F(TextOutput, ClearScreenWithAnsi) {
-  PrintText("old", 7, 0, 0, 0, 5, 5, 0, 0, 0, 0);
+  PrintText("old", {.fg = kGrey, .row = 5, .col = 5});
   line.sent.clear();
   gDoor.Caller.NodeNumber = 3;
-  int bg = 12;
-  ClearScreen(bg);
-  EXPECT_EQ(bg, 4);
+  ClearScreen({.bg = 12});
   EXPECT_EQ(line.sent, ESC "[1;37;41m" ESC "[2J");
   EXPECT_EQ(gDoor.CursorRow, 1);
   EXPECT_EQ(gDoor.CursorCol, 1);
@@ -375,22 +393,21 @@ TEST_F(TextOutput, ClearScreenWithAnsi) {
 
 TEST_F(TextOutput, ClearScreenWithoutAnsiSendsAFormFeed) {
   gDoor.Caller.AnsiOn = false;
-  PrintText("old", 7, 0, 0, 0, 5, 5, 0, 0, 0, 0);
+  PrintText("old", {.fg = kGrey, .row = 5, .col = 5});
   line.sent.clear();
-  int bg = 2;
-  ClearScreen(bg);
+  ClearScreen({.bg = kGreen});
   EXPECT_EQ(line.sent, "\f");
   EXPECT_EQ(Row(5), std::string(80, ' '));
   gDoor.Caller.LocalOnly = true;
   line.sent.clear();
-  ClearScreen(bg);
+  ClearScreen({.bg = kGreen});
   EXPECT_EQ(line.sent, "");
 }
 
 TEST_F(TextOutput, ClearToEol) {
-  PrintText(std::string(80, 'x'), 7, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  PrintText(std::string(80, 'x'), {.fg = kGrey, .row = 5, .col = 1});
   line.sent.clear();
-  ClearToEol(5, 10, 1);
+  ClearToEol({.row = 5, .col = 10, .bg = kBlue});
   EXPECT_EQ(line.sent, ESC "[5;10f" ESC "[0;30;40m" ESC "[0m" ESC "[1;37;44m" ESC "[0K" ESC "[5;10f" ESC
                        "[0;30;40m" ESC "[0m");
   EXPECT_EQ(Row(5), std::string(9, 'x') + std::string(71, ' '));
@@ -405,7 +422,7 @@ TEST_F(TextOutput, ClearToEol) {
 
 TEST_F(TextOutput, ClearToEolIsSentWithoutAnsiToo) {
   gDoor.Caller.AnsiOn = false;
-  ClearToEol(2, 3, 0);
+  ClearToEol({.row = 2, .col = 3});
   EXPECT_EQ(line.sent, ESC "[1;37;40m" ESC "[0K");
 }
 
@@ -416,7 +433,7 @@ TEST_F(TextOutput, ClearToEolOutsideTheCallersRowsDoesNothing) {
   uint16_t after[kScreenCells];
   ScreenReadCells(LocalScreen(), before);
   for (auto [row, col] : std::vector<std::pair<int, int>>{{24, 1}, {0, 1}, {5, 0}, {5, 81}}) {
-    ClearToEol(row, col, 0);
+    ClearToEol({.row = row, .col = col});
     EXPECT_EQ(line.sent, "") << row << "," << col;
   }
   ScreenReadCells(LocalScreen(), after);
@@ -426,19 +443,19 @@ TEST_F(TextOutput, ClearToEolOutsideTheCallersRowsDoesNothing) {
 }
 
 TEST_F(TextOutput, ClearToEolOnRow23DoesNotScrollTheMirror) {
-  PrintText("above", 7, 0, 0, 0, 22, 1, 0, 0, 0, 0);
-  PrintText("bottom", 7, 0, 0, 0, 23, 1, 0, 0, 0, 0);
-  ClearToEol(23, 1, 0);
+  PrintText("above", {.fg = kGrey, .row = 22, .col = 1});
+  PrintText("bottom", {.fg = kGrey, .row = 23, .col = 1});
+  ClearToEol({.row = 23, .col = 1});
   EXPECT_EQ(Row(22), RowWith(1, "above"));
   EXPECT_EQ(Row(23), std::string(80, ' '));
 }
 
 TEST_F(TextOutput, ClearToEolInALocalCallKeepsThePosition) {
   gDoor.Caller.LocalOnly = true;
-  PrintText("abcdef", 7, 0, 0, 0, 3, 1, 0, 0, 0, 0);
+  PrintText("abcdef", {.fg = kGrey, .row = 3, .col = 1});
   gDoor.CursorRow = 8;
   gDoor.CursorCol = 2;
-  ClearToEol(3, 4, 0);
+  ClearToEol({.row = 3, .col = 4});
   EXPECT_EQ(line.sent, "");
   EXPECT_EQ(Row(3), RowWith(1, "abc"));
   EXPECT_EQ(gDoor.CursorRow, 8);
@@ -477,7 +494,7 @@ TEST_F(TextOutput, NewLines) {
 }
 
 TEST_F(TextOutput, NewLinesMoveTheMirrorDown) {
-  PrintText("one", 7, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  PrintText("one", {.fg = kGrey, .row = 23, .col = 1});
   NewLines(1);
   EXPECT_EQ(Row(22), RowWith(1, "one"));
   EXPECT_EQ(LocalScreen().row, 23);

@@ -38,13 +38,13 @@ void Visit() {
   std::string name;
   while (std::getline(files, name, ':')) {
     if (name.empty()) continue;
-    ShowFile(name, 0, 1);
+    ShowFile(name, {.clearFirst = true});
     PressEnter();
   }
-  int bg = 0;
-  ClearScreen(bg);
-  ReadInput(160, 0, 10, 0, 0, "Say something: ", 11, 0, 0, 0, 1);
-  PrintText("You said: [" + gDoor.InputText + "]", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ClearScreen();
+  // Without a time-out there is always an answer.
+  std::string said = ReadInput({.maxLength = 160, .prompt = "Say something: "}).value_or("");
+  PrintText("You said: [" + said + "]", {.fg = kBrightWhite, .newline = true});
   PressEnter();
   ExitDoor("Y");
 }

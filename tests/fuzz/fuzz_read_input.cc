@@ -7,6 +7,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "lintel/door_state.h"
@@ -22,23 +23,23 @@ FakeLine line;
 
 struct Settings {
   int maxLength;
-  int stopAtMax;
+  bool stopAtMax;
   bool fossil;
   int timeout;  // seconds, without its sign
 };
 
 // The answer the keys give while the answer stays on its line: Backspace takes the last
 // character back, Enter ends, typed characters go in until the answer is full (then
-// either end it or are refused); anything else is not part of an answer. "-1" when the
-// time-out came first: a NUL byte reads as no byte at all, so the input pass waits (one
-// second of the fake clock), as it does once the bytes ran out.
-std::string ModelAnswer(const std::string& bytes, const Settings& s) {
+// either end it or are refused); anything else is not part of an answer. No answer when
+// the time-out came first: a NUL byte reads as no byte at all, so the input pass waits
+// (one second of the fake clock), as it does once the bytes ran out.
+std::optional<std::string> ModelAnswer(const std::string& bytes, const Settings& s) {
   std::string answer;
   int waited = 0;
   for (char c : bytes) {
     unsigned char u = static_cast<unsigned char>(c);
     if (c == '\0') {
-      if (waited > s.timeout) return "-1";
+      if (waited > s.timeout) return std::nullopt;
       ++waited;
       continue;
     }
@@ -50,12 +51,15 @@ std::string ModelAnswer(const std::string& bytes, const Settings& s) {
       return answer;
     } else if (u >= 32 && u < 128) {
       if (answer.size() < static_cast<size_t>(s.maxLength)) answer += c;
-      if (s.stopAtMax == 1 && answer.size() >= static_cast<size_t>(s.maxLength)) return answer;
+      if (s.stopAtMax && answer.size() >= static_cast<size_t>(s.maxLength)) return answer;
     }
-    if (waited > s.timeout) return "-1";
+    if (waited > s.timeout) return std::nullopt;
   }
-  return "-1";
+  return std::nullopt;
 }
+
+// An answer as the checks show it; a time-out as a text no answer can be.
+std::string Told(const std::optional<std::string>& answer) { return answer ? *answer : "\x01(time-out)"; }
 
 }  // namespace
 
@@ -66,15 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.AnsiOn = in.ConsumeBool();
   c.ColorOn = in.ConsumeBool();
   c.LocalScreenOn = in.ConsumeBool();
-  gDoor.SkipInputNewLine = in.ConsumeBool();
+  bool lineEnd = in.ConsumeBool();
   Settings s;
   s.fossil = gDoor.UseFossil = in.ConsumeBool();
   s.maxLength = in.ConsumeIntegralInRange<int>(0, 120);
-  s.stopAtMax = in.ConsumeIntegralInRange<int>(0, 1);
+  s.stopAtMax = in.ConsumeBool();
   // Short of the idle windows in which the line watch refreshes the line.
   s.timeout = in.ConsumeIntegralInRange<int>(1, 40);
   int timeout = s.timeout * (in.ConsumeBool() ? 1 : -1);
-  int echo = in.ConsumeIntegralInRange<int>(0, 1);
+  bool echo = in.ConsumeBool();
   int fg = in.ConsumeIntegralInRange<int>(0, 15);
   int bg = in.ConsumeIntegralInRange<int>(0, 7);
   int promptRow = in.ConsumeIntegralInRange<int>(0, 25);
@@ -83,19 +87,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes = in.ConsumeRemainingBytesAsString();
   line.incoming = bytes;
 
-  ReadInput(s.maxLength, timeout, fg, bg, s.stopAtMax, prompt, 14, 0, promptRow, promptCol, echo);
+  std::optional<std::string> answer = ReadInput({.maxLength = s.maxLength,
+                                                 .timeout = timeout,
+                                                 .stopAtMax = s.stopAtMax,
+                                                 .echo = echo,
+                                                 .echoFg = fg,
+                                                 .echoBg = bg,
+                                                 .prompt = prompt,
+                                                 .promptFg = kYellow,
+                                                 .promptRow = promptRow,
+                                                 .promptCol = promptCol,
+                                                 .lineEnd = lineEnd});
 
-  const std::string& answer = gDoor.InputText;
-  for (char ch : answer) FUZZ_CHECK(static_cast<unsigned char>(ch) >= 32 && static_cast<unsigned char>(ch) < 128);
-  if (s.maxLength > 0) FUZZ_CHECK(answer.size() <= static_cast<size_t>(std::max(s.maxLength, 2)));
+  if (answer) {
+    for (char ch : *answer) FUZZ_CHECK(static_cast<unsigned char>(ch) >= 32 && static_cast<unsigned char>(ch) < 128);
+    if (s.maxLength > 0) FUZZ_CHECK(answer->size() <= static_cast<size_t>(s.maxLength));
+  }
   FUZZ_CHECK(gDoor.CursorRow >= 1 && gDoor.CursorRow <= 23);
   FUZZ_CHECK(gDoor.CursorCol >= 1 && gDoor.CursorCol <= 80);
   CheckScreen(LocalScreen());
   // The prompt's text and 40 echoed characters stay within 79 columns: nothing wraps.
   // (Without the echo, Backspace still steps back over the prompt and may wrap.)
-  if (echo == 1 && s.maxLength >= 1 && s.maxLength <= 40 &&
+  if (echo && s.maxLength >= 1 && s.maxLength <= 40 &&
       prompt.find_first_of("\r\n\b\t\x1b") == std::string::npos)
-    FUZZ_CHECK_EQ(answer, ModelAnswer(bytes, s));
+    FUZZ_CHECK_EQ(Told(answer), Told(ModelAnswer(bytes, s)));
   UseFakeLine(nullptr);
   return 0;
 }

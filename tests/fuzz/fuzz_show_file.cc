@@ -31,12 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.AnsiOn = size % 2 == 0;
   c.ColorOn = size % 4 < 2;
   c.LocalScreenOn = size % 3 != 0;
-  int pauseAtEnd = size % 5 == 0 ? 1 : 0;
-  int startMode = size % 8 < 4 ? 1 : 0;
+  bool pauseAtEnd = size % 5 == 0;
+  bool clearFirst = size % 8 < 4;
 
-  std::string name = "  " + PutWorkFile("main.ans", bytes) + " ";
-  ShowFile(name, pauseAtEnd, startMode);
-  FUZZ_CHECK(name == FuzzWorkDir() + "/main.ans");
+  // The blanks around the name are not part of it.
+  const std::string name = "  " + PutWorkFile("main.ans", bytes) + " ";
+  ShowFile(name, {.clearFirst = clearFirst, .pauseAtEnd = pauseAtEnd});
+  if (bytes.find("File not found!") == std::string::npos)
+    FUZZ_CHECK(line.sent.find("File not found!") == std::string::npos);
   FUZZ_CHECK(gDoor.CursorRow >= 1 && gDoor.CursorRow <= 23);
   FUZZ_CHECK(gDoor.CursorCol >= 1 && gDoor.CursorCol <= 80);
   CheckScreen(LocalScreen());

@@ -53,17 +53,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 3: {
         int fg = in.ConsumeIntegralInRange<int>(-2, 40);
         int bg = in.ConsumeIntegralInRange<int>(-2, 40);
-        int blink = in.ConsumeIntegralInRange<int>(0, 1);
-        int bell = in.ConsumeIntegralInRange<int>(0, 1);
+        bool blink = in.ConsumeBool();
+        bool bell = in.ConsumeBool();
         int row = in.ConsumeIntegralInRange<int>(-2, 30);
         int col = in.ConsumeIntegralInRange<int>(-2, 90);
-        int newline = in.ConsumeIntegralInRange<int>(0, 1);
-        int center = in.ConsumeIntegralInRange<int>(0, 1);
-        int caseMode = in.ConsumeIntegralInRange<int>(-1, 1);
-        int codes = in.ConsumeIntegralInRange<int>(0, 1);
+        bool newline = in.ConsumeBool();
+        bool center = in.ConsumeBool();
+        CaseChange caseChange = in.PickValueInArray({CaseChange::kLower, CaseChange::kNone, CaseChange::kUpper});
+        bool codes = in.ConsumeBool();
         gDoor.LiteralEcho = in.ConsumeBool();
         std::string text = in.ConsumeRandomLengthString(300);
-        PrintText(text, fg, bg, blink, bell, row, col, newline, center, caseMode, codes);
+        PrintText(text, {.fg = fg,
+                         .bg = bg,
+                         .blink = blink,
+                         .bell = bell,
+                         .row = row,
+                         .col = col,
+                         .newline = newline,
+                         .center = center,
+                         .caseChange = caseChange,
+                         .colorCodes = codes});
         FUZZ_CHECK(!gDoor.LiteralEcho);  // one-shot
         break;
       }
@@ -78,9 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 5: {
         int bg = in.ConsumeIntegralInRange<int>(-1, 60);
-        int given = bg;
-        ClearScreen(bg);
-        FUZZ_CHECK(given < 0 || (bg >= 0 && bg <= 7));
+        size_t sentBefore = line.sent.size();
+        ClearScreen({.bg = bg});
+        // Whatever the number, the erase goes out in one of the eight PC backgrounds.
+        std::string sent = line.sent.substr(sentBefore);
+        if (gDoor.Caller.AnsiOn && !gDoor.Caller.LocalOnly)
+          FUZZ_CHECK(sent.size() == 14 && sent.compare(0, 8, "\x1b[1;37;4") == 0 && sent[8] >= '0' && sent[8] <= '7' &&
+                     sent.compare(9, 5, "m\x1b[2J") == 0);
         FUZZ_CHECK(gDoor.CursorRow == 1 && gDoor.CursorCol == 1);
         break;
       }
@@ -88,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int row = in.ConsumeIntegralInRange<int>(-2, 30);
         int col = in.ConsumeIntegralInRange<int>(-2, 90);
         int bg = in.ConsumeIntegralInRange<int>(-2, 20);
-        ClearToEol(row, col, bg);
+        ClearToEol({.row = row, .col = col, .bg = bg});
         break;
       }
       case 7:
