@@ -1,6 +1,7 @@
 #include "lintel/door_init.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "common/text.h"
 #include "lintel/carrier_watch.h"
@@ -21,6 +22,13 @@ namespace {
 
 // Location number of the door configuration file in error reports.
 constexpr int kConfigLocation = 10;
+
+// The door configuration file's lines, kept from InitDoor until the game closes the file.
+struct ConfigFile {
+  std::vector<std::string> lines;
+  bool open = false;
+};
+ConfigFile gConfigFile;
 
 // The ending that names each kind, in the order they are tried. DORINFOx.DEF has its node
 // digits in the name, so it is found by its word instead.
@@ -97,9 +105,10 @@ void ReadCallerFile(DropKind kind, CallerRecord& rec, const std::vector<std::str
   ReadDropFile(kind, rec);
 }
 
-void OpenCallerLine() {
+// `irqNumber` is the command tail's: parsed as the BBS gives it, and meaningless on Linux.
+void OpenCallerLine(int irqNumber) {
   CallerRecord& rec = gDoor.Caller;
-  int status = OpenComm(rec.ComPort, gDoor.IrqNumber, gDoor.UseFossil);
+  int status = OpenComm(rec.ComPort, irqNumber, gDoor.UseFossil);
   gDoor.CommOpened = true;
   if (gDoor.UseFossil && status != kFossilStatus) {
     ClearScreen();
@@ -214,7 +223,6 @@ void InitDoor() {
   gDoor.CursorCol = 1;
 
   TailSettings tail = ParseCommandTail(gDoor.CommandLine);
-  gDoor.IrqNumber = static_cast<int16_t>(tail.irqNumber);
   gDoor.UseFossil = tail.useFossil;
 
   // The console must know before anything is shown whether standard input/output are the
@@ -227,13 +235,13 @@ void InitDoor() {
   if (tail.localRun) {
     SetLocalRunValues(rec, now);
   } else {
-    gDoor.ConfigPath = Trim(tail.configPath);
-    if (gDoor.ConfigPath.empty()) FailStartUp("No Configuration file has been specified!");
-    gDoor.ConfigLines = ReadDoorConfig(gDoor.ConfigPath, rec);
-    gDoor.ConfigFileOpen = true;
+    std::string configPath = Trim(tail.configPath);
+    if (configPath.empty()) FailStartUp("No Configuration file has been specified!");
+    gConfigFile.lines = ReadDoorConfig(configPath, rec);
+    gConfigFile.open = true;
     DropKind kind = DropFileKindOf(rec.DropFilePath);
     if (kind == DropKind::kNone) FailNoKind();
-    ReadCallerFile(kind, rec, gDoor.ConfigLines);
+    ReadCallerFile(kind, rec, gConfigFile.lines);
   }
 
   if (rec.FirstName.empty()) {
@@ -248,12 +256,15 @@ void InitDoor() {
   gDoor.CursorCol = static_cast<int16_t>(s.col);
   if (rec.LocalOnly) return;
 
-  OpenCallerLine();
+  OpenCallerLine(tail.irqNumber);
   SetCarrierLostHandler(OnCarrierLost);
   ArmCarrierNotify(true);
 }
 
-void CloseConfigFile() {
-  gDoor.ConfigFileOpen = false;
-  gDoor.ConfigLines.clear();
-}
+void CloseConfigFile() { gConfigFile = ConfigFile(); }
+
+bool ConfigFileOpen() { return gConfigFile.open; }
+
+const std::vector<std::string>& ConfigFileLines() { return gConfigFile.lines; }
+
+void OpenConfigFileForTest(std::vector<std::string> lines) { gConfigFile = {std::move(lines), true}; }

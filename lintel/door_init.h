@@ -31,6 +31,12 @@ void InitDoor();
 
 // The game's close of the door configuration file that InitDoor leaves open.
 void CloseConfigFile();
+// Whether the door configuration file InitDoor read is still open, and its lines (none
+// once it is closed).
+bool ConfigFileOpen();
+const std::vector<std::string>& ConfigFileLines();
+// Test hook: the configuration file open with `lines`, as InitDoor leaves it.
+void OpenConfigFileForTest(std::vector<std::string> lines);
 
 // What the command tail asks for.
 struct TailSettings {

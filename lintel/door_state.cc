@@ -1,10 +1,12 @@
 #include "lintel/door_state.h"
 
 #include "lintel/caller_picture.h"
+#include "lintel/door_init.h"
 
 DoorState gDoor;
 
 void ResetDoorState() {
   gDoor = DoorState();
   ResetCallerPicture();
+  CloseConfigFile();
 }

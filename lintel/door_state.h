@@ -1,52 +1,69 @@
 // The door's one shared state: the caller record, the game's settings, the output state,
-// the answer state and the line settings. One instance for the running door.
+// the answer state and the line settings. One instance for the running door (a door
+// process serves one caller). Each field says who writes it and who reads it; state that
+// only one module needs lives in that module instead.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "lintel/caller_record.h"
 
 struct DoorState {
-  CallerRecord Caller;  // also holds AnsiOn, ColorOn, LocalScreenOn, LocalOnly, TimeAdjust,
-                        // MinutesUsed, MinutesLeft (one copy of each)
+  // Filled by the start-up (drop-file readers, or a local run's values), changed by the
+  // status line and the sysop keys, written back by ExitDoor. Also holds the shared
+  // output flags AnsiOn, ColorOn, LocalScreenOn and LocalOnly that the output reads, and
+  // TimeAdjust, MinutesUsed and MinutesLeft (one copy of each).
+  CallerRecord Caller;
 
-  // Settings the game gives before InitDoor.
+  // Set by the game before InitDoor. Title and version: read by the status line, the
+  // farewell and the game's title screen; the time-out: by the line watch, which raises
+  // a value below 60 to 300.
   std::string GameTitle;
   std::string GameVersion;
   int16_t KeyboardTimeout = 0;
 
   // The command tail: argv[1..] joined by blanks, leading blanks removed, upper-cased.
+  // Set by the program entry; read by InitDoor, ExitDoor and the game (LOCAL).
   std::string CommandLine;
 
-  // Output state.
+  // Where the caller's next output goes: written by every output call, read by the
+  // prompts, the answer, the chat and the sysop keys to place their text.
   int16_t CursorRow = 1;  // 1-23
   int16_t CursorCol = 1;  // 1-80
+  // Set by ReadInput just before an echo, read and cleared by the next PrintText: a typed
+  // character is shown as typed, never as a colour code.
   bool LiteralEcho = false;
+  // Rows 24-25 show the help line: switched by the status line's ToggleHelpLine, read by
+  // the sysop keys that redraw it.
   bool HelpLineShown = false;
 
-  // Answer state.
-  std::string InputText;  // "-1" when no answer came in time
+  // The answer being collected: written by ReadInput (which returns it), read by the
+  // row-23 line-end rule of NewLines; the chat's Esc writes "\x1b" into it to end an
+  // answer; the chat and the shell save and give back the one they interrupt.
+  std::string InputText;
+  // The answer in progress ends without a line end (ReadInput's lineEnd off); the chat
+  // and the shell save and give it back with the answer.
   bool SkipInputNewLine = false;
-  int32_t LastActivity = 0;  // second of the day of the last accepted key
+  // Second of the day of the last accepted key: written by InitDoor, ReadInput and the
+  // shell's return, read by the line watch's idle limit.
+  int32_t LastActivity = 0;
+  // A sysop chat is on: written by the chat, read by the sysop keys (Esc ends it, F10
+  // does not start another).
   bool ChatActive = false;
 
-  // Time accounting kept beside the caller record.
+  // Minute of the day the door started: written by InitDoor, read by the status line's
+  // time accounting.
   int16_t DoorStartMinute = 0;
-  int16_t MinutesInDoor = 0;
 
-  // Line settings.
-  int16_t IrqNumber = 0;
+  // The caller's line. UseFossil (/FD): written by InitDoor, read by ReadInput (the
+  // FOSSIL "*" rule) and the game's fault end. CommOpened: set by InitDoor once it opened
+  // the line, read and cleared by ExitDoor, which closes it.
   bool UseFossil = false;
-  bool CommOpened = false;  // InitDoor or CheckTime opened the line
+  bool CommOpened = false;
 
-  // The door configuration file, read whole at InitDoor; "open" until the game closes it.
-  std::string ConfigPath;
-  std::vector<std::string> ConfigLines;
-  bool ConfigFileOpen = false;
-
-  // Inside ExitDoor or OnCarrierLost: the carrier-loss notification is not acted on again.
+  // Inside ExitDoor or OnCarrierLost: written by both, read by the carrier watch so that
+  // the carrier-loss notification is not acted on again.
   bool Exiting = false;
 };
 

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int kMinutesPerDay = 1440;
+// Minutes in the door at the last recount; only the status line's accounting needs it.
+int16_t gMinutesInDoor = 0;
 const uint8_t kBarAttribute = MakeAttribute(kBlack, kGrey);
 const uint8_t kNodeAttribute = MakeAttribute(kYellow, kRed);
 const uint8_t kExitFlagAttribute = MakeAttribute(kBlack + kBlinking, kGrey);
@@ -82,12 +84,14 @@ void UpdateTimeAccounting() {
   int used = now - c.LogonMinute;
   if (used < 0) used += kMinutesPerDay;
   int left = c.EntryMinutesLeft - c.TimeAdjust - inDoor;
-  gDoor.MinutesInDoor = ClampedMinutes(inDoor);
+  gMinutesInDoor = ClampedMinutes(inDoor);
   c.MinutesUsed = ClampedMinutes(used);
   c.MinutesLeft = ClampedMinutes(left < 1 ? 0 : left);
 }
 
 }  // namespace
+
+int MinutesInDoor() { return gMinutesInDoor; }
 
 void DrawStatusLine() {
   UpdateTimeAccounting();

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
-// Recomputes MinutesInDoor, MinutesUsed and MinutesLeft (never below 0); draws rows
-// 24-25 only when LocalScreenOn.
+// Recomputes the minutes in the door, MinutesUsed and MinutesLeft (never below 0); draws
+// rows 24-25 only when LocalScreenOn.
 void DrawStatusLine();
+// The minutes in the door as the last DrawStatusLine counted them.
+int MinutesInDoor();
 
 // Switches rows 24-25 between the help line and the status line.
 void ToggleHelpLine();

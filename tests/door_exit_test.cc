@@ -1,6 +1,7 @@
 #include "lintel/door_exit.h"
 
 #include "common/text.h"
+#include "lintel/door_init.h"
 #include "platform/files.h"
 #include "tests/door_fixture.h"
 #include "tests/temp_dir.h"
@@ -114,10 +115,10 @@ TEST_F(DoorExitTest, LocalRunSaysReturningAndWritesNothing) {
 }
 
 TEST_F(DoorExitTest, ConfigurationFileIsClosed) {
-  gDoor.ConfigFileOpen = true;
-  gDoor.ConfigLines = {"a", "b", "c", "d"};
+  OpenConfigFileForTest({"a", "b", "c", "d"});
+  ASSERT_TRUE(ConfigFileOpen());
   EndsTheDoor([] { ExitDoor("N"); });
-  EXPECT_FALSE(gDoor.ConfigFileOpen);
+  EXPECT_FALSE(ConfigFileOpen());
 }
 
 }  // namespace

@@ -299,7 +299,7 @@ TEST_F(InitDoorTest, LocalRunOpensNoLineAndReadsNoFile) {
   EXPECT_EQ(rec.DropFileKind, DropKind::kNone);
   EXPECT_FALSE(gDoor.CommOpened);
   EXPECT_FALSE(CommOpen());
-  EXPECT_FALSE(gDoor.ConfigFileOpen);
+  EXPECT_FALSE(ConfigFileOpen());
   EXPECT_EQ(rec.MinutesLeft, 999);
   EXPECT_NE(LocalRow(24).find("SysOp"), std::string::npos);
   EXPECT_EQ(line.sent, "");
@@ -320,12 +320,12 @@ TEST_F(InitDoorTest, DoorSysCallOpensTheLineAndArmsTheCarrierWatch) {
   EXPECT_EQ(rec.SysopName, "Jane Doe");
   EXPECT_FALSE(rec.LocalOnly);
   EXPECT_TRUE(gDoor.UseFossil);
-  EXPECT_EQ(gDoor.IrqNumber, 0);
+  EXPECT_EQ(ParseCommandTail(gDoor.CommandLine).irqNumber, 0);
   EXPECT_TRUE(gDoor.CommOpened);
   EXPECT_TRUE(CommOpen());
   EXPECT_TRUE(CarrierNotifyArmed());
-  EXPECT_TRUE(gDoor.ConfigFileOpen);
-  EXPECT_EQ(gDoor.ConfigLines.size(), 4u);
+  EXPECT_TRUE(ConfigFileOpen());
+  EXPECT_EQ(ConfigFileLines().size(), 4u);
   EXPECT_EQ(gDoor.DoorStartMinute, 600);
   EXPECT_EQ(gDoor.LastActivity, 10 * 3600 + 1);
   EXPECT_EQ(rec.TimeAdjust, 0);
@@ -335,7 +335,7 @@ TEST_F(InitDoorTest, DoorSysCallOpensTheLineAndArmsTheCarrierWatch) {
   EXPECT_NE(LocalRow(24).find("JOHN DOE"), std::string::npos);
 
   CloseConfigFile();
-  EXPECT_FALSE(gDoor.ConfigFileOpen);
+  EXPECT_FALSE(ConfigFileOpen());
 }
 
 TEST_F(InitDoorTest, OneWordNameLeavesTheFirstNameEmpty) {

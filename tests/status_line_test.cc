@@ -77,7 +77,7 @@ TEST_F(StatusLine, DrawsEveryField) {
   EXPECT_EQ(Attr(24, 2), kNode);
   for (int col = 3; col <= 80; ++col) ASSERT_EQ(Attr(24, col), kBar) << col;
   for (int col = 1; col <= 80; ++col) ASSERT_EQ(Attr(25, col), kBar) << col;
-  EXPECT_EQ(gDoor.MinutesInDoor, 15);
+  EXPECT_EQ(MinutesInDoor(), 15);
   EXPECT_EQ(gDoor.Caller.MinutesUsed, 25);
   EXPECT_EQ(gDoor.Caller.MinutesLeft, 45);
   EXPECT_FALSE(gDoor.HelpLineShown);
@@ -124,7 +124,7 @@ TEST_F(StatusLine, TimeAccounting) {
     gDoor.Caller.EntryMinutesLeft = c.entryLeft;
     gDoor.Caller.TimeAdjust = c.adjust;
     DrawStatusLine();
-    EXPECT_EQ(gDoor.MinutesInDoor, c.inDoor);
+    EXPECT_EQ(MinutesInDoor(), c.inDoor);
     EXPECT_EQ(gDoor.Caller.MinutesUsed, c.used);
     EXPECT_EQ(gDoor.Caller.MinutesLeft, c.left);
     std::string left = std::to_string(c.left);
