@@ -4,6 +4,7 @@ build (its files, its fields, and, as root, apt-get installing and removing it).
 
 The package is made from the plain build, as scripts/package.sh makes it; against the
 sanitized programs only the install tree is tested."""
+import fnmatch
 import os
 import re
 import shutil
@@ -218,6 +219,23 @@ def test_package_holds_the_install_under_usr_with_its_dependencies(package):
     assert b".debug_info" not in contents
 
 
+def dpkg_filter():
+    """Whether dpkg installs a path, by the path-exclude/path-include settings of the machine
+    (minimal images leave out man pages); the last setting that matches decides."""
+    rules = []
+    for conf in sorted(Path("/etc/dpkg/dpkg.cfg.d").glob("*")) + [Path("/etc/dpkg/dpkg.cfg")]:
+        if conf.is_file():
+            rules += re.findall(r"^(path-exclude|path-include)[= ]\s*(\S+)", conf.read_text(errors="replace"), re.M)
+
+    def installs(path):
+        keep = True
+        for kind, pattern in rules:
+            if fnmatch.fnmatchcase(path, pattern):
+                keep = kind == "path-include"
+        return keep
+    return installs
+
+
 def installed_package_status():
     r = subprocess.run(["dpkg-query", "-W", "-f", "${Status}", PACKAGE], capture_output=True)
     return r.stdout.decode() if r.returncode == 0 else None
@@ -232,6 +250,7 @@ def test_package_installs_with_apt_and_removes_leaving_nothing(package, tmp_path
         pytest.skip("%s is already installed here; the test would remove it" % PACKAGE)
     files = package_files(package)
     assert [f for f in files if os.path.lexists(f)] == []
+    installs = dpkg_filter()
     folders = sorted({str(Path(f).parent) for f in files})
     new_folders = [d for d in folders if not os.path.exists(d)]
     apt = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=120"]
@@ -240,7 +259,7 @@ def test_package_installs_with_apt_and_removes_leaving_nothing(package, tmp_path
         r = subprocess.run([*apt, "install", str(package)], capture_output=True, env=env, timeout=300)
         assert r.returncode == 0, r.stdout.decode() + r.stderr.decode()
         assert installed_package_status() == "install ok installed"
-        assert [f for f in files if not os.path.lexists(f)] == []
+        assert [f for f in files if installs(f) and not os.path.lexists(f)] == []
 
         door = tmp_path / "door"
         assert run(["/usr/bin/raffle-setup", door]).returncode == 0
@@ -248,8 +267,9 @@ def test_package_installs_with_apt_and_removes_leaving_nothing(package, tmp_path
         r = run(["/usr/bin/raffle", "STATUS"], cwd=door)
         assert (r.returncode, r.stderr) == (0, b"")
         assert (door / "status.txt").read_bytes().split(b"\r\n")[2] == b"TICKETS LEFT:  250 "
-        where = subprocess.run(["man", "-w", "raffle"], capture_output=True).stdout.decode().strip()
-        assert where == "/usr/share/man/man6/raffle.6.gz"
+        if installs("/usr/share/man/man6/raffle.6.gz"):
+            where = subprocess.run(["man", "-w", "raffle"], capture_output=True).stdout.decode().strip()
+            assert where == "/usr/share/man/man6/raffle.6.gz"
     finally:
         r = subprocess.run([*apt, "purge", PACKAGE], capture_output=True, env=env, timeout=300)
     assert r.returncode == 0, r.stdout.decode() + r.stderr.decode()
