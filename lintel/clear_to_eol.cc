@@ -19,5 +19,3 @@ void ClearToEol(const EraseOptions& options) {
   PrintText("", {.fg = kBlack, .row = gDoor.CursorRow, .col = gDoor.CursorCol});
   ScreenSetCursor(LocalScreen(), gDoor.CursorRow, gDoor.CursorCol);
 }
-
-void ClearToEol(int row, int col, int bg) { ClearToEol({.row = row, .col = col, .bg = bg}); }

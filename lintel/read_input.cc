@@ -168,7 +168,7 @@ std::optional<std::string> ReadInput(const InputOptions& o) {
       if (answer == "\x1b") return answer;
     }
     if (o.timeout != 0 && SecondsOfDay() - startSecond > std::abs(o.timeout)) {
-      // The positional ReadInput's callers find the time-out as this text.
+      // The door state holds a time-out as the text it always has.
       answer = "-1";
       return std::nullopt;
     }
@@ -186,19 +186,4 @@ std::optional<std::string> ReadInput(const InputOptions& o) {
     answer = whole + answer;
   }
   return answer;
-}
-
-void ReadInput(int maxLength, int timeout, int echoFg, int echoBg, int stopAtMax, const std::string& prompt,
-               int promptFg, int promptBg, int promptRow, int promptCol, int echo) {
-  ReadInput({.maxLength = maxLength,
-             .timeout = timeout,
-             .stopAtMax = stopAtMax == 1,
-             .echo = echo == 1,
-             .echoFg = echoFg,
-             .echoBg = echoBg,
-             .prompt = prompt,
-             .promptFg = promptFg,
-             .promptBg = promptBg,
-             .promptRow = promptRow,
-             .promptCol = promptCol});
 }

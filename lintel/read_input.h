@@ -27,10 +27,3 @@ struct InputOptions {
 // In a chat the sysop's Esc ends the answer at once as "\x1b". The answer so far is kept
 // in gDoor.InputText meanwhile (the chat and the row-23 line-end rule read it).
 std::optional<std::string> ReadInput(const InputOptions& options = {});
-
-// The positional form the door had before InputOptions, kept for code written against it
-// on other branches: the answer is left in gDoor.InputText ("-1" on the time-out), the
-// flags count when 1, and the line end follows gDoor.SkipInputNewLine.
-[[deprecated("use ReadInput({.maxLength = ...}), which returns the answer")]] void ReadInput(
-    int maxLength, int timeout, int echoFg, int echoBg, int stopAtMax, const std::string& prompt, int promptFg,
-    int promptBg, int promptRow, int promptCol, int echo);

@@ -88,8 +88,3 @@ void ShowFile(const std::string& fileName, const ShowOptions& options) {
   }
   if (options.pauseAtEnd) PressEnter();
 }
-
-void ShowFile(std::string& fileName, int pauseAtEnd, int startMode) {
-  fileName = Trim(fileName);
-  ShowFile(fileName, {.clearFirst = startMode == 1, .pauseAtEnd = pauseAtEnd == 1});
-}

@@ -12,9 +12,3 @@ struct ShowOptions {
 // between them, or whole when it moves the cursor itself. A file that does not exist
 // gives "File not found!" and a two-second wait.
 void ShowFile(const std::string& fileName, const ShowOptions& options = {});
-
-// The positional form the door had before ShowOptions, kept for code written against it
-// on other branches: the name is trimmed in place; each flag counts when 1.
-[[deprecated("use ShowFile(name, {.clearFirst = ..., .pauseAtEnd = ...})")]] void ShowFile(std::string& fileName,
-                                                                                          int pauseAtEnd,
-                                                                                          int startMode);

@@ -211,30 +211,11 @@ void NewLines(int count) {
     MirrorLineEnd();
     if (++gDoor.CursorRow > 23) {
       gDoor.CursorRow = 23;
+      // The answer state has a say in the row-23 rule, as it always had: only a lone CR
+      // as the answer would take the second line end away.
       if (gDoor.InputText != "\r") ToCaller("\r\n");
     }
   }
   gDoor.CursorCol = 1;
   SafePoint();
-}
-
-void PrintText(const std::string& text, int fg, int bg, int blink, int bell, int row, int col, int newline,
-               int center, int caseMode, int codes) {
-  PrintText(text, {.fg = fg,
-                   .bg = bg,
-                   .blink = blink != 0,
-                   .bell = bell != 0,
-                   .row = row,
-                   .col = col,
-                   .newline = newline != 0,
-                   .center = center == 1,
-                   .caseChange = caseMode == 1    ? CaseChange::kUpper
-                                 : caseMode == -1 ? CaseChange::kLower
-                                                  : CaseChange::kNone,
-                   .colorCodes = codes != 0});
-}
-
-void ClearScreen(int& bg) {
-  bg = ClearingBackground(bg);
-  ClearScreen({.bg = bg});
 }

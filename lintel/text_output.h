@@ -52,13 +52,3 @@ void ClearToEol(const EraseOptions& options);
 
 // Moves down `count` lines on both screens (the row-23 rule of the caller's screen).
 void NewLines(int count);
-
-// The positional forms the door had before the options above, kept for code written
-// against them on other branches; each does exactly what its options form does.
-// blink, bell, newline and codes on when nonzero; center 1 centres; caseMode 1 upper, -1 lower.
-[[deprecated("name the options: PrintText(text, {.fg = ..., .row = ...})")]] void PrintText(
-    const std::string& text, int fg, int bg, int blink, int bell, int row, int col, int newline, int center,
-    int caseMode, int codes);
-// `bg` is normalised in place.
-[[deprecated("use ClearScreen({.bg = ...})")]] void ClearScreen(int& bg);
-[[deprecated("use ClearToEol({.row = ..., .col = ...})")]] void ClearToEol(int row, int col, int bg);

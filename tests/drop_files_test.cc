@@ -83,7 +83,8 @@ TEST_F(DropFiles, TextFormatsReadAndWrittenBack) {
          r.SecurityLevel = 55;
        },
        "sfdoors.dat.out"},
-      {"dorinfo1.def", "dorinfo1.def", DropKind::kDorinfoDef, [](CallerRecord& r) { r.MinutesLeft = 40; }, "dorinfo1.def.out"},
+      {"dorinfo1.def", "dorinfo1.def", DropKind::kDorinfoDef, [](CallerRecord& r) { r.MinutesLeft = 40; },
+       "dorinfo1.def.out"},
       {"dorinfo1.def", "dorinfo1.def", DropKind::kDorinfoDef,
        [](CallerRecord& r) {
          r.MinutesLeft = 40;
@@ -130,7 +131,8 @@ TEST_F(DropFiles, UserinfoDatWrittenWhileDoorSysKeepsItsContent) {
 }
 
 TEST_F(DropFiles, ChainTxtAndGtuserBbsAreNotWritten) {
-  for (auto [fixture, kind] : {std::pair{"chain.txt", DropKind::kChainTxt}, std::pair{"gtuser.bbs", DropKind::kGtuserBbs}}) {
+  for (auto [fixture, kind] :
+       {std::pair{"chain.txt", DropKind::kChainTxt}, std::pair{"gtuser.bbs", DropKind::kGtuserBbs}}) {
     std::string path = dir.Copy(fixture, fixture);
     CallerRecord rec;
     rec.DropFilePath = path;

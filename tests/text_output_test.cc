@@ -236,10 +236,12 @@ TEST_F(TextOutput, TheMirrorShowsWhatTheCallerSees) {
 TEST_F(TextOutput, TheMirrorMatchesTheCallersTerminal) {
   auto script = [] {
     ClearScreen({.bg = 9});
-    PrintText("Welcome to @Brindle@ Raffle!!", {.fg = kBrightWhite, .row = 1, .col = 1, .newline = true, .center = true, .colorCodes = true});
+    PrintText("Welcome to @Brindle@ Raffle!!",
+              {.fg = kBrightWhite, .row = 1, .col = 1, .newline = true, .center = true, .colorCodes = true});
     PrintText("Sorry, the door is locked until the", {.fg = kYellow, .bell = true, .row = 2, .center = true});
     PrintText(" Press (%}ENTER}) to Continue ", {.fg = kGrey, .row = 20, .col = 1, .colorCodes = true});
-    PrintText("*~dark~ %^blink^ %*{both{ plain `green`", {.fg = kCyan, .bg = kBrown, .row = 5, .col = 2, .newline = true, .colorCodes = true});
+    PrintText("*~dark~ %^blink^ %*{both{ plain `green`",
+              {.fg = kCyan, .bg = kBrown, .row = 5, .col = 2, .newline = true, .colorCodes = true});
     PrintText("blinking", {.fg = kBrightRed, .blink = true, .newline = true});
     // A dark blinking colour's sequence has no reset: the caller's terminal, reset by the
     // text before, shows it dark, and so must the mirror.
