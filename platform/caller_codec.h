@@ -1,24 +1,40 @@
 // The one chain every byte to and from the caller passes through, between the door's
-// CP437 text and the bytes on the line. Out: telnet doubling when the line is a telnet
-// socket. In: telnet decoding when on. Pure transformations of the line's codec state;
-// the caller's line (serial_posix.cc) calls them for every send and every read.
+// CP437 text and the bytes on the line. Out: a cursor-home after every erase of the whole
+// screen, then the character set, then telnet doubling when the line is a telnet socket.
+// In: telnet decoding when on, then the character set. Pure transformations of the line's
+// codec state; the caller's line (serial_posix.cc) calls them for every send and read.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/caller_charset.h"
 #include "platform/telnet_codec.h"
 
-// A codec's settings and where its decoders stand between two pieces of a stream.
-struct CallerCodec {
-  bool telnet = false;
-  TelnetDecoder telnetIn;
+// Where the door's output stands in an ANSI escape sequence, read as the local screen's
+// interpreter reads it (so the caller and the mirror agree on what is a sequence).
+struct AnsiOutTracker {
+  enum class State { kText, kEscape, kEscapeIntermediate, kCsi, kCsiIgnore };
+  State state = State::kText;
+  std::string params;  // of the control sequence being read
 };
 
-// The door's bytes as they go on the line.
+// A codec's settings and where its parts stand between two pieces of a stream.
+struct CallerCodec {
+  bool telnet = false;
+  CallerCharset charset = CallerCharset::kCp437;
+  AnsiOutTracker out;
+  TelnetDecoder telnetIn;
+  Utf8Decoder utf8In;
+};
+
+// The door's bytes as they go on the line. ESC [ 2 J is followed by ESC [ H, because
+// VT-family terminals leave the cursor where it was (PC ones home on the erase). For a
+// UTF-8 caller the text's CP437 glyphs go as UTF-8, controls and the bytes of escape
+// sequences as themselves.
 std::string CallerEncode(CallerCodec& c, std::string_view doorBytes);
-// The bytes received from the line appended to `keys` as the door's key bytes; bytes of
-// an unfinished sequence wait in `c` for the next piece.
+// The bytes received from the line appended to `keys` as the door's CP437 key bytes;
+// bytes of an unfinished sequence wait in `c` for the next piece.
 void CallerDecode(CallerCodec& c, std::string_view received, std::string& keys);
 
 // The caller's line's own codec.
@@ -27,5 +43,8 @@ CallerCodec& LineCodec();
 // Switching starts the decoder afresh.
 void SetCallerTelnet(bool on);
 bool CallerTelnetOn();
-// Back to the start: telnet off, nothing pending (a fresh line for the tests).
+// The caller's character set from here on (CP437 until set); starts its decoder afresh.
+void SetCallerCharset(CallerCharset charset);
+CallerCharset CallerCharsetInUse();
+// Back to the start: telnet off, CP437, nothing pending (a fresh line for the tests).
 void ResetCallerCodec();

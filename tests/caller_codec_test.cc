@@ -25,8 +25,8 @@ TEST(CallerCodec, TelnetFramingOnlyWhenOn) {
     std::string keys;
   };
   const Case cases[] = {
-      {false, "\xdb\xff\x1b[2J", "\xdb\xff\x1b[2J", IAC "\xfd\x01" "a\r\0"s, IAC "\xfd\x01" "a\r\0"s},
-      {true, "\xdb\xff\x1b[2J", "\xdb\xff\xff\x1b[2J", IAC "\xfd\x01" "a\r\0"s, "a\r"},
+      {false, "\xdb\xff\x1b[2J", "\xdb\xff\x1b[2J\x1b[H", IAC "\xfd\x01" "a\r\0"s, IAC "\xfd\x01" "a\r\0"s},
+      {true, "\xdb\xff\x1b[2J", "\xdb\xff\xff\x1b[2J\x1b[H", IAC "\xfd\x01" "a\r\0"s, "a\r"},
       {true, "", "", IAC IAC "\r\n", "\xff\r"},
   };
   for (const Case& c : cases) {
@@ -37,6 +37,69 @@ TEST(CallerCodec, TelnetFramingOnlyWhenOn) {
     CallerDecode(codec, c.received, keys);
     EXPECT_EQ(keys, c.keys);
   }
+}
+
+#define ESC "\x1b"
+#define HOME ESC "[H"
+
+// Each send of the door, whole and split at every point (the codec's state carries a
+// sequence across sends), as a CP437 and as a UTF-8 caller receive it.
+TEST(CallerCodec, EraseHomesAndTheCharsetAppliesToTextOnly) {
+  struct Case {
+    const char* name;
+    std::string door;
+    std::string cp437;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"the door's clear", ESC "[1;37;40m" ESC "[2J", ESC "[1;37;40m" ESC "[2J" HOME, ESC "[1;37;40m" ESC "[2J" HOME},
+      {"erase forms the screen carries out", ESC "[02J" ESC "[2;7J", ESC "[02J" HOME ESC "[2;7J" HOME,
+       ESC "[02J" HOME ESC "[2;7J" HOME},
+      {"no whole-screen erase", ESC "[J" ESC "[0J" ESC "[1J" ESC "[12J" ESC "[?2J" ESC "[ 2J" ESC "[2K",
+       ESC "[J" ESC "[0J" ESC "[1J" ESC "[12J" ESC "[?2J" ESC "[ 2J" ESC "[2K",
+       ESC "[J" ESC "[0J" ESC "[1J" ESC "[12J" ESC "[?2J" ESC "[ 2J" ESC "[2K"},
+      {"a sequence over-long for the screen", ESC "[" + std::string(33, '0') + "2J",
+       ESC "[" + std::string(33, '0') + "2J", ESC "[" + std::string(33, '0') + "2J"},
+      {"ESC restarts a sequence", ESC "[1" ESC "[2J", ESC "[1" ESC "[2J" HOME, ESC "[1" ESC "[2J" HOME},
+      {"a control inside the sequence", ESC "[2\rJ", ESC "[2\rJ" HOME, ESC "[2\rJ" HOME},
+      {"box lines", "\xc9\xcd\xbb\xb3\xdb", "\xc9\xcd\xbb\xb3\xdb",
+       "\u2554\u2550\u2557\u2502\u2588"},
+      {"letters of the upper half", "\x82t\xe1\xff", "\x82t\xe1\xff", "\u00e9t\u00df\u00a0"},
+      {"controls stay controls", "\0\a\b\t\n\f\r"s, "\0\a\b\t\n\f\r"s, "\0\a\b\t\n\f\r"s},
+      {"the PC pictures of the control range", "\x01\x10\x18\x1a\x7f", "\x01\x10\x18\x1a\x7f",
+       "\u263a\u25ba\u2191\u2192\u2302"},
+      {"colours and positions", ESC "[1;33;44m" ESC "[10;20f" "\xc4" ESC "[0m",
+       ESC "[1;33;44m" ESC "[10;20f" "\xc4" ESC "[0m", ESC "[1;33;44m" ESC "[10;20f" "\u2500" ESC "[0m"},
+      {"text breaks off a malformed sequence", ESC "[1\xc4" ESC "\xdb", ESC "[1\xc4" ESC "\xdb",
+       ESC "[1\u2500" ESC "\u2588"},
+      {"other escape sequences", ESC "(B" ESC "7" ESC "c", ESC "(B" ESC "7" ESC "c", ESC "(B" ESC "7" ESC "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (CallerCharset charset : {CallerCharset::kCp437, CallerCharset::kUtf8}) {
+      const std::string& want = charset == CallerCharset::kCp437 ? c.cp437 : c.utf8;
+      for (size_t cut = 0; cut <= c.door.size(); ++cut) {
+        CallerCodec codec;
+        codec.charset = charset;
+        std::string wire = CallerEncode(codec, std::string_view(c.door).substr(0, cut));
+        wire += CallerEncode(codec, std::string_view(c.door).substr(cut));
+        EXPECT_EQ(wire, want) << CharsetName(charset) << ", split at " << cut;
+      }
+    }
+  }
+}
+
+TEST(CallerCodec, TelnetDoublingComesAfterTheCharset) {
+  CallerCodec codec;
+  codec.telnet = true;
+  EXPECT_EQ(CallerEncode(codec, "\xff" ESC "[2J"), "\xff\xff" ESC "[2J" HOME);
+  codec.charset = CallerCharset::kUtf8;
+  EXPECT_EQ(CallerEncode(codec, "\xff"), "\u00a0");  // UTF-8 never holds a 255
+  std::string keys;
+  CallerDecode(codec, "\xff\xfd\x01" "\xc3" "\xff\xff" "\xa9", keys);
+  EXPECT_EQ(keys, "");  // a 255 of the framing breaks the character off
+  CallerDecode(codec, "\xc3\xff\xfb\x01\xa9" "\r\0"s, keys);
+  EXPECT_EQ(keys, "\x82\r");  // a command inside a character is taken out first
 }
 
 TEST(CallerCodec, SettingTheFramingStartsTheDecoderAfresh) {

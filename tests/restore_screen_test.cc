@@ -8,7 +8,7 @@
 namespace {
 
 const std::string R = ESC "[0m";
-const std::string kClear = ESC "[1;37;40m" ESC "[2J";
+const std::string kClear = ESC "[1;37;40m" ESC "[2J" ESC "[H";
 
 uint16_t Cell(char ch, int fg, int bg, bool blink = false) {
   return static_cast<uint16_t>(static_cast<unsigned char>(ch) | (MakeAttribute(fg, bg) | (blink ? 0x80 : 0)) << 8);

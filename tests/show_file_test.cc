@@ -94,8 +94,8 @@ TEST_F(ShowFileTest, AnsiFileWithoutCountlessMovementsGoesLineByLine) {
                      "second\r\n";
   std::string name = File("main.ans", text);
   ShowFile(name, {.clearFirst = true});
-  std::string clear = ESC "[1;37;40m" ESC "[2J";
-  EXPECT_EQ(line.sent, clear + ESC "[2J" ESC "[1;33;44mTop" ESC "[10C" ESC "[0m" + std::string("\0\r\n", 3) +
+  std::string clear = ESC "[1;37;40m" ESC "[2J" ESC "[H";
+  EXPECT_EQ(line.sent, clear + ESC "[2J" ESC "[H" ESC "[1;33;44mTop" ESC "[10C" ESC "[0m" + std::string("\0\r\n", 3) +
                            "second" + std::string("\0\r\n", 3));
   EXPECT_EQ(LocalRow(1), RowWith(1, "Top"));
   EXPECT_EQ(LocalAttr(1, 1), 0x1E);
@@ -107,7 +107,7 @@ TEST_F(ShowFileTest, CountlessCursorMovementMakesTheFileOnePiece) {
                      "EF" ESC "[A" "G\r\n";
   std::string name = File("main.ans", text);
   ShowFile(name, {.clearFirst = true});
-  std::string clear = ESC "[1;37;40m" ESC "[2J";
+  std::string clear = ESC "[1;37;40m" ESC "[2J" ESC "[H";
   EXPECT_EQ(line.sent, clear + ESC "[1;32;40mAB" ESC "[CDEF" ESC "[AG" + std::string(1, '\0'));
   EXPECT_EQ(LocalRow(1), RowWith(1, "AB DEFG"));
   EXPECT_EQ(gDoor.CursorRow, 2);

@@ -18,7 +18,7 @@ const std::string kUp("\0H", 2);
 const std::string kNoCommand("\0\x01", 2);
 const std::string kNothing("\0", 1);  // the fake line's "nothing came in this pass"
 const std::string R = ESC "[0m";
-const std::string kClear = ESC "[1;37;40m" ESC "[2J";
+const std::string kClear = ESC "[1;37;40m" ESC "[2J" ESC "[H";
 
 TEST(ChatMinutesTest, MinutesFromStartToEnd) {
   struct Case {

@@ -11,7 +11,7 @@ namespace {
 const std::string kF5("\0?", 2);
 const std::string kNothing("\0", 1);
 const std::string R = ESC "[0m";
-const std::string kClear = ESC "[1;37;40m" ESC "[2J";
+const std::string kClear = ESC "[1;37;40m" ESC "[2J" ESC "[H";
 
 class SysopShellTest : public DoorTest {
  protected:

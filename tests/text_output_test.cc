@@ -373,7 +373,7 @@ TEST_F(TextOutput, ClearScreenNormalisesTheBackground) {
   for (auto& c : cases) {
     line.sent.clear();
     ClearScreen({.bg = c.bg});
-    EXPECT_EQ(line.sent, std::string(ESC "[1;37;4") + kDigit[c.want] + "m" ESC "[2J") << c.bg;
+    EXPECT_EQ(line.sent, std::string(ESC "[1;37;4") + kDigit[c.want] + "m" ESC "[2J" ESC "[H") << c.bg;
     EXPECT_EQ(Cell(12, 40), ' ' | MakeAttribute(15, c.want) << 8) << c.bg;
   }
 }
@@ -383,7 +383,7 @@ TEST_F(TextOutput, ClearScreenWithAnsi) {
   line.sent.clear();
   gDoor.Caller.NodeNumber = 3;
   ClearScreen({.bg = 12});
-  EXPECT_EQ(line.sent, ESC "[1;37;41m" ESC "[2J");
+  EXPECT_EQ(line.sent, ESC "[1;37;41m" ESC "[2J" ESC "[H");
   EXPECT_EQ(gDoor.CursorRow, 1);
   EXPECT_EQ(gDoor.CursorCol, 1);
   for (int row = 1; row <= 23; ++row)
