@@ -85,14 +85,19 @@ class Run:
         self.err = proc.stderr.decode("cp437")
 
 
-def run(door, script, env_extra=None):
-    """Runs drawdesk in `door` with `script` as its whole standard input."""
+def command_env(env_extra=None):
+    """The environment drawdesk runs in: the tests' clock, no console named."""
     env = dict(os.environ)
     env["LINTEL_CLOCK_START"] = CLOCK
     env.pop("LINTEL_CONSOLE", None)
     if env_extra:
         env.update(env_extra)
-    proc = subprocess.run([str(DRAWDESK)], input=script.encode("cp437"), cwd=str(door), env=env,
+    return env
+
+
+def run(door, script, env_extra=None):
+    """Runs drawdesk in `door` with `script` as its whole standard input."""
+    proc = subprocess.run([str(DRAWDESK)], input=script.encode("cp437"), cwd=str(door), env=command_env(env_extra),
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
     return Run(proc)
 
@@ -116,10 +121,7 @@ class Session:
     """drawdesk kept running, so a test can act between its prompts."""
 
     def __init__(self, door):
-        env = dict(os.environ)
-        env["LINTEL_CLOCK_START"] = CLOCK
-        env.pop("LINTEL_CONSOLE", None)
-        self.proc = subprocess.Popen([str(DRAWDESK)], cwd=str(door), env=env, stdin=subprocess.PIPE,
+        self.proc = subprocess.Popen([str(DRAWDESK)], cwd=str(door), env=command_env(), stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.out = ""
         self.err = ""
@@ -169,15 +171,6 @@ class Session:
         return self.proc.returncode
 
 
-def command_env(env_extra=None):
-    env = dict(os.environ)
-    env["LINTEL_CLOCK_START"] = CLOCK
-    env.pop("LINTEL_CONSOLE", None)
-    if env_extra:
-        env.update(env_extra)
-    return env
-
-
 def command(cwd, *args, env_extra=None, wrap=lambda argv: argv, timeout=30):
     """drawdesk run with the words `args` in `cwd`, its standard input a pipe that stays
     open: a run that asked a question would wait on it until the timeout fails the test."""
@@ -192,20 +185,12 @@ def command(cwd, *args, env_extra=None, wrap=lambda argv: argv, timeout=30):
     return Run(proc)
 
 
-class Started:
+class Started(Session):
     """drawdesk run with the words `args` in `cwd`, left to run (standard input /dev/null)."""
 
     def __init__(self, cwd, *args):
         self.proc = subprocess.Popen([str(DRAWDESK), *map(str, args)], cwd=str(cwd), env=command_env(),
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.communicate()
 
     def wait_for_the_lock(self, timeout=10):
         """Returns once the program waits for a lock held by another (the kernel lists its
