@@ -3,7 +3,6 @@
 #include <string>
 
 #include "lintel/door_exit.h"
-#include "lintel/door_state.h"
 #include "lintel/prompts.h"
 #include "lintel/text_output.h"
 #include "platform/clock.h"
@@ -12,10 +11,9 @@
 
 namespace {
 
-// Centred on `row` with a bell.
-void Message(const std::string& text, int row, TextOptions options) {
+// Centred on its row, with a bell.
+void Message(const std::string& text, TextOptions options) {
   options.bell = true;
-  options.row = row;
   options.col = 1;
   options.center = true;
   PrintText(text, options);
@@ -23,8 +21,8 @@ void Message(const std::string& text, int row, TextOptions options) {
 
 [[noreturn]] void RefuseWithPause(const std::string& first, const std::string& second) {
   ClearScreen();
-  Message(first, 2, {.fg = kYellow});
-  Message(second, 3, {.fg = kYellow});
+  Message(first, {.fg = kYellow, .row = 2});
+  Message(second, {.fg = kYellow, .row = 3});
   PressEnter();
   ExitDoor("N");  // whatever the answer
 }
@@ -40,7 +38,7 @@ void CheckEntry(RaffleGame& game) {
       RefuseWithPause("Sorry, there are no tickets left!!", "Check back when the door is reset!!");
     case EntryRefusal::kNoEntriesLeft:
       ClearScreen();
-      Message("Sorry, you have used all your door entries today!", 10, {.fg = kBrightRed, .blink = true});
+      Message("Sorry, you have used all your door entries today!", {.fg = kBrightRed, .blink = true, .row = 10});
       Delay(5);
       ClearScreen();
       ExitDoor("Y");

@@ -1,7 +1,5 @@
 #include "raffle/tickets.h"
 
-#include "lintel/door_exit.h"
-#include "lintel/door_state.h"
 #include "lintel/prompts.h"
 #include "lintel/text_output.h"
 #include "platform/serial.h"
