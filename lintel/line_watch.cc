@@ -10,9 +10,9 @@
 #include "platform/pc_colors.h"
 #include "platform/serial.h"
 
-namespace {
-
 bool InRefreshWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115); }
+
+namespace {
 
 // The second of the day of the last refresh: the line is re-applied once per second of a
 // window, not on every pass of the input loop.
@@ -41,6 +41,11 @@ std::string KeyboardTimeoutText(int seconds) {
 
 int32_t SecondsOfDay() { return SecondOfDay(Now()); }
 
+bool IdleRefreshApplies() {
+  const CallerRecord& rec = gDoor.Caller;
+  return !(rec.LocalOnly && rec.BaudRate == "LOCAL");
+}
+
 void CheckTime(int32_t& lastActivity) {
   CallerRecord& rec = gDoor.Caller;
   int32_t now = SecondsOfDay();
@@ -63,8 +68,7 @@ void CheckTime(int32_t& lastActivity) {
   }
   ScreenSetCursor(LocalScreen(), gDoor.CursorRow, gDoor.CursorCol);
 
-  bool localRun = rec.LocalOnly && rec.BaudRate == "LOCAL";
-  if (InRefreshWindow(idle) && !localRun) RefreshLine(now);
+  if (InRefreshWindow(idle) && IdleRefreshApplies()) RefreshLine(now);
 }
 
 void OnCarrierLost() {

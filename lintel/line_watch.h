@@ -7,6 +7,11 @@
 // hours * 3600 + minutes * 60 + seconds of the current clock time.
 int32_t SecondsOfDay();
 
+// True for the idle seconds in which the line is refreshed: 50-55 and 110-115.
+bool InRefreshWindow(int32_t idle);
+// True when the idle refresh applies to this call: every call but a local run.
+bool IdleRefreshApplies();
+
 // Ends the door on a keyboard time-out or used-up time; refreshes the line in the idle
 // windows (50-55 and 110-115 seconds). Returns normally otherwise.
 void CheckTime(int32_t& lastActivity);

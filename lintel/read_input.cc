@@ -1,5 +1,6 @@
 #include "lintel/read_input.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "lintel/carrier_watch.h"
 #include "lintel/door_state.h"
 #include "lintel/line_watch.h"
+#include "lintel/next_check.h"
 #include "lintel/status_line.h"
 #include "lintel/sysop_keys.h"
 #include "lintel/text_output.h"
@@ -17,9 +19,6 @@
 
 namespace {
 
-// Longest wait between two passes. The clock counts whole seconds, so a tenth of a second
-// catches every 30-second mark and every time-out in its own second.
-constexpr int kPassWaitMs = 100;
 // Earlier lines an answer may wrap onto; one that would need more is finished there.
 constexpr size_t kMaxWrappedLines = 20;
 
@@ -49,15 +48,17 @@ bool IsTypedCharacter(const std::string& key) {
   return c >= 32 && c < 128;
 }
 
-// Waits for the next key or the bound. On the tests' fake clock an idle pass is a second
-// going by instead, so time-outs come without real waiting.
-void WaitBetweenPasses() {
+// Sleeps until a key comes or the clock reaches the second `secondsAhead` after the pass's
+// reading, when a check has work. On the tests' fake clock an idle pass moves the clock
+// there instead (a second at least), so time-outs come without real waiting.
+void WaitBetweenPasses(const ClockReading& pass, int secondsAhead, bool line) {
+  const int64_t tick = pass.tick + secondsAhead;
   if (FakeClockActive()) {
     WaitForInput(0);
-    AdvanceFakeClock(1);
+    AdvanceFakeClock(static_cast<int>(std::max<int64_t>(1, tick - ReadClock().tick)));
     return;
   }
-  WaitForInput(kPassWaitMs);
+  WaitForWork({.untilTick = tick, .line = line});
 }
 
 // The backspace on the caller's picture and the mirror; the cursor follows it.
@@ -89,6 +90,8 @@ std::optional<std::string> ReadInput(const InputOptions& o) {
   int32_t statusDrawnAt = -1;
 
   for (;;) {
+    // Read before any check, so the wait's deadline counts from a second no check is past.
+    const ClockReading pass = ReadClock();
     SafePoint();
     CheckTime(d.LastActivity);
     int32_t now = SecondsOfDay();
@@ -172,7 +175,18 @@ std::optional<std::string> ReadInput(const InputOptions& o) {
       answer = "-1";
       return std::nullopt;
     }
-    if (local.empty() && !remoteArrived) WaitBetweenPasses();
+    if (local.empty() && !remoteArrived) {
+      const CallerRecord& rec = d.Caller;
+      int ahead = SecondsToNextCheck({.checkedSecond = SecondOfDay(pass.time),
+                                      .lastActivity = d.LastActivity,
+                                      .keyboardTimeout = d.KeyboardTimeout,
+                                      .idleRefresh = IdleRefreshApplies(),
+                                      .answerStart = startSecond,
+                                      .answerTimeout = o.timeout,
+                                      .minutesLeft = rec.MinutesLeft});
+      // A call marked local-only does not read the line, so the line's bytes must not wake it.
+      WaitBetweenPasses(pass, ahead, !rec.LocalOnly);
+    }
   }
 
   if (d.SkipInputNewLine) {

@@ -87,21 +87,42 @@ std::string TwoDigits(int v) {
 
 }  // namespace
 
-ClockTime Now() {
-  if (gFakeActive) return gFake;
+ClockTime Now() { return ReadClock().time; }
+
+ClockReading ReadClock() {
+  ClockReading r;
+  if (gFakeActive) {
+    r.time = gFake;
+    r.tick = CivilSeconds(gFake);
+    return r;
+  }
   const ShiftedStart& s = Shifted();
-  if (s.active) return FromCivilSeconds(s.civil + (MonotonicMs() - s.atMs) / 1000);
-  std::time_t now = std::time(nullptr);
+  if (s.active) {
+    r.tick = s.civil + (MonotonicMs() - s.atMs) / 1000;
+    r.time = FromCivilSeconds(r.tick);
+    return r;
+  }
+  // The precise wall clock, not time(): a wait armed for the start of a second on this
+  // clock must find the new second shown the moment it wakes.
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
   std::tm tm{};
-  localtime_r(&now, &tm);
-  ClockTime t;
+  localtime_r(&ts.tv_sec, &tm);
+  ClockTime& t = r.time;
   t.year = tm.tm_year + 1900;
   t.month = tm.tm_mon + 1;
   t.day = tm.tm_mday;
   t.hour = tm.tm_hour;
   t.minute = tm.tm_min;
   t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;  // a leap second reads as :59
-  return t;
+  r.tick = ts.tv_sec;
+  return r;
+}
+
+TickStart WhenTickBegins(int64_t tick) {
+  const ShiftedStart& s = Shifted();
+  if (!gFakeActive && s.active) return {.wallClock = false, .ns = (s.atMs + (tick - s.civil) * 1000) * 1000000};
+  return {.wallClock = true, .ns = tick * 1000000000};
 }
 
 std::string DateText(const ClockTime& t) {

@@ -21,6 +21,24 @@ struct ClockTime {
 // The current local time (fake or shifted when a test asked for it).
 ClockTime Now();
 
+// One reading of the clock: the time it shows, and its count of whole seconds, which
+// steps with the time's seconds but never wraps at midnight or moves with the zone. A
+// wait for a later second is given as a count.
+struct ClockReading {
+  ClockTime time;
+  int64_t tick = 0;
+};
+ClockReading ReadClock();
+
+// Where second `tick` of the count begins, on the system clock a wait can sleep on: the
+// wall clock (nanoseconds since 1970) or the monotonic one (as MonotonicMs counts, in
+// nanoseconds). Not meaningful on the fake clock, which moves only when told.
+struct TickStart {
+  bool wallClock = true;
+  int64_t ns = 0;
+};
+TickStart WhenTickBegins(int64_t tick);
+
 // "MM-DD-YYYY".
 std::string DateText(const ClockTime& t);
 // "HH:MM:SS".

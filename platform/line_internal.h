@@ -2,6 +2,8 @@
 // nothing outside them includes this.
 #pragma once
 
+#include <signal.h>
+
 // True while decoded keys wait for ReadChar, or the fake line has incoming bytes queued.
 bool LineInputWaiting();
 
@@ -11,3 +13,13 @@ void RestoreLineSettings();
 
 // Forgets a signalled hang-up (a fresh line for the next test).
 void ClearHangupSignalled();
+
+// The signals that end the input wait (the hang-ups). The wait blocks them while it looks
+// at TakeWakeSignal and lets them through only inside ppoll, so none is missed between.
+sigset_t WakeSignals();
+// True when a wake signal arrived since the last call; clears it.
+bool TakeWakeSignal();
+
+// True while the line's carrier is DCD, which wakes no wait: the wait then looks at the
+// line at a short interval.
+bool LineDcdWatched();

@@ -399,6 +399,8 @@ void UseFakeLine(FakeLine* line) {
   ClearHangupSignalled();
 }
 
+bool LineDcdWatched() { return gFake == nullptr && gLine.open && !gLine.closed && !gLine.hungUp && gLine.useDcd; }
+
 bool LineInputWaiting() { return gKeysAt < gKeys.size() || (gFake != nullptr && !gFake->incoming.empty()); }
 
 void RestoreLineSettings() {

@@ -12,13 +12,19 @@ namespace {
 
 volatile sig_atomic_t gHangup = 0;
 volatile sig_atomic_t gHeld = 0;
+// Set by every hang-up signal and taken by the input wait: the signal's wake-up, apart
+// from the lasting flag, so that a hang-up the door holds back does not keep waking it.
+volatile sig_atomic_t gWake = 0;
 
 // Signals that end the process: the line and the terminal are put back first.
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGINT};
 struct sigaction gPrevious[NSIG];
 bool gChained[NSIG];
 
-void OnHangup(int) { gHangup = 1; }
+void OnHangup(int) {
+  gHangup = 1;
+  gWake = 1;
+}
 
 void OnFatal(int sig, siginfo_t* info, void* context) {
   RestoreLineSettings();
@@ -68,7 +74,24 @@ void HoldHangups(bool hold) { gHeld = hold ? 1 : 0; }
 bool HangupsHeld() { return gHeld != 0; }
 bool HangupSignalled() { return gHangup != 0; }
 
-void ClearHangupSignalled() { gHangup = 0; }
+void ClearHangupSignalled() {
+  gHangup = 0;
+  gWake = 0;
+}
+
+sigset_t WakeSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGHUP);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+bool TakeWakeSignal() {
+  bool woken = gWake != 0;
+  gWake = 0;
+  return woken;
+}
 
 void RestoreTerminalAndLine() {
   RestoreLineSettings();
