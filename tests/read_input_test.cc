@@ -182,6 +182,17 @@ TEST_F(ReadInputTest, OwnTimeOutGivesNoAnswerAndNoLineEnd) {
   EXPECT_EQ(ClockSecond(), 10 * 3600 + 1 + 11);
 }
 
+TEST_F(ReadInputTest, OnTheRealClockTheOwnTimeOutComesInItsSecond) {
+  ClearFakeClock();
+  // The call started now, so a status mark met on the way finds the caller's hour left.
+  gDoor.DoorStartMinute = static_cast<int16_t>(MinuteOfDay(Now()));
+  gDoor.Caller.LogonMinute = gDoor.DoorStartMinute;
+  int32_t start = ClockSecond();
+  Ask(1, 1, 4, 1, "", 1);
+  EXPECT_EQ(gDoor.InputText, "-1");
+  EXPECT_EQ((ClockSecond() - start + 86400) % 86400, 2);  // the first second more than 1 after the start
+}
+
 TEST_F(ReadInputTest, NegativeTimeOutCountsByItsSize) {
   EXPECT_EQ(Ask(1, true, 4, 1, "", -5), std::nullopt);
   EXPECT_EQ(ClockSecond(), 10 * 3600 + 1 + 6);

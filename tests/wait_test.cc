@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/screen.h"
 #include "platform/serial.h"
@@ -75,6 +76,46 @@ TEST_F(WaitTest, HangupSignalEndsTheWait) {
   EXPECT_LT(MonotonicMs() - start, 30000);
   EXPECT_TRUE(HangupSignalled());
   EXPECT_TRUE(CarrierLossRaised());
+}
+
+TEST_F(WaitTest, AHangupSignalJustBeforeTheWaitEndsItAndOnlyThatWait) {
+  InstallDoorSignals();
+  OpenComm(1, 0, false);
+  raise(SIGHUP);  // after the door's last look at the flag, before it sleeps
+  int64_t start = MonotonicMs();
+  EXPECT_FALSE(WaitForWork({.maxMs = 60000}));
+  EXPECT_LT(MonotonicMs() - start, 30000);
+  EXPECT_TRUE(HangupSignalled());
+  // The signal woke one wait; a hang-up the door holds back does not keep waking it.
+  start = MonotonicMs();
+  EXPECT_FALSE(WaitForWork({.maxMs = 50}));
+  EXPECT_GE(MonotonicMs() - start, 45);
+}
+
+TEST_F(WaitTest, TheClocksSecondEndsTheWaitOnceTheClockShowsIt) {
+  OpenComm(1, 0, false);
+  for (int i = 0; i < 2; i++) {
+    ClockReading before = ReadClock();
+    EXPECT_FALSE(WaitForWork({.untilTick = before.tick + 1}));
+    ClockReading after = ReadClock();
+    EXPECT_GE(after.tick, before.tick + 1);  // never before the second begins
+    EXPECT_LE(after.tick, before.tick + 2);
+    EXPECT_EQ(SecondOfDay(after.time), (SecondOfDay(before.time) + (after.tick - before.tick)) % 86400);
+  }
+  // A second already shown ends it at once.
+  int64_t start = MonotonicMs();
+  EXPECT_FALSE(WaitForWork({.untilTick = ReadClock().tick - 5, .maxMs = 60000}));
+  EXPECT_LT(MonotonicMs() - start, 30000);
+}
+
+TEST_F(WaitTest, ALineLeftOutDoesNotWakeIt) {
+  OpenComm(1, 0, false);
+  ASSERT_TRUE(WriteAll(pty.master, "z"));
+  ASSERT_TRUE(WaitForWork({.maxMs = 10000}));
+  int64_t start = MonotonicMs();
+  EXPECT_FALSE(WaitForWork({.maxMs = 50, .line = false}));
+  EXPECT_GE(MonotonicMs() - start, 45);
+  EXPECT_EQ(ReadChar(), 'z');
 }
 
 // What the console drew on its terminal until `mark` shows up or 10 seconds pass.

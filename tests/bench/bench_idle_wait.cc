@@ -1,11 +1,12 @@
 // An idle door: the input loop's pass (carrier test, a read from the caller and from the
-// keyboard, the wait) repeated for N seconds with nobody typing, on a pty as the caller's
+// keyboard, the wait until the next 30-second mark) repeated for N seconds with nobody typing, on a pty as the caller's
 // line and another as the sysop's console. Prints the CPU the process used.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -70,7 +71,9 @@ int main(int argc, char** argv) {
     if (CarrierGone()) break;
     ReadChar();
     ConsoleReadKey();
-    WaitForInput(100);
+    ClockReading pass = ReadClock();
+    int64_t mark = pass.tick + 30 - SecondOfDay(pass.time) % 30;
+    WaitForWork({.untilTick = mark, .maxMs = static_cast<int>(std::max<int64_t>(0, end - MonotonicMs()))});
     passes++;
   }
   double cpu = CpuSeconds() - cpuStart;
