@@ -182,6 +182,42 @@ def test_man_pages_render_cleanly(prefix, program, tmp_path):
     assert (r.returncode, r.stderr) == (0, b""), r.stderr.decode()
 
 
+@pytest.mark.parametrize("program", ["raffle", "drawdesk"])
+def test_installed_programs_report_the_project_version(prefix, program, tmp_path):
+    r = run([prefix / "bin" / program, "--version"], cwd=tmp_path)
+    assert (r.returncode, r.stderr) == (0, b"")
+    out = r.stdout.decode()
+    assert out.startswith(program + " ") and out.endswith(" %s\n" % VERSION) and out.count("\n") == 1
+    assert list(tmp_path.iterdir()) == []
+
+
+def usage_names(program, usage):
+    """What a usage text names: its command words, options and switches, and its environment
+    settings (LINTEL_COM<n> as the man page writes it, LINTEL_COMn)."""
+    names = set(re.findall(r"(?<![\w/%-])(--?[a-z][a-z-]*|/[A-Z]+)\b", usage))
+    names.update(re.findall(r"^(?:Usage:)? +%s ([A-Z]+)\b" % program, usage, re.M))
+    for alternatives in re.findall(r"\[([a-z]+(?: \| [a-z]+)+)\]", usage):
+        names.update(alternatives.split(" | "))
+    environment = usage.split("\nEnvironment:\n")[1]
+    for line in environment.splitlines():
+        if line.startswith("  ") and not line.startswith("   "):
+            names.update(re.findall(r"[A-Z][A-Z0-9_]+(?:<n>)?", line.split("  ")[1]))
+    return sorted(n.replace("<n>", "n") for n in names)
+
+
+@pytest.mark.parametrize("program", ["raffle", "drawdesk"])
+def test_man_page_names_all_the_usage_names(prefix, program, tmp_path):
+    usage = run([prefix / "bin" / program, "--help"], cwd=tmp_path)
+    assert usage.returncode == 0
+    names = usage_names(program, usage.stdout.decode())
+    assert "--version" in names and len(names) > 5
+    env = dict(os.environ, MANWIDTH="200")
+    page = subprocess.run(["man", "-l", str(prefix / MAN_PAGES[program])], capture_output=True, env=env,
+                          check=True).stdout.decode()
+    # Placeholders (CONFIG, /N) the man page writes in lower case.
+    assert [n for n in names if n not in page and n.lower() not in page] == []
+
+
 @pytest.fixture(scope="module")
 def package(prefix, tmp_path_factory):
     if cache_value("RAFFLE_SANITIZE") == "ON":
