@@ -25,6 +25,7 @@ enum class DropKind : int16_t {
   kUserinfoDat = 8,  // read after the DOOR.SYS beside it
   kGtuserBbs = 9,
   kTribbsSys = 10,
+  kDoor32Sys = 11,  // the caller's line is a descriptor the BBS left open
 };
 
 constexpr int KindNumber(DropKind kind) { return static_cast<int>(kind); }
@@ -86,6 +87,10 @@ struct CallerRecord {
   int16_t DataBits = 0;
   int16_t ErrorCorrecting = 0;
   int16_t NodeNumber = 0;
+  // DOOR32.SYS: how the BBS hands the caller over (0 local, 1 a serial handle, 2 a telnet
+  // socket) and the number of that inherited descriptor.
+  int16_t CommType = 0;
+  int32_t CommHandle = -1;
   bool LocalOnly = false;  // shared output state: nothing goes to the line
 
   // Call time.
@@ -101,6 +106,7 @@ struct CallerRecord {
 
   // Terminal and toggles.
   std::string GraphicsText;
+  int16_t Emulation = 0;  // DOOR32.SYS: 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 and up others
   bool ColorOn = false;        // shared output state
   bool AnsiOn = false;         // shared output state
   std::string AnsiSupportText;
@@ -116,6 +122,7 @@ struct CallerRecord {
 
   // BBS and sysop texts.
   std::string DropBbsName;
+  std::string BbsSoftware;  // DOOR32.SYS: the BBS package's name and version
   std::string DoorSysSysopName;
   std::string DorinfoSysopFirst;
   std::string DorinfoSysopLast;

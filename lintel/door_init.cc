@@ -42,6 +42,7 @@ constexpr KindEnding kKindEndings[] = {
     {DropKind::kChainTxt, "CHAIN.TXT"},     {DropKind::kDorinfoDef, nullptr},
     {DropKind::kSfdoorsDat, "SFDOORS.DAT"}, {DropKind::kUserinfoDat, "USERINFO.DAT"},
     {DropKind::kGtuserBbs, "GTUSER.BBS"},   {DropKind::kTribbsSys, "TRIBBS.SYS"},
+    {DropKind::kDoor32Sys, "DOOR32.SYS"},
 };
 
 bool EndsWith(const std::string& s, const std::string& end) {
@@ -82,7 +83,7 @@ int NumberOf(const std::string& text) { return ToInt16(NumericValue(text)); }
   ScreenBell(s);
   for (const char* line : {"", "Configuration error!  You must specify the path to one of the following:",
                            "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-                           "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS."}) {
+                           "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS, or DOOR32.SYS."}) {
     ScreenWrite(s, line, true);
   }
   ConsoleRefresh();

@@ -80,6 +80,7 @@ void ReadSfdoorsDat(CallerRecord& rec) {
 void ReadUserinfoDat(CallerRecord& rec) { ParseUserinfoDat(TextDropFile(rec, kUserinfoLocation), rec); }
 void ReadGtuserBbs(CallerRecord& rec) { ParseGtuserBbs(TextDropFile(rec, kGtuserLocation), Now(), rec); }
 void ReadTribbsSys(CallerRecord& rec) { ParseTribbsSys(TextDropFile(rec, kTribbsLocation), Now(), rec); }
+void ReadDoor32Sys(CallerRecord& rec) { ParseDoor32Sys(TextDropFile(rec, kDoor32Location), Now(), rec); }
 
 void ReadPcboardSys(CallerRecord& rec) {
   rec.DropFileKind = DropKind::kPcboardSys;
@@ -118,6 +119,7 @@ void ReadDropFile(DropKind kind, CallerRecord& rec) {
     case DropKind::kUserinfoDat: return ReadUserinfoDat(rec);
     case DropKind::kGtuserBbs: return ReadGtuserBbs(rec);
     case DropKind::kTribbsSys: return ReadTribbsSys(rec);
+    case DropKind::kDoor32Sys: return ReadDoor32Sys(rec);
     default: RaiseError(5, 0);
   }
 }

@@ -23,6 +23,7 @@ constexpr int kChainLocation = 130;
 constexpr int kDorinfoLocation = 40;
 constexpr int kGtuserLocation = 45;
 constexpr int kTribbsLocation = 73;
+constexpr int kDoor32Location = 33;
 constexpr int kPcboardSysLocation = 50;
 constexpr int kPcboardDatLocation = 51;
 constexpr int kUserFileLocation = 52;
@@ -44,6 +45,7 @@ void ReadSfdoorsDat(CallerRecord& rec);  // DropKind::kSfdoorsDat
 void ReadUserinfoDat(CallerRecord& rec); // DropKind::kUserinfoDat
 void ReadGtuserBbs(CallerRecord& rec);   // DropKind::kGtuserBbs
 void ReadTribbsSys(CallerRecord& rec);   // DropKind::kTribbsSys
+void ReadDoor32Sys(CallerRecord& rec);   // DropKind::kDoor32Sys
 
 // Writes the record back into the file of rec.DropFileKind: a PCBoard kind the caller's
 // user-file record, then PCBOARD.SYS, then (USERS.SYS only) USERS.SYS itself; USERINFO.DAT

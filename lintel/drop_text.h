@@ -1,4 +1,4 @@
-// The eight text drop files, as bytes: each reader fills the caller record from the
+// The nine text drop files, as bytes: each reader fills the caller record from the
 // file's content, each writer returns the content of the file to write back. No file
 // access here (lintel/drop_files.h does that), so every line can be tested byte for byte.
 //
@@ -136,6 +136,19 @@
 //   17 DropBbsName  18 SysopName trimmed; with a blank, SysopFirstName = before the first
 //   blank and SysopLastName = the rest
 //   After the lines: LocalScreenOn on, LogonTime now, TimesOn 1, LastCallDate "01-01-80".
+//
+// DOOR32.SYS (kind 11), 11 lines, not written back (BBS packages read nothing back from
+// it). The caller's line is the descriptor the BBS left open in the door's process.
+//   1 CommType: "0" local, "1" a serial handle, "2" a telnet socket
+//   2 CommHandle: the descriptor's number, decimal digits
+//   3 BaudRate, PortRate the same; comm type 0 makes both "LOCAL" (a local call)
+//   4 BbsSoftware  5 UserRecordNumber num  6 FullName  7 AliasName
+//   8 SecurityLevel num32  9 EntryMinutesLeft num
+//   10 Emulation num; AnsiOn and ColorOn when it is not 0  11 NodeNumber num
+//   ComPort 0 (no COM port: the handle is the line). After the lines: LocalScreenOn on,
+//   LogonTime now, TimesOn 1, LastCallDate "01-01-80".
+//   A missing or empty line 1 or 2: error 62; a line 1 other than 0, 1 or 2, or a line 2
+//   that is not a descriptor number: error 13 (location 33).
 #pragma once
 
 #include <cstddef>
@@ -165,6 +178,8 @@ void ParseDorinfoDef(std::string_view bytes, const ClockTime& now, CallerRecord&
 // Raises ToolkitError on a line it cannot take apart (see above).
 void ParseGtuserBbs(std::string_view bytes, const ClockTime& now, CallerRecord& rec);
 void ParseTribbsSys(std::string_view bytes, const ClockTime& now, CallerRecord& rec);
+// Raises ToolkitError for a bad line 1 or 2 (see above), before it changes the record.
+void ParseDoor32Sys(std::string_view bytes, const ClockTime& now, CallerRecord& rec);
 
 // Writers: the whole file to write back, CR LF after every line.
 std::string FormatDoorSys(const CallerRecord& rec);

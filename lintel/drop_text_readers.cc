@@ -1,5 +1,6 @@
 // Readers of the text drop files; the layouts are in lintel/drop_text.h.
 #include <algorithm>
+#include <cstdint>
 
 #include "common/text.h"
 #include "lintel/caller_values.h"
@@ -387,6 +388,53 @@ void ParseTribbsSys(std::string_view bytes, const ClockTime& now, CallerRecord& 
     rec.SysopFirstName = rec.SysopName.substr(0, blank);
     rec.SysopLastName = rec.SysopName.substr(blank + 1);
   }
+
+  rec.LocalScreenOn = true;
+  LogonNow(now, rec);
+  rec.TimesOn = 1;
+  rec.LastCallDate = "01-01-80";
+}
+
+namespace {
+
+// A DOOR32.SYS value the call cannot go without: error 62 when it is not there, 13 when
+// it is not of its form.
+void NeedDoor32Value(const std::string& line, bool wellFormed) {
+  if (line.empty()) RaiseError(62, kDoor32Location);
+  if (!wellFormed) RaiseError(13, kDoor32Location);
+}
+
+bool IsCommType(const std::string& line) { return line.size() == 1 && line[0] >= '0' && line[0] <= '2'; }
+
+// A descriptor number: decimal digits only, within the range of a descriptor.
+bool IsHandle(const std::string& line) {
+  if (line.empty() || line.size() > 10) return false;
+  for (char c : line)
+    if (c < '0' || c > '9') return false;
+  return std::stoll(line) <= INT32_MAX;
+}
+
+}  // namespace
+
+void ParseDoor32Sys(std::string_view bytes, const ClockTime& now, CallerRecord& rec) {
+  Lines l = Take(bytes, 11);
+  NeedDoor32Value(l[1], IsCommType(l[1]));
+  NeedDoor32Value(l[2], IsHandle(l[2]));
+  rec.DropFileKind = DropKind::kDoor32Sys;
+  rec.CommType = static_cast<int16_t>(l[1][0] - '0');
+  rec.CommHandle = static_cast<int32_t>(std::stoll(l[2]));
+  rec.ComPort = 0;
+  rec.BaudRate = rec.CommType == 0 ? "LOCAL" : l[3];
+  rec.PortRate = rec.BaudRate;
+  rec.BbsSoftware = l[4];
+  rec.UserRecordNumber = Num16(l[5]);
+  rec.FullName = l[6];
+  rec.AliasName = l[7];
+  rec.SecurityLevel = Num32(l[8]);
+  rec.EntryMinutesLeft = Num16(l[9]);
+  rec.Emulation = Num16(l[10]);
+  rec.AnsiOn = rec.ColorOn = rec.Emulation != 0;
+  rec.NodeNumber = Num16(l[11]);
 
   rec.LocalScreenOn = true;
   LogonNow(now, rec);

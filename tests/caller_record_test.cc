@@ -15,7 +15,7 @@ TEST(DropKinds, KeepTheirNumbers) {
            Case{DropKind::kCallinfoBbs, 4, false}, Case{DropKind::kChainTxt, 5, false},
            Case{DropKind::kDorinfoDef, 6, false},  Case{DropKind::kSfdoorsDat, 7, false},
            Case{DropKind::kUserinfoDat, 8, false}, Case{DropKind::kGtuserBbs, 9, false},
-           Case{DropKind::kTribbsSys, 10, false},
+           Case{DropKind::kTribbsSys, 10, false},  Case{DropKind::kDoor32Sys, 11, false},
        }) {
     EXPECT_EQ(KindNumber(c.kind), c.number);
     EXPECT_EQ(IsPcboardKind(c.kind), c.pcboard) << c.number;

@@ -140,6 +140,12 @@ TEST(DropFileKinds, ByTheEndOfThePath) {
            Case{"", DropKind::kNone},
            Case{"C:\\BBS\\door.sys", DropKind::kNone},
            Case{"C:\\BBS\\EXITINFO.BBS", DropKind::kNone},
+           Case{"/BBS/NODE1/DOOR32.SYS", DropKind::kDoor32Sys},
+           Case{"DOOR32.SYS", DropKind::kDoor32Sys},
+           Case{"/BBS/DOOR32.SYSX", DropKind::kNone},
+           Case{"/BBS/XDOOR32.SYS", DropKind::kDoor32Sys},
+           Case{"/BBS/DORINFO/DOOR32.SYS", DropKind::kDoor32Sys},
+           Case{"/BBS/door32.sys", DropKind::kNone},
        }) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(DropFileKindOf(c.path), c.kind);
@@ -437,7 +443,7 @@ TEST_F(InitDoorFailure, DropFileOfNoKnownKindListsTheKinds) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(RowOf(r, 2), RowWith(1, "Configuration error!  You must specify the path to one of the following:"));
   EXPECT_EQ(RowOf(r, 3), RowWith(1, "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,"));
-  EXPECT_EQ(RowOf(r, 4), RowWith(1, "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS."));
+  EXPECT_EQ(RowOf(r, 4), RowWith(1, "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS, or DOOR32.SYS."));
   EXPECT_FALSE(std::filesystem::exists(dir / "started"));
   EXPECT_FALSE(std::filesystem::exists(dir / "LINTEL.ERR"));
 }

@@ -130,9 +130,9 @@ TEST_F(DropFiles, UserinfoDatWrittenWhileDoorSysKeepsItsContent) {
   EXPECT_EQ(ReadWholeFile(doorSys), DropFixture("door.sys"));
 }
 
-TEST_F(DropFiles, ChainTxtAndGtuserBbsAreNotWritten) {
-  for (auto [fixture, kind] :
-       {std::pair{"chain.txt", DropKind::kChainTxt}, std::pair{"gtuser.bbs", DropKind::kGtuserBbs}}) {
+TEST_F(DropFiles, ChainTxtGtuserBbsAndDoor32SysAreNotWritten) {
+  for (auto [fixture, kind] : {std::pair{"chain.txt", DropKind::kChainTxt}, std::pair{"gtuser.bbs", DropKind::kGtuserBbs},
+                               std::pair{"door32.sys", DropKind::kDoor32Sys}}) {
     std::string path = dir.Copy(fixture, fixture);
     CallerRecord rec;
     rec.DropFilePath = path;
@@ -173,7 +173,7 @@ TEST_F(DropFiles, WriteThatCannotBeDoneIsAnError) {
 TEST_F(DropFiles, UnknownKindIsAnError) {
   CallerRecord rec;
   ExpectError(5, 0, [&] { ReadDropFile(DropKind::kNone, rec); });
-  ExpectError(5, 0, [&] { ReadDropFile(static_cast<DropKind>(11), rec); });
+  ExpectError(5, 0, [&] { ReadDropFile(static_cast<DropKind>(12), rec); });
 }
 
 TEST_F(DropFiles, PcboardSysReadAndWrittenBack) {
@@ -332,7 +332,7 @@ TEST_F(DropFiles, MissingDropFileNamesItsReader) {
                {DropKind::kCallinfoBbs, "CALLINFO.BBS", 20}, {DropKind::kChainTxt, "CHAIN.TXT", 130},
                {DropKind::kDorinfoDef, "DORINFO1.DEF", 40},  {DropKind::kSfdoorsDat, "SFDOORS.DAT", 120},
                {DropKind::kUserinfoDat, "USERINFO.DAT", 75}, {DropKind::kGtuserBbs, "GTUSER.BBS", 45},
-               {DropKind::kTribbsSys, "TRIBBS.SYS", 73}};
+               {DropKind::kTribbsSys, "TRIBBS.SYS", 73},   {DropKind::kDoor32Sys, "DOOR32.SYS", 33}};
   for (const auto& c : cases) {
     TrapChildResult r = RunTrapChild(dir.path, kNoon, [] {}, [&] {
       CallerRecord rec;

@@ -756,5 +756,132 @@ TEST(TextDropFiles, ArbitraryBytesGiveWholeFiles) {
     } catch (const ToolkitError& e) {
       EXPECT_TRUE(e.number == 5 || e.number == 62) << e.number;
     }
+    try {
+      ParseDoor32Sys(bytes, now, r);
+      EXPECT_EQ(r.DropFileKind, DropKind::kDoor32Sys);
+      EXPECT_TRUE(r.CommType >= 0 && r.CommType <= 2) << r.CommType;
+      EXPECT_GE(r.CommHandle, 0);
+    } catch (const ToolkitError& e) {
+      EXPECT_TRUE(e.number == 13 || e.number == 62) << e.number;
+    }
+  }
+}
+
+namespace {
+
+CallerRecord Door32(const std::string& bytes) {
+  CallerRecord rec;
+  ParseDoor32Sys(bytes, At(16, 45), rec);
+  return rec;
+}
+
+}  // namespace
+
+TEST(Door32Sys, ReadsEveryLine) {
+  CallerRecord r = Door32(DropFixture("door32.sys"));
+  EXPECT_EQ(r.DropFileKind, DropKind::kDoor32Sys);
+  EXPECT_EQ(r.CommType, 2);
+  EXPECT_EQ(r.CommHandle, 7);
+  EXPECT_EQ(r.ComPort, 0);
+  EXPECT_EQ(r.BaudRate, "115200");
+  EXPECT_EQ(r.PortRate, "115200");
+  EXPECT_EQ(r.BbsSoftware, "Night Owl BBS 2.4");
+  EXPECT_EQ(r.UserRecordNumber, 42);
+  EXPECT_EQ(r.FullName, "John Q Public");
+  EXPECT_EQ(r.FirstName, "");  // the start-up takes it from the full name
+  EXPECT_EQ(r.AliasName, "JQP");
+  EXPECT_EQ(r.SecurityLevel, 110);
+  EXPECT_EQ(r.EntryMinutesLeft, 60);
+  EXPECT_EQ(r.Emulation, 1);
+  EXPECT_TRUE(r.AnsiOn);
+  EXPECT_TRUE(r.ColorOn);
+  EXPECT_EQ(r.NodeNumber, 3);
+  EXPECT_TRUE(r.LocalScreenOn);
+  EXPECT_EQ(r.LogonTime, "16:45");
+  EXPECT_EQ(r.LogonMinute, 16 * 60 + 45);
+  EXPECT_EQ(r.TimesOn, 1);
+  EXPECT_EQ(r.LastCallDate, "01-01-80");
+}
+
+TEST(Door32Sys, CommTypeDecidesTheLocalCall) {
+  struct {
+    const char* type;
+    const char* handle;
+    int commType;
+    int commHandle;
+    const char* baud;
+  } cases[] = {
+      {"0", "0", 0, 0, "LOCAL"},      {" 0 ", "12", 0, 12, "LOCAL"}, {"1", "3", 1, 3, "115200"},
+      {"2", " 007 ", 2, 7, "115200"}, {"2", "2147483647", 2, 2147483647, "115200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + "/" + c.handle);
+    CallerRecord r = Door32(WithLine(WithLine(DropFixture("door32.sys"), 1, c.type), 2, c.handle));
+    EXPECT_EQ(r.CommType, c.commType);
+    EXPECT_EQ(r.CommHandle, c.commHandle);
+    EXPECT_EQ(r.BaudRate, c.baud);
+    EXPECT_EQ(r.PortRate, c.baud);
+  }
+}
+
+TEST(Door32Sys, EmulationZeroMeansNoAnsi) {
+  for (auto [line, ansi] : {std::pair{"0", false}, std::pair{"1", true}, std::pair{"2", true},
+                            std::pair{"3", true}, std::pair{"4", true}, std::pair{"", false}}) {
+    CallerRecord r = Door32(WithLine(DropFixture("door32.sys"), 10, line));
+    EXPECT_EQ(r.AnsiOn, ansi) << line;
+    EXPECT_EQ(r.ColorOn, ansi) << line;
+  }
+}
+
+TEST(Door32Sys, LineEndsOfEveryKindAndAShortFile) {
+  CallerRecord lf = Door32("1\n5\n38400\nBBS\n9\nMARY ROE\nMR\n20\n30\n0\n2\n");
+  CallerRecord cr = Door32("1\r5\r38400\rBBS\r9\rMARY ROE\rMR\r20\r30\r0\r2");
+  for (const CallerRecord& r : {lf, cr}) {
+    EXPECT_EQ(r.CommType, 1);
+    EXPECT_EQ(r.CommHandle, 5);
+    EXPECT_EQ(r.FullName, "MARY ROE");
+    EXPECT_EQ(r.AliasName, "MR");
+    EXPECT_EQ(r.SecurityLevel, 20);
+    EXPECT_EQ(r.EntryMinutesLeft, 30);
+    EXPECT_FALSE(r.AnsiOn);
+    EXPECT_EQ(r.NodeNumber, 2);
+  }
+  CallerRecord shortFile = Door32("2\r\n4\r\n");
+  EXPECT_EQ(shortFile.CommHandle, 4);
+  EXPECT_EQ(shortFile.BaudRate, "");
+  EXPECT_EQ(shortFile.FullName, "");
+  EXPECT_EQ(shortFile.NodeNumber, 0);
+}
+
+TEST(Door32Sys, BadCommTypeOrHandleIsABadDropFile) {
+  struct {
+    const char* bytes;
+    int number;
+  } cases[] = {
+      {"", 62},
+      {"\r\n", 62},
+      {"2", 62},
+      {"2\r\n", 62},
+      {"2\r\n  \r\n38400\r\n", 62},
+      {"\r\n7\r\n", 62},
+      {"3\r\n7\r\n", 13},
+      {"-1\r\n7\r\n", 13},
+      {"12\r\n7\r\n", 13},
+      {"T\r\n7\r\n", 13},
+      {"2\r\nseven\r\n", 13},
+      {"2\r\n-7\r\n", 13},
+      {"2\r\n+7\r\n", 13},
+      {"2\r\n7x\r\n", 13},
+      {"2\r\n7.0\r\n", 13},
+      {"2\r\n2147483648\r\n", 13},
+      {"2\r\n99999999999999999999\r\n", 13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    CallerRecord rec;
+    rec.FullName = "before";
+    ExpectError(c.number, 33, [&] { ParseDoor32Sys(c.bytes, At(16, 45), rec); });
+    EXPECT_EQ(rec.DropFileKind, DropKind::kNone);
+    EXPECT_EQ(rec.FullName, "before");
   }
 }

@@ -224,7 +224,7 @@ def test_unknown_drop_file_kind_lists_the_kinds(door_dir, start_door):
     door_dir.write_config("/bbs/node1/EXITINFO.BBS")
     door = start_door(door_dir, [PROBE, "raffle.cfg"])
     door.wait_for("Configuration error!  You must specify the path to one of the following:", side="console")
-    door.wait_for("DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.", side="console")
+    door.wait_for("DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS, or DOOR32.SYS.", side="console")
     assert door.wait_exit() == 0
     assert door.caller.raw == b""
 
