@@ -1,5 +1,6 @@
 #include "lintel/door_init.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -104,6 +105,32 @@ void ReadCallerFile(DropKind kind, CallerRecord& rec, const std::vector<std::str
     rec.NodeNumber = static_cast<int16_t>(ConfigNumberAtLeastOne(config, 5));
   }
   ReadDropFile(kind, rec);
+}
+
+// The DOOR32.SYS handle that cannot be the caller's line: the sysop is told which and why
+// (console, standard error, LINTEL.ERR as a bad file number) and the door ends without a
+// byte sent through it.
+[[noreturn]] void RefuseHandle(const CallerRecord& rec, const std::string& problem) {
+  std::string handle = "DOOR32.SYS handle " + std::to_string(rec.CommHandle);
+  ShowErrorScreen(handle + " is refused:");
+  PcScreen& s = LocalScreen();
+  ScreenSetCursor(s, 21, 20);
+  ScreenWrite(s, problem, true);
+  ConsoleRefresh();
+  // In /FD mode standard error may be the caller's own connection.
+  if (!gDoor.UseFossil) std::fprintf(stderr, "%s cannot be the caller's line: %s\n", handle.c_str(), problem.c_str());
+  AppendErrorLog(52, kDoor32Location);
+  Delay(3);
+  EndDoorProgram(0);
+}
+
+// The descriptor DOOR32.SYS names as the caller's line, taken over at once: nothing the
+// door opens later may be mistaken for it.
+void TakeInheritedLine(const CallerRecord& rec) {
+  InheritedKind kind = rec.CommType == 1 ? InheritedKind::kTerminal : InheritedKind::kSocket;
+  std::string problem = OpenInheritedLine({.handle = rec.CommHandle, .kind = kind});
+  if (!problem.empty()) RefuseHandle(rec, problem);
+  gDoor.CommOpened = true;
 }
 
 // `irqNumber` is the command tail's: parsed as the BBS gives it, and meaningless on Linux.
@@ -214,6 +241,8 @@ void ShowErrorScreen(const std::string& message) {
 }
 
 void InitDoor() {
+  // Before the console or any file takes a descriptor number.
+  NoteStartDescriptors();
   CallerRecord& rec = gDoor.Caller;
   // Linux has no DOS version to test: the version check always passes.
   rec.TimeAdjust = 0;
@@ -243,6 +272,7 @@ void InitDoor() {
     DropKind kind = DropFileKindOf(rec.DropFilePath);
     if (kind == DropKind::kNone) FailNoKind();
     ReadCallerFile(kind, rec, gConfigFile.lines);
+    if (rec.DropFileKind == DropKind::kDoor32Sys && rec.CommType != 0) TakeInheritedLine(rec);
   }
 
   if (rec.FirstName.empty()) {
@@ -257,7 +287,7 @@ void InitDoor() {
   gDoor.CursorCol = static_cast<int16_t>(s.col);
   if (rec.LocalOnly) return;
 
-  OpenCallerLine(tail.irqNumber);
+  if (!gDoor.CommOpened) OpenCallerLine(tail.irqNumber);
   SetCarrierLostHandler(OnCarrierLost);
   ArmCarrierNotify(true);
 }

@@ -1,6 +1,7 @@
-// The caller's line. Two modes: a tty device for COM port n (/dev/ttyS<n-1>, or the
-// device named by LINTEL_COM<n>) driven in raw mode with RTS/CTS and XON/XOFF on, and
-// the BBS's own driver (/FD), where the caller arrives on standard input and output.
+// The caller's line. Three modes: a tty device for COM port n (/dev/ttyS<n-1>, or the
+// device named by LINTEL_COM<n>) driven in raw mode with RTS/CTS and XON/XOFF on; the
+// BBS's own driver (/FD), where the caller arrives on standard input and output; and a
+// descriptor the BBS left open for the door (OpenInheritedLine).
 // Port 0 is a closed line: sends are dropped, nothing arrives, carrier never goes.
 #pragma once
 
@@ -16,6 +17,29 @@ constexpr int kFossilStatus = 0x1954;
 // PlatformError (code 68 "Device unavailable" for a port without a device, otherwise the
 // errno of the failing call); nothing stays changed.
 int OpenComm(int port, int irq, bool fossil);
+// The caller's line as a descriptor the BBS left open in the door's process (DOOR32.SYS):
+// a stream socket (a telnet connection) or a terminal (a serial handle).
+enum class InheritedKind { kSocket, kTerminal };
+struct InheritedLineOptions {
+  int handle = -1;
+  InheritedKind kind = InheritedKind::kSocket;
+};
+
+// Remembers which descriptors the process holds now. The door calls it before it opens
+// any descriptor of its own (the console, its files), so that a number the BBS never
+// passed is not later taken for the caller's line when one of those has it.
+void NoteStartDescriptors();
+
+// Takes the inherited descriptor over as the caller's line and returns "", or returns why
+// it cannot be the line ("it was not open when the door started", "it is a regular file,
+// not a stream socket", ...) and leaves it untouched. It must have been open at
+// NoteStartDescriptors and still be, be of `kind`, and not be the console's terminal. A
+// terminal runs as the serial line does (raw, flow control, speed and format as found); a
+// socket is only made non-blocking. CloseComm gives back the settings and flags found and
+// never closes, shuts down or hangs up the descriptor: the BBS takes the connection back.
+// With the fake line the descriptor is checked all the same, then only marked open.
+std::string OpenInheritedLine(const InheritedLineOptions& options);
+
 // Restores the settings found at OpenComm; never hangs up by itself.
 void CloseComm();
 // Re-applies the line's settings without closing the descriptor (the idle refresh).

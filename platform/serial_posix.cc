@@ -14,14 +14,19 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/caller_codec.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/line_internal.h"
 #include "platform/signals.h"
@@ -47,6 +52,7 @@ struct Line {
   bool open = false;
   bool closed = false;  // nothing passes: port 0, or /FD without both descriptors
   bool ownsFd = false;  // a device we opened ourselves, closed at CloseComm
+  bool socket = false;  // an inherited socket: the peer's close of its side is a hang-up
   int inFd = -1;
   int outFd = -1;
   SavedFd saved[2];
@@ -68,6 +74,11 @@ bool gNotifyArmed = false;
 // a reopen after the carrier dropped must not take the low DCD for a cable without it.
 std::string gDcdDevice;
 bool gDcdUsed = false;
+
+// The descriptors open at NoteStartDescriptors, in order.
+std::vector<int> gStartFds;
+// Descriptor numbers looked at by NoteStartDescriptors: the process's limit, within reason.
+constexpr int kMostStartFds = 65536;
 
 // Raw 8-bit line with both kinds of flow control; speed, character size and parity stay
 // as found.
@@ -195,14 +206,57 @@ void OpenDevice(int port) {
   gLine = line;
 }
 
+bool WasOpenAtStart(int fd) { return std::binary_search(gStartFds.begin(), gStartFds.end(), fd); }
+
+// What a descriptor is, in the sysop's words ("a regular file", "a stream socket", ...).
+std::string DescriptorKind(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return std::string("a descriptor that cannot be examined (") + strerror(errno) + ")";
+  if (S_ISSOCK(st.st_mode)) {
+    int type = 0;
+    socklen_t size = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0) return "a socket";
+    if (type == SOCK_STREAM) return "a stream socket";
+    if (type == SOCK_DGRAM) return "a datagram socket";
+    return "a socket of another type";
+  }
+  if (S_ISCHR(st.st_mode)) return isatty(fd) ? "a terminal" : "a character device";
+  if (S_ISREG(st.st_mode)) return "a regular file";
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISFIFO(st.st_mode)) return "a pipe";
+  if (S_ISBLK(st.st_mode)) return "a block device";
+  return "a file of another kind";
+}
+
+// True when `fd` is the terminal the sysop's console runs on.
+bool IsConsoleTerminal(int fd) {
+  int console = ConsoleInputFd();
+  struct stat a {}, b {};
+  if (console < 0 || fstat(fd, &a) != 0 || fstat(console, &b) != 0) return false;
+  return S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode) && a.st_rdev == b.st_rdev;
+}
+
+std::string InheritedLineProblem(const InheritedLineOptions& o) {
+  if (!WasOpenAtStart(o.handle)) return "it was not open when the door started";
+  if (fcntl(o.handle, F_GETFL) < 0) return "it is no longer open";
+  std::string kind = DescriptorKind(o.handle);
+  const char* wanted = o.kind == InheritedKind::kSocket ? "a stream socket" : "a terminal";
+  if (kind != wanted) return "it is " + kind + ", not " + wanted;
+  if (IsConsoleTerminal(o.handle)) return "it is the terminal the sysop's console runs on";
+  return "";
+}
+
 // The descriptor's own word on the call: hang-up, error, or DCD low where it counts.
 bool LineDead() {
   if (gLine.hungUp) return true;
-  pollfd fds[2] = {{gLine.inFd, POLLIN, 0}, {gLine.outFd, 0, 0}};
+  // A socket whose peer closed only its sending side still takes writes for a while;
+  // for a caller's connection that is a hang-up all the same.
+  short in = static_cast<short>(POLLIN | (gLine.socket ? POLLRDHUP : 0));
+  pollfd fds[2] = {{gLine.inFd, in, 0}, {gLine.outFd, 0, 0}};
   int count = gLine.outFd == gLine.inFd ? 1 : 2;
   if (poll(fds, count, 0) > 0) {
     for (int i = 0; i < count; i++) {
-      if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) gLine.hungUp = true;
+      if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) gLine.hungUp = true;
     }
   }
   if (gLine.hungUp) return true;
@@ -299,6 +353,52 @@ int OpenComm(int port, int irq, bool fossil) {
   }
   OpenDevice(port);
   return 0;
+}
+
+void NoteStartDescriptors() {
+  gStartFds.clear();
+  rlimit limit{};
+  int count = kMostStartFds;
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < static_cast<rlim_t>(kMostStartFds)) {
+    count = static_cast<int>(limit.rlim_cur);
+  }
+  // poll() answers POLLNVAL for every number that is not open, many numbers per call.
+  constexpr int kBatch = 1024;
+  std::vector<pollfd> batch;
+  for (int first = 0; first < count; first += kBatch) {
+    int n = std::min(kBatch, count - first);
+    batch.assign(static_cast<size_t>(n), pollfd{});
+    for (int i = 0; i < n; i++) batch[static_cast<size_t>(i)].fd = first + i;
+    if (poll(batch.data(), static_cast<nfds_t>(n), 0) < 0) {
+      for (int i = 0; i < n; i++)  // too many at once for this process: one at a time
+        if (fcntl(first + i, F_GETFD) >= 0) gStartFds.push_back(first + i);
+      continue;
+    }
+    for (const pollfd& p : batch)
+      if (!(p.revents & POLLNVAL)) gStartFds.push_back(p.fd);
+  }
+}
+
+std::string OpenInheritedLine(const InheritedLineOptions& options) {
+  std::string problem = InheritedLineProblem(options);
+  if (!problem.empty()) return problem;
+  if (gFake != nullptr) {
+    gFakeOpen = true;
+    return "";
+  }
+  CloseComm();
+  bool terminal = options.kind == InheritedKind::kTerminal;
+  Line line;
+  line.open = true;
+  line.socket = !terminal;
+  line.inFd = options.handle;
+  line.outFd = options.handle;
+  int err = TakeOver(line.saved[0], options.handle, terminal);
+  if (err != 0) return std::string("it cannot be set up as the caller's line: ") + strerror(err);
+  line.savedCount = 1;
+  if (terminal) DecideDcd(line, "handle " + std::to_string(options.handle));
+  gLine = line;
+  return "";
 }
 
 // HUPCL stays as found, during the call and after: CloseComm itself never drops DTR, and

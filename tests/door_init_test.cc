@@ -1,6 +1,7 @@
 #include "lintel/door_init.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -395,6 +396,46 @@ TEST_F(InitDoorTest, GtuserTakesPortAndNodeFromTheConfigurationFile) {
   }
 }
 
+// The 11 lines of a DOOR32.SYS.
+std::string Door32Sys(const std::string& commType, int handle, const std::string& name = "MARY ROE") {
+  return CrLfLines({commType, std::to_string(handle), "115200", "Night Owl BBS 2.4", "42", name, "MR", "110", "60",
+                    "1", "3"});
+}
+
+TEST_F(InitDoorTest, Door32SysTakesTheInheritedHandleAsTheLine) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  Config("door32.sys");
+  WriteBytes(dir / "DOOR32.SYS", Door32Sys("2", pair[0]));
+  Init("RAFFLE.CFG");
+  const CallerRecord& rec = gDoor.Caller;
+  EXPECT_EQ(rec.DropFileKind, DropKind::kDoor32Sys);
+  EXPECT_EQ(rec.CommHandle, pair[0]);
+  EXPECT_EQ(rec.FullName, "MARY ROE");
+  EXPECT_EQ(rec.FirstName, "MARY");
+  EXPECT_FALSE(rec.LocalOnly);
+  EXPECT_TRUE(gDoor.CommOpened);
+  EXPECT_TRUE(CommOpen());
+  EXPECT_TRUE(CarrierNotifyArmed());
+  EXPECT_EQ(rec.MinutesLeft, 60);
+  EXPECT_NE(LocalRow(24).find("(115200) MARY ROE"), std::string::npos);
+  EXPECT_EQ(line.sent, "");
+  close(pair[0]);
+  close(pair[1]);
+}
+
+TEST_F(InitDoorTest, Door32SysOfCommTypeZeroIsALocalCallWithoutALine) {
+  Config("door32.sys");
+  WriteBytes(dir / "door32.sys", Door32Sys("0", 0));
+  Init("RAFFLE.CFG");
+  EXPECT_EQ(gDoor.Caller.DropFileKind, DropKind::kDoor32Sys);
+  EXPECT_EQ(gDoor.Caller.BaudRate, "LOCAL");
+  EXPECT_TRUE(gDoor.Caller.LocalOnly);
+  EXPECT_FALSE(gDoor.CommOpened);
+  EXPECT_FALSE(CommOpen());
+  EXPECT_EQ(gDoor.Caller.FullName, "MARY ROE");
+}
+
 // The start-up's fatal ends, each in a child process as the door meets them.
 class InitDoorFailure : public ::testing::Test {
  protected:
@@ -470,6 +511,28 @@ TEST_F(InitDoorFailure, AbsentFossilDriverIsWarnedAboutAndStartUpGoesOn) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(RowOf(r, 10), RowWith(25, "Fossil driver not initialized!"));
   EXPECT_EQ(ReadWholeFile(dir / "started"), std::to_string(10 * 3600 + 1 + 5));
+}
+
+TEST_F(InitDoorFailure, Door32SysHandleThatIsNotOpenIsRefused) {
+  WriteBytes((dir / "raffle.cfg").string(), "door32.sys\r\nBBS\r\nJane\r\nDoe\r\n");
+  WriteBytes((dir / "door32.sys").string(), Door32Sys("2", 250));
+  TrapChildResult r = Run("RAFFLE.CFG");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(RowOf(r, 20), RowWith(20, "DOOR32.SYS handle 250 is refused:"));
+  EXPECT_EQ(RowOf(r, 21), RowWith(20, "it was not open when the door started"));
+  EXPECT_EQ(r.sent, "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "started"));
+  EXPECT_EQ(ReadWholeFile(dir / "LINTEL.ERR").substr(0, 38), "Lintel: ERROR #  52  in Line 33  ON 06");
+}
+
+TEST_F(InitDoorFailure, Door32SysWithABadCommTypeIsABadDropFile) {
+  WriteBytes((dir / "raffle.cfg").string(), "door32.sys\r\nBBS\r\nJane\r\nDoe\r\n");
+  WriteBytes((dir / "door32.sys").string(), Door32Sys("3", 0));
+  TrapChildResult r = Run("RAFFLE.CFG");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.sent, "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "started"));
+  EXPECT_EQ(ReadWholeFile(dir / "LINTEL.ERR").substr(0, 38), "Lintel: ERROR #  13  in Line 33  ON 06");
 }
 
 }  // namespace

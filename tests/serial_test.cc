@@ -467,4 +467,230 @@ TEST_F(StdioLineTest, BrokenPipeOnStandardOutputIsCarrierLoss) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// The caller's line as a descriptor the BBS left open for the door: the test plays the
+// BBS, holding the other end of a socket pair (or a pty's master) as the caller.
+struct InheritedLineTest : ::testing::Test {
+  int bbs = -1;     // the descriptor the door inherits
+  int caller = -1;  // the caller's end
+  void SetUp() override { UseFakeLine(nullptr); }
+  void TearDown() override {
+    CloseComm();
+    for (int fd : {bbs, caller})
+      if (fd >= 0) close(fd);
+  }
+  void SocketPair() {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    bbs = pair[0];
+    caller = pair[1];
+  }
+  static bool StillOpen(int fd) { return fcntl(fd, F_GETFD) >= 0; }
+};
+
+TEST_F(InheritedLineTest, SocketPassesBytesAndIsGivenBackToTheBbsAsFound) {
+  SocketPair();
+  int flagsFound = fcntl(bbs, F_GETFL);
+  NoteStartDescriptors();
+  ASSERT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kSocket}), "");
+  EXPECT_TRUE(CommOpen());
+  EXPECT_EQ(LineInputFd(), bbs);
+  EXPECT_NE(fcntl(bbs, F_GETFL) & O_NONBLOCK, 0);
+
+  std::string fromCaller = AllBytesButXonXoff(false);
+  ASSERT_TRUE(WriteAll(caller, "\x11" + fromCaller + "\x13"));
+  EXPECT_EQ(ReadFromLine(fromCaller.size()), fromCaller);
+  std::string all;
+  for (int c = 0; c < 256; c++) all += static_cast<char>(c);
+  SendText(all);
+  EXPECT_EQ(ReadBytes(caller, 256), all);
+  EXPECT_FALSE(CarrierGone());
+  EXPECT_FALSE(CarrierLossRaised());
+
+  CloseComm();
+  EXPECT_FALSE(CommOpen());
+  ASSERT_TRUE(StillOpen(bbs));
+  EXPECT_EQ(fcntl(bbs, F_GETFL), flagsFound);
+  // The BBS talks on with its caller over the same connection.
+  ASSERT_TRUE(WriteAll(bbs, "back at the BBS"));
+  EXPECT_EQ(ReadBytes(caller, 15), "back at the BBS");
+  ASSERT_TRUE(WriteAll(caller, "menu"));
+  EXPECT_EQ(ReadBytes(bbs, 4), "menu");
+}
+
+TEST_F(InheritedLineTest, CallerClosingTheSocketIsCarrierLoss) {
+  // Closed whole, or only the caller's sending side: the door learns it without a read.
+  for (bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "closed" : "shut down for sending");
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    NoteStartDescriptors();
+    ASSERT_EQ(OpenInheritedLine({.handle = pair[0], .kind = InheritedKind::kSocket}), "");
+    EXPECT_FALSE(CarrierGone());
+    if (whole) {
+      close(pair[1]);
+    } else {
+      ASSERT_EQ(shutdown(pair[1], SHUT_WR), 0);
+    }
+    EXPECT_TRUE(CarrierGone());
+    CloseComm();
+    EXPECT_TRUE(StillOpen(pair[0]));
+    close(pair[0]);
+    if (!whole) close(pair[1]);
+  }
+}
+
+TEST_F(InheritedLineTest, SendThatMeetsABrokenConnectionIsCarrierLossNotADeath) {
+  // The write itself fails (EPIPE, SIGPIPE ignored): here the connection's sending side
+  // is made dead from the door's end, which no poll reports beforehand.
+  SocketPair();
+  int status = RunInChild([&] {
+    InstallDoorSignals();
+    NoteStartDescriptors();
+    if (OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kSocket}) != "") return 1;
+    if (shutdown(bbs, SHUT_WR) != 0) return 90;
+    if (CarrierGone()) return 2;
+    SendText("lost");
+    if (!CarrierLossRaised()) return 3;
+    if (!CarrierGone()) return 4;
+    return 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(InheritedLineTest, TerminalRunsAsASerialLineAndIsNeverClosed) {
+  PtyPair pty = OpenPty();
+  ASSERT_FALSE(pty.slave.empty());
+  caller = pty.master;
+  bbs = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(bbs, 0);
+  termios found{};
+  ASSERT_EQ(tcgetattr(bbs, &found), 0);
+  int flagsFound = fcntl(bbs, F_GETFL);
+  NoteStartDescriptors();
+  ASSERT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kTerminal}), "");
+  termios during{};
+  ASSERT_EQ(tcgetattr(bbs, &during), 0);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(during.c_oflag & OPOST, 0u);
+  EXPECT_NE(during.c_iflag & IXON, 0u);
+  EXPECT_NE(during.c_iflag & IXOFF, 0u);
+  EXPECT_NE(during.c_cflag & CRTSCTS, 0u);
+  EXPECT_EQ(cfgetospeed(&during), cfgetospeed(&found));
+  EXPECT_EQ(during.c_cflag & CSIZE, found.c_cflag & CSIZE);
+
+  std::string fromCaller = AllBytesButXonXoff(false);
+  ASSERT_TRUE(WriteAll(caller, fromCaller));
+  EXPECT_EQ(ReadFromLine(fromCaller.size()), fromCaller);
+  SendText("\r\n\xff\x1b[2J");
+  EXPECT_EQ(ReadBytes(caller, 7), "\r\n\xff\x1b[2J");
+
+  CloseComm();
+  ASSERT_TRUE(StillOpen(bbs));
+  termios after{};
+  ASSERT_EQ(tcgetattr(bbs, &after), 0);
+  EXPECT_TRUE(SameSettings(found, after));
+  EXPECT_EQ(fcntl(bbs, F_GETFL), flagsFound);
+
+  ASSERT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kTerminal}), "");
+  close(caller);
+  caller = -1;
+  EXPECT_TRUE(CarrierGone());
+}
+
+TEST_F(InheritedLineTest, HandleThatCannotBeTheLineIsRefusedAndLeftAlone) {
+  std::string file = testing::TempDir() + "inherited-line-file";
+  struct Case {
+    const char* what;
+    std::function<int()> make;  // the handle, made before the door starts
+    InheritedKind kind;
+    const char* problem;
+  };
+  auto stream = [] {
+    int pair[2];
+    return socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0 ? pair[0] : -1;
+  };
+  Case cases[] = {
+      {"regular file", [&] { return open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600); }, InheritedKind::kSocket,
+       "it is a regular file, not a stream socket"},
+      {"directory", [] { return open("/", O_RDONLY | O_DIRECTORY); }, InheritedKind::kSocket,
+       "it is a directory, not a stream socket"},
+      {"datagram socket",
+       [] {
+         int pair[2];
+         return socketpair(AF_UNIX, SOCK_DGRAM, 0, pair) == 0 ? pair[0] : -1;
+       },
+       InheritedKind::kSocket, "it is a datagram socket, not a stream socket"},
+      {"pipe",
+       [] {
+         int p[2];
+         return pipe(p) == 0 ? p[1] : -1;
+       },
+       InheritedKind::kTerminal, "it is a pipe, not a terminal"},
+      {"stream socket", stream, InheritedKind::kTerminal, "it is a stream socket, not a terminal"},
+      {"character device", [] { return open("/dev/null", O_RDWR); }, InheritedKind::kTerminal,
+       "it is a character device, not a terminal"},
+      {"terminal",
+       [] {
+         PtyPair p = OpenPty();
+         return open(p.slave.c_str(), O_RDWR | O_NOCTTY);
+       },
+       InheritedKind::kSocket, "it is a terminal, not a stream socket"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int highest = dup(0);  // every number above it is this case's
+    close(highest);
+    int fd = c.make();
+    ASSERT_GE(fd, 0);
+    int flags = fcntl(fd, F_GETFL);
+    NoteStartDescriptors();
+    EXPECT_EQ(OpenInheritedLine({.handle = fd, .kind = c.kind}), c.problem);
+    EXPECT_FALSE(CommOpen());
+    EXPECT_EQ(LineInputFd(), -1);
+    SendText("caller output");
+    EXPECT_EQ(fcntl(fd, F_GETFL), flags);
+    for (int n = highest; n < highest + 4; n++) close(n);
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0) << "nothing written into the file";
+  unlink(file.c_str());
+}
+
+TEST_F(InheritedLineTest, NumberTheDoorItselfOpenedIsNotTheBbssHandle) {
+  NoteStartDescriptors();
+  // A number free when the door started, then taken by one of the door's own files, and
+  // one taken and given up again.
+  int own = open("/dev/null", O_RDWR);
+  ASSERT_GE(own, 0);
+  SocketPair();
+  for (int handle : {own, bbs, -1, 1 << 20}) {
+    SCOPED_TRACE(handle);
+    EXPECT_EQ(OpenInheritedLine({.handle = handle, .kind = InheritedKind::kSocket}),
+              "it was not open when the door started");
+    EXPECT_FALSE(CommOpen());
+  }
+  NoteStartDescriptors();
+  close(own);
+  EXPECT_EQ(OpenInheritedLine({.handle = own, .kind = InheritedKind::kTerminal}), "it is no longer open");
+  EXPECT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kSocket}), "");
+}
+
+TEST_F(InheritedLineTest, FakeLineStillChecksTheHandle) {
+  FakeLine fake;
+  UseFakeLine(&fake);
+  SocketPair();
+  int flags = fcntl(bbs, F_GETFL);
+  NoteStartDescriptors();
+  EXPECT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kTerminal}), "it is a stream socket, not a terminal");
+  EXPECT_FALSE(CommOpen());
+  EXPECT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kSocket}), "");
+  EXPECT_TRUE(CommOpen());
+  SendText("to the fake");
+  EXPECT_EQ(fake.sent, "to the fake");
+  EXPECT_EQ(fcntl(bbs, F_GETFL), flags);
+  UseFakeLine(nullptr);
+}
+
 }  // namespace
