@@ -147,30 +147,38 @@ class Door:
     """
 
     def __init__(self, door_dir, argv, mode="uart", env=None, console=True, clock=CLOCK):
-        self.dir = Path(door_dir.path if isinstance(door_dir, DoorDir) else door_dir)
-        self.caller = Screen(24, "cp437", BbsTerminal)
-        self.console = Screen(25, "utf-8") if console else None
         self.line_master, line_slave = _pty(24)
         tty.setraw(line_slave)  # a BBS hands over a raw line
+        if mode == "uart":
+            line_env = {"LINTEL_COM1": os.ttyname(line_slave)}
+            stdin = stdout = subprocess.DEVNULL
+        else:
+            line_env = {}
+            stdin = stdout = line_slave
+        self._launch(door_dir, argv, Screen(24, "cp437", BbsTerminal), line_slave, line_env, env, console, clock,
+                     stdin=stdin, stdout=stdout)
+
+    def _launch(self, door_dir, argv, caller, line_end, line_env, env, console, clock, stdin, stdout, pass_fds=()):
+        """Starts the door with the caller's screen `caller` and the door's end of the line
+        `line_end` (kept open here, closed at close()); the sysop's console when asked."""
+        self.dir = Path(door_dir.path if isinstance(door_dir, DoorDir) else door_dir)
+        self.caller = caller
+        self.console = Screen(25, "utf-8") if console else None
         full_env = dict(os.environ)
         full_env.pop("LINTEL_CONSOLE", None)
         full_env.update({"LINTEL_CLOCK_START": clock, "TERM": "xterm"})
-        opened = [line_slave]
+        opened = [line_end]
         self.console_master = None
         if console:
             self.console_master, console_slave = _pty(25)
             full_env["LINTEL_CONSOLE"] = os.ttyname(console_slave)
             opened.append(console_slave)
-        if mode == "uart":
-            full_env["LINTEL_COM1"] = os.ttyname(line_slave)
-            stdin = stdout = subprocess.DEVNULL
-        else:
-            stdin = stdout = line_slave
+        full_env.update(line_env)
         full_env.update(env or {})
         self.stderr_path = self.dir / ".door_stderr"
         with open(self.stderr_path, "wb") as err:
             self.proc = subprocess.Popen([str(a) for a in argv], cwd=self.dir, env=full_env, stdin=stdin,
-                                         stdout=stdout, stderr=err, start_new_session=True)
+                                         stdout=stdout, stderr=err, start_new_session=True, pass_fds=pass_fds)
         self.started = time.monotonic()
         # The door opens the slaves by name: they stay open here too, because a pty slave
         # that nobody holds open cannot be opened again.

@@ -1,0 +1,242 @@
+"""The raffle door started by a BBS that writes DOOR32.SYS and leaves the caller's
+connection open in the door's process: a telnet socket (comm type 2) or a serial handle
+(comm type 1). The test is the BBS (socket_bbs.py): a whole visit over each, the
+connection given back to the BBS working, hang-ups of the socket at a prompt and in the
+save, and handles that cannot be the caller's line refused without a byte sent through
+them."""
+
+import fcntl
+import os
+import re
+import select
+import tty
+
+import pytest
+
+from fault_tools import modes
+from harness import RAFFLE, _pty
+from socket_bbs import InheritedDoor, TestBbs, write_door32
+from test_concurrency import lock_wait
+from visit_harness import TODAY, Round, enter, quit_visit, record, take_ticket, ticket_lines
+
+RETURNING = record("JOHN DOE", TODAY, 2, 1)
+OLD_SOLD = ticket_lines([("MARY", "QQQQ1")])
+
+
+def read_some(fd, count, timeout=10.0):
+    """Up to `count` bytes from `fd`, waiting at most `timeout` for the first."""
+    ready, _, _ = select.select([fd], [], [], timeout)
+    return os.read(fd, count) if ready else b""
+
+
+def read_exactly(fd, data, timeout=10.0):
+    got = b""
+    while len(got) < len(data):
+        more = read_some(fd, len(data) - len(got), timeout)
+        if not more:
+            break
+        got += more
+    assert got == data
+
+
+@pytest.fixture
+def bbs():
+    with TestBbs() as listening:
+        yield listening
+
+
+def socket_door(door, bbs, telnet=False, **door32):
+    """The door for a caller who connected to the BBS, on the accepted socket."""
+    caller = bbs.connect()
+    line = bbs.accept()
+    write_door32(door, comm_type=2, handle=line, **door32)
+    door.write_config("door32.sys")
+    return InheritedDoor(door, [RAFFLE, "raffle.cfg"], line, caller, telnet=telnet)
+
+
+def visit_with_two_tickets(d):
+    enter(d)
+    codes = [take_ticket(d), take_ticket(d)]
+    quit_visit(d)
+    return codes
+
+
+def saved(door, codes):
+    """A new caller's visit with `codes` is in the round's files."""
+    assert door.file("players.dat") == record("JOHN DOE", TODAY, len(codes), 1)
+    assert door.file("tickleft.dat") == b"%d\r\n" % (250 - len(codes))
+    assert door.file("sold.dat") == OLD_SOLD + ticket_lines([("JOHN DOE", c) for c in codes])
+
+
+def test_whole_visit_over_an_inherited_socket(tmp_path, bbs):
+    door = Round(tmp_path, sold=OLD_SOLD)
+    drop = None
+    with socket_door(door, bbs) as d:
+        drop = door.file("door32.sys")
+        d.wait_for("(38400) JOHN DOE", side="console")
+        codes = visit_with_two_tickets(d)
+        assert d.flags_given_back()
+        # The BBS has its caller back on the same connection, both ways.
+        os.write(d.line, b"\r\nBack at the BBS main menu\r\n")
+        read_exactly(d.line_master, b"\r\nBack at the BBS main menu\r\n")
+        os.write(d.line_master, b"G")
+        read_exactly(d.line, b"G")
+    saved(door, codes)
+    assert door.file("door32.sys") == drop, "not written back"
+    [(name, date, _, node)] = door.log_entries()
+    assert (name, date, node) == ("JOHN DOE", TODAY, 1)
+
+
+def test_whole_visit_over_an_inherited_serial_handle(tmp_path):
+    door = Round(tmp_path, sold=OLD_SOLD)
+    master, slave = _pty(24)
+    tty.setraw(slave)
+    found = modes(slave)
+    write_door32(door, comm_type=1, handle=slave, speed="19200")
+    door.write_config("door32.sys")
+    with InheritedDoor(door, [RAFFLE, "raffle.cfg"], slave, master) as d:
+        d.wait_for("(19200) JOHN DOE", side="console")
+        codes = visit_with_two_tickets(d)
+        assert modes(slave) == found, "the line's settings given back"
+        assert d.flags_given_back()
+        os.write(slave, b"Back at the BBS\r\n")
+        read_exactly(master, b"Back at the BBS\r\n")
+    saved(door, codes)
+
+
+# -- hang-ups of the socket ------------------------------------------------------------------
+
+def at_colour_question(d):
+    d.wait_for("Select [C]olor or [M]ono")
+
+
+def at_main_menu(d):
+    enter(d)
+
+
+def at_goodbye(d):
+    enter(d)
+    take_ticket(d)
+    d.type("q")
+    d.wait_for("Thanks for playing Brindle Raffle!")
+
+
+@pytest.mark.parametrize("reach,saves", [(at_colour_question, False), (at_main_menu, False), (at_goodbye, True)],
+                         ids=["colour-question", "main-menu", "goodbye"])
+def test_hang_up_of_the_socket_at_a_prompt(tmp_path, bbs, reach, saves):
+    door = Round(tmp_path, players=RETURNING, sold=OLD_SOLD)
+    before = door.snapshot()
+    with socket_door(door, bbs) as d:
+        reach(d)
+        d.hang_up()
+        assert d.wait_exit(timeout=5) == 0
+        assert d.ended_at - d.hung_up_at < 1.5
+        assert d.flags_given_back()
+    if saves:
+        codes = re.findall(rb'"JOHN DOE","([A-Y]{4}\d+)"', door.file("temptick.dat"))
+        assert len(codes) == 1
+        assert door.file("players.dat") == record("JOHN DOE", TODAY, 3, 2)
+        assert door.file("sold.dat") == OLD_SOLD + ticket_lines([("JOHN DOE", codes[0].decode())])
+    else:
+        assert door.snapshot() == before
+
+
+def test_hang_up_of_the_socket_during_the_save_keeps_the_save_whole(tmp_path, bbs):
+    door = Round(tmp_path, players=RETURNING, sold=OLD_SOLD)
+    door.write("raffle.lck", b"")
+    with socket_door(door, bbs) as d:
+        enter(d)
+        codes = [take_ticket(d), take_ticket(d)]
+        with open(door.path / "raffle.lck", "wb") as lock:
+            fcntl.lockf(lock, fcntl.LOCK_EX)  # a draw being recorded
+            d.type("q")
+            d.wait_until(lambda: lock_wait(d.proc.pid), "the save waiting for the lock")
+            d.hang_up()
+            assert door.file("players.dat") == RETURNING and door.file("sold.dat") == OLD_SOLD
+        assert d.wait_exit() == 0
+        assert d.flags_given_back()
+    assert door.file("players.dat") == record("JOHN DOE", TODAY, 4, 2)
+    assert door.file("tickleft.dat") == b"248\r\n"
+    assert door.file("sold.dat") == OLD_SOLD + ticket_lines([("JOHN DOE", c) for c in codes])
+
+
+# -- handles that cannot be the caller's line --------------------------------------------------
+
+def refused_handle(d, door, handle, reason):
+    """The sysop is told on the console, on standard error and in LINTEL.ERR; the door
+    ends without having used the handle."""
+    d.wait_for("DOOR32.SYS handle %d is refused:" % handle, side="console")
+    d.wait_until(lambda: d.console.row(21).strip() == reason, "the reason %r" % reason)
+    assert d.wait_exit() == 0
+    assert d.stderr_path.read_text() == "DOOR32.SYS handle %d cannot be the caller's line: %s\n" % (handle, reason)
+    assert re.fullmatch(rb"Lintel: ERROR #  52  in Line 33  ON 06-14-2031 AT 10:00:\d\d\r\n",
+                        door.file("LINTEL.ERR")), door.file("LINTEL.ERR")
+
+
+def test_handle_that_was_never_open_is_refused(tmp_path, bbs):
+    door = Round(tmp_path)
+    before = door.snapshot()
+    caller = bbs.connect()
+    line = bbs.accept()
+    write_door32(door, comm_type=2, handle=200)
+    door.write_config("door32.sys")
+    with InheritedDoor(door, [RAFFLE, "raffle.cfg"], line, caller) as d:
+        refused_handle(d, door, 200, "it was not open when the door started")
+        assert d.caller.raw == b""
+    assert door.snapshot() == before
+
+
+@pytest.mark.parametrize("console", [True, False], ids=["the-console-takes-it", "the-error-log-takes-it"])
+def test_closed_number_that_the_door_itself_takes_is_refused(tmp_path, bbs, console):
+    """Descriptor 3 is free when the door starts (only 0-2 and the BBS's socket are open):
+    the sysop's console, or without one the error log, is opened there later. Nothing meant
+    for the caller reaches either."""
+    door = Round(tmp_path)
+    before = door.snapshot()
+    caller = bbs.connect()
+    line = bbs.accept()
+    assert line > 3
+    write_door32(door, comm_type=2, handle=3)
+    door.write_config("door32.sys")
+    with InheritedDoor(door, [RAFFLE, "raffle.cfg"], line, caller, console=console) as d:
+        if console:
+            refused_handle(d, door, 3, "it was not open when the door started")
+            assert "Select [C]olor" not in d.console.text()
+        else:
+            assert d.wait_exit() == 0
+            assert re.fullmatch(rb"Lintel: ERROR #  52  in Line 33  ON 06-14-2031 AT 10:00:\d\d\r\n",
+                                door.file("LINTEL.ERR")), door.file("LINTEL.ERR")
+        assert d.caller.raw == b""
+    assert door.snapshot() == before
+
+
+@pytest.mark.parametrize("comm_type,kind,reason", [
+    (2, "file", "it is a regular file, not a stream socket"),
+    (2, "pty", "it is a terminal, not a stream socket"),
+    (1, "socket", "it is a stream socket, not a terminal"),
+    (1, "file", "it is a regular file, not a terminal"),
+])
+def test_handle_of_the_wrong_kind_is_refused(tmp_path, bbs, comm_type, kind, reason):
+    door = Round(tmp_path)
+    before = door.snapshot()
+    watch = None
+    if kind == "file":
+        line = os.open(tmp_path / "some-file", os.O_RDWR | os.O_CREAT, 0o600)
+        caller = os.open(os.devnull, os.O_RDONLY)
+    elif kind == "pty":
+        caller, line = _pty(24)
+        watch = caller
+    else:
+        caller = bbs.connect()
+        line = bbs.accept()
+        watch = caller
+    write_door32(door, comm_type=comm_type, handle=line)
+    door.write_config("door32.sys")
+    with InheritedDoor(door, [RAFFLE, "raffle.cfg"], line, caller) as d:
+        refused_handle(d, door, line, reason)
+        assert d.flags_given_back()
+        if watch is not None:
+            assert read_some(watch, 100, timeout=0) == b"", "nothing sent to the caller"
+    if kind == "file":
+        assert (tmp_path / "some-file").read_bytes() == b""
+    assert door.snapshot() == before
