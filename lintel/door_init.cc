@@ -128,7 +128,7 @@ void ReadCallerFile(DropKind kind, CallerRecord& rec, const std::vector<std::str
 // door opens later may be mistaken for it.
 void TakeInheritedLine(const CallerRecord& rec) {
   InheritedKind kind = rec.CommType == 1 ? InheritedKind::kTerminal : InheritedKind::kSocket;
-  std::string problem = OpenInheritedLine({.handle = rec.CommHandle, .kind = kind});
+  std::string problem = OpenInheritedLine({.handle = rec.CommHandle, .kind = kind, .telnet = rec.CommType == 2});
   if (!problem.empty()) RefuseHandle(rec, problem);
   gDoor.CommOpened = true;
 }

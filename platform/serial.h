@@ -15,7 +15,7 @@ constexpr int kFossilStatus = 0x1954;
 // line is standard input/output and the result is kFossilStatus when both are open
 // (0 otherwise); in UART mode the result is 0. A device that cannot be opened throws
 // PlatformError (code 68 "Device unavailable" for a port without a device, otherwise the
-// errno of the failing call); nothing stays changed.
+// errno of the failing call); nothing stays changed. These lines carry no telnet framing.
 int OpenComm(int port, int irq, bool fossil);
 // The caller's line as a descriptor the BBS left open in the door's process (DOOR32.SYS):
 // a stream socket (a telnet connection) or a terminal (a serial handle).
@@ -23,6 +23,7 @@ enum class InheritedKind { kSocket, kTerminal };
 struct InheritedLineOptions {
   int handle = -1;
   InheritedKind kind = InheritedKind::kSocket;
+  bool telnet = false;  // the connection speaks telnet: the caller's codec frames it
 };
 
 // Remembers which descriptors the process holds now. The door calls it before it opens
@@ -35,9 +36,10 @@ void NoteStartDescriptors();
 // not a stream socket", ...) and leaves it untouched. It must have been open at
 // NoteStartDescriptors and still be, be of `kind`, and not be the console's terminal. A
 // terminal runs as the serial line does (raw, flow control, speed and format as found); a
-// socket is only made non-blocking. CloseComm gives back the settings and flags found and
-// never closes, shuts down or hangs up the descriptor: the BBS takes the connection back.
-// With the fake line the descriptor is checked all the same, then only marked open.
+// socket is only made non-blocking. Telnet framing is set as `telnet` says. CloseComm gives
+// back the settings and flags found and never closes, shuts down or hangs up the
+// descriptor: the BBS takes the connection back. With the fake line the descriptor is
+// checked all the same, then only marked open (with the framing set).
 std::string OpenInheritedLine(const InheritedLineOptions& options);
 
 // Restores the settings found at OpenComm; never hangs up by itself.

@@ -338,6 +338,7 @@ bool WaitForOutputRoom(int64_t lastProgressMs) {
 }  // namespace
 
 int OpenComm(int port, int irq, bool fossil) {
+  SetCallerTelnet(false);
   if (gFake != nullptr) {
     gFakeOpen = true;
     return fossil ? kFossilStatus : 0;
@@ -384,6 +385,7 @@ std::string OpenInheritedLine(const InheritedLineOptions& options) {
   if (!problem.empty()) return problem;
   if (gFake != nullptr) {
     gFakeOpen = true;
+    SetCallerTelnet(options.telnet);
     return "";
   }
   CloseComm();
@@ -398,6 +400,7 @@ std::string OpenInheritedLine(const InheritedLineOptions& options) {
   line.savedCount = 1;
   if (terminal) DecideDcd(line, "handle " + std::to_string(options.handle));
   gLine = line;
+  SetCallerTelnet(options.telnet);
   return "";
 }
 

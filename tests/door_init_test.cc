@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "lintel/status_line.h"
+#include "platform/caller_codec.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "tests/door_fixture.h"
@@ -420,6 +421,7 @@ TEST_F(InitDoorTest, Door32SysTakesTheInheritedHandleAsTheLine) {
   EXPECT_EQ(rec.MinutesLeft, 60);
   EXPECT_NE(LocalRow(24).find("(115200) MARY ROE"), std::string::npos);
   EXPECT_EQ(line.sent, "");
+  EXPECT_TRUE(CallerTelnetOn()) << "comm type 2 is a telnet connection";
   close(pair[0]);
   close(pair[1]);
 }

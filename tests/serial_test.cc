@@ -12,12 +12,15 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/caller_codec.h"
 #include "platform/errors.h"
 #include "platform/signals.h"
 #include "platform/wait.h"
 #include "tests/line_test_util.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 // What the door receives, byte by byte through ReadChar, until `count` non-zero bytes
 // came or 10 seconds passed.
@@ -515,6 +518,28 @@ TEST_F(InheritedLineTest, SocketPassesBytesAndIsGivenBackToTheBbsAsFound) {
   EXPECT_EQ(ReadBytes(caller, 15), "back at the BBS");
   ASSERT_TRUE(WriteAll(caller, "menu"));
   EXPECT_EQ(ReadBytes(bbs, 4), "menu");
+}
+
+TEST_F(InheritedLineTest, TelnetFramingOnlyWhereTheBbsSaysTelnet) {
+  SocketPair();
+  NoteStartDescriptors();
+  ASSERT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kSocket, .telnet = true}), "");
+  EXPECT_TRUE(CallerTelnetOn());
+  SendText("\xff" "A");
+  EXPECT_EQ(ReadBytes(caller, 3), "\xff\xff" "A");
+  // The window size and a negotiation, then Enter as CR NUL: only the keys arrive.
+  ASSERT_TRUE(WriteAll(caller, "\xff\xfb\x1f" "\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0" "G\r"s + '\0' + "\xff\xff"));
+  EXPECT_EQ(ReadFromLine(3), "G\r\xff");
+  CloseComm();
+
+  ASSERT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kSocket}), "");
+  EXPECT_FALSE(CallerTelnetOn());
+  SendText("\xff");
+  EXPECT_EQ(ReadBytes(caller, 1), "\xff");
+  CloseComm();
+  ASSERT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kSocket, .telnet = true}), "");
+  EXPECT_EQ(OpenComm(0, 0, false), 0);
+  EXPECT_FALSE(CallerTelnetOn()) << "a serial line carries no telnet";
 }
 
 TEST_F(InheritedLineTest, CallerClosingTheSocketIsCarrierLoss) {

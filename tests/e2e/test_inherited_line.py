@@ -15,9 +15,10 @@ import pytest
 
 from fault_tools import modes
 from harness import RAFFLE, _pty
-from socket_bbs import InheritedDoor, TestBbs, write_door32
+from socket_bbs import DO, DONT, IAC, NAWS, WILL, WONT, InheritedDoor, TestBbs, naws, write_door32
 from test_concurrency import lock_wait
-from visit_harness import TODAY, Round, enter, quit_visit, record, take_ticket, ticket_lines
+from visit_harness import (MENU_MARK, TODAY, Round, answer_colour, enter, menu_values, quit_visit, record,
+                           take_ticket, ticket_lines, wait_quiet)
 
 RETURNING = record("JOHN DOE", TODAY, 2, 1)
 OLD_SOLD = ticket_lines([("MARY", "QQQQ1")])
@@ -45,7 +46,7 @@ def bbs():
         yield listening
 
 
-def socket_door(door, bbs, telnet=False, **door32):
+def socket_door(door, bbs, telnet=True, **door32):
     """The door for a caller who connected to the BBS, on the accepted socket."""
     caller = bbs.connect()
     line = bbs.accept()
@@ -85,6 +86,54 @@ def test_whole_visit_over_an_inherited_socket(tmp_path, bbs):
     assert door.file("door32.sys") == drop, "not written back"
     [(name, date, _, node)] = door.log_entries()
     assert (name, date, node) == ("JOHN DOE", TODAY, 1)
+
+
+def send_in_pieces(d, pieces):
+    """Bytes from the caller in separate writes, each given time to reach the door alone
+    (a sequence split across the door's reads)."""
+    for piece in pieces:
+        d.send(piece)
+        d.pump(0.05)
+
+
+def test_telnet_caller_negotiating_in_the_middle_of_a_visit(tmp_path, bbs):
+    """The caller's telnet client sends negotiations and window sizes while the visit runs,
+    split across reads; their option and size bytes spell menu keys (q 113, G 71, g 103,
+    v 118), which the game must never see. Enter comes as CR NUL or CR LF. A display file
+    holds 0xFF, which goes out doubled."""
+    door = Round(tmp_path, sold=OLD_SOLD)
+    door.write("main.ans", door.file("main.ans").replace(b"Good luck!", b"Good\xffluck!"))
+    with socket_door(door, bbs) as d:
+        send_in_pieces(d, [bytes([IAC]), bytes([WILL, NAWS]) + naws(113, 71)[:5], naws(113, 71)[5:]])
+        answer_colour(d)
+        d.wait_for("Press (ENTER) to Continue")
+        assert "Good\xa0luck!" in d.caller.text()
+        assert b"Good\xff\xffluck!" in d.caller.wire
+        d.type("\r")
+        d.wait_for(MENU_MARK)
+        wait_quiet(d)
+        assert menu_values(d) == ["250", "300", "5", "06-15-2031", "5"]
+
+        send_in_pieces(d, [bytes([IAC, DO]), bytes([ord("q"), IAC]), bytes([WONT, ord("g")]) + naws(113, 71)[:3],
+                           naws(113, 71)[3:-1], naws(113, 71)[-1:] + bytes([IAC, DONT, ord("v")])])
+        d.type("l")  # keys are taken in order: the winners' screen means all before it was read
+        d.wait_for("Winners of the Last Round")
+        d.wait_for("Press (ENTER) to Continue")
+        assert door.file("temptick.dat") == b"", "no ticket taken"
+        d.send(b"\r\n")
+        d.wait_for(MENU_MARK)
+        wait_quiet(d)
+        assert menu_values(d) == ["250", "300", "5", "06-15-2031", "5"]
+
+        code = take_ticket(d)
+        send_in_pieces(d, [naws(255, 80)[:4], naws(255, 80)[4:]])  # a width of 255 doubles its byte
+        quit_visit(d)
+        assert d.caller.commands == [], "the door sends no negotiation of its own"
+        assert b"\xff" not in d.caller.wire.replace(b"\xff\xff", b""), "every 0xFF doubled"
+        # The BBS goes on with the session: its own negotiation and text reach the client.
+        os.write(d.line, bytes([IAC, WILL, 1]) + b"Back at the BBS\r\n")
+        read_exactly(d.line_master, bytes([IAC, WILL, 1]) + b"Back at the BBS\r\n")
+    saved(door, [code])
 
 
 def test_whole_visit_over_an_inherited_serial_handle(tmp_path):
