@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "lintel/carrier_watch.h"
+#include "lintel/charset_choice.h"
 #include "lintel/door_state.h"
 #include "lintel/drop_files.h"
 #include "lintel/error_reporter.h"
@@ -290,6 +291,7 @@ void InitDoor() {
   if (!gDoor.CommOpened) OpenCallerLine(tail.irqNumber);
   SetCarrierLostHandler(OnCarrierLost);
   ArmCarrierNotify(true);
+  ChooseCallerCharset();
 }
 
 void CloseConfigFile() { gConfigFile = ConfigFile(); }

@@ -1,6 +1,7 @@
 #include "lintel/door_state.h"
 
 #include "lintel/caller_picture.h"
+#include "lintel/charset_choice.h"
 #include "lintel/door_init.h"
 
 DoorState gDoor;
@@ -8,5 +9,6 @@ DoorState gDoor;
 void ResetDoorState() {
   gDoor = DoorState();
   ResetCallerPicture();
+  ResetCharsetChoice();
   CloseConfigFile();
 }

@@ -6,6 +6,7 @@
 
 #include "lintel/caller_picture.h"
 #include "lintel/carrier_watch.h"
+#include "lintel/charset_choice.h"
 #include "lintel/door_state.h"
 #include "lintel/line_watch.h"
 #include "lintel/next_check.h"
@@ -37,6 +38,7 @@ std::string TakeRemoteKey(bool& arrived) {
   int c = ReadChar();
   if (c == 0) return "";
   arrived = true;
+  NoteCallerKey();
   // The FOSSIL driver's own prompt character never reaches an answer.
   if (gDoor.UseFossil && c == '*') return "";
   return std::string(1, static_cast<char>(c));

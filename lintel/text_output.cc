@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "lintel/caller_picture.h"
 #include "lintel/carrier_watch.h"
+#include "lintel/charset_choice.h"
 #include "lintel/door_state.h"
 #include "lintel/status_line.h"
 #include "platform/console.h"
@@ -192,6 +193,7 @@ void ClearScreen(const ClearOptions& options) {
   gDoor.CursorRow = 1;
   gDoor.CursorCol = 1;
   std::string clear = AttributeSequence(kBrightWhite, bg) + "\x1b[2J";
+  ProbeCharsetBeforeClear();
   ToCaller(gDoor.Caller.AnsiOn ? clear : "\f");
   MirrorPlace(1, 1);
   if (gDoor.Caller.AnsiOn) {

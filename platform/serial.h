@@ -51,6 +51,9 @@ bool CommOpen();
 // One key 0-255 as the caller's codec decoded it; 0 when nothing waits (also when what
 // arrived held no key, e.g. only telnet commands). Never blocks.
 int ReadChar();
+// Puts keys back in front of those waiting: ReadChar serves them first, in order (keys
+// the door took while it looked for something else, e.g. a terminal's report).
+void PutBackKeys(std::string_view keys);
 // Sends every byte in order, through the caller's codec (partial writes and EAGAIN
 // handled). On a dead line the rest is dropped and the carrier-loss notification is raised.
 void SendText(std::string_view text);

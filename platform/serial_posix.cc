@@ -440,6 +440,12 @@ int ReadChar() {
   return TakeKey();
 }
 
+void PutBackKeys(std::string_view keys) {
+  gKeys.erase(0, gKeysAt);
+  gKeys.insert(0, keys);
+  gKeysAt = 0;
+}
+
 void SendText(std::string_view text) {
   if (gFake != nullptr) {
     if (gFake->carrierGone) {

@@ -151,6 +151,10 @@ class DoorRun(harness.Door):
                 if chunk:
                     self.chunks.append((now, len(self.data)))
                     self.data += chunk
+                    # The door asks the terminal's character set once: answered as a
+                    # CP437 terminal answers (the two-byte test character, two columns).
+                    if self.data.find(b"\x1b[6n", max(0, len(self.data) - len(chunk) - 3)) >= 0:
+                        os.write(self.line_master, b"\x1b[1;3R")
                     got = True
                     continue
                 self.line_master = None
@@ -281,11 +285,12 @@ def measure_title(tmp):
             sent = time.perf_counter()
             os.write(door.line_master, b"C")
             first = door.wait_bytes(ART_BEGIN, start)
-            begin_at = door.data.find(b"\x1b[0m\x1b[2J" + ART_BEGIN, start)
+            begin_at = door.data.find(b"\x1b[0m\x1b[2J\x1b[H" + ART_BEGIN, start)
             last = door.wait_bytes(ART_END + b"\0", start)
             end_at = door.data.find(ART_END + b"\0", start) + len(ART_END) + 1
-            # Sent in one piece: the lines joined without their ends, then a 0.
-            expected = len(art) - 2 * art.count(b"\r\n") + 1
+            # Sent in one piece: the lines joined without their ends, then a 0; the
+            # erase at its start followed by the cursor-home.
+            expected = len(art) - 2 * art.count(b"\r\n") + 1 + 3
             if end_at - begin_at != expected:
                 raise Failure("the title came as %d bytes, not %d" % (end_at - begin_at, expected))
             totals.append(last - sent)

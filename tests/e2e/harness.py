@@ -102,14 +102,25 @@ class BbsTerminal(pyte.Screen):
             self.cursor_position()
 
 
-class Screen:
-    """One side's picture: bytes in, pyte cells out."""
+class SilentTerminal(BbsTerminal):
+    """A BBS terminal that answers no request (pyte answers the cursor-position one)."""
 
-    def __init__(self, rows, encoding, kind=pyte.Screen):
+    def report_device_status(self, mode):
+        pass
+
+
+class Screen:
+    """One side's picture: bytes in, pyte cells out. `answer(bytes)`, when given, takes
+    what the terminal answers to requests (the cursor position asked by ESC [ 6 n), encoded
+    as the screen decodes."""
+
+    def __init__(self, rows, encoding, kind=pyte.Screen, answer=None):
         self.screen = kind(80, rows)
         self.stream = pyte.Stream(self.screen)
         self.decoder = codecs.getincrementaldecoder(encoding)(errors="replace")
         self.raw = bytearray()
+        if answer is not None:
+            self.screen.write_process_input = lambda text: answer(text.encode(encoding))
 
     def feed(self, data):
         self.raw += data
@@ -144,9 +155,13 @@ class Door:
     mode "uart": the line is LINTEL_COM1 (the tail's port must be 1); standard input and
     output are /dev/null. mode "fd": the line is standard input/output (add "/FD" to the
     arguments). console: render the sysop's console from a pty named by LINTEL_CONSOLE.
+    terminal: the caller's terminal as (encoding, pyte screen class); by default a PC BBS
+    terminal speaking CP437, which answers the door's cursor-position request as such a
+    terminal does.
     """
 
-    def __init__(self, door_dir, argv, mode="uart", env=None, console=True, clock=CLOCK):
+    def __init__(self, door_dir, argv, mode="uart", env=None, console=True, clock=CLOCK,
+                 terminal=("cp437", BbsTerminal)):
         self.line_master, line_slave = _pty(24)
         tty.setraw(line_slave)  # a BBS hands over a raw line
         if mode == "uart":
@@ -155,8 +170,8 @@ class Door:
         else:
             line_env = {}
             stdin = stdout = line_slave
-        self._launch(door_dir, argv, Screen(24, "cp437", BbsTerminal), line_slave, line_env, env, console, clock,
-                     stdin=stdin, stdout=stdout)
+        self._launch(door_dir, argv, Screen(24, terminal[0], terminal[1], answer=self._answer), line_slave,
+                     line_env, env, console, clock, stdin=stdin, stdout=stdout)
 
     def _launch(self, door_dir, argv, caller, line_end, line_env, env, console, clock, stdin, stdout, pass_fds=()):
         """Starts the door with the caller's screen `caller` and the door's end of the line
@@ -253,6 +268,11 @@ class Door:
         except OSError:
             pass
         return "\n".join(parts)
+
+    def _answer(self, data):
+        """The caller's terminal answers a request of the door."""
+        if self.line_master is not None:
+            os.write(self.line_master, data)
 
     # -- acting ----------------------------------------------------------------------------
 

@@ -36,8 +36,8 @@ SCRIPT = ('cd "$1" && shift && stty -g > .stty_before && "$@"; echo $? > .door_r
 class ConsoleDoor:
     def __init__(self, door_dir, argv, env=None, clock=harness.CLOCK, shell="/bin/sh"):
         self.dir = door_dir.path if isinstance(door_dir, harness.DoorDir) else door_dir
-        self.caller = harness.Screen(24, "cp437", harness.BbsTerminal)
         self.line_master, self.line_slave = os.openpty()
+        self.caller = harness.Screen(24, "cp437", harness.BbsTerminal, answer=self._answer)
         fcntl.ioctl(self.line_master, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         tty.setraw(self.line_slave)
         environment = {"LINTEL_COM1": os.ttyname(self.line_slave), "LINTEL_CLOCK_START": clock,
@@ -64,6 +64,11 @@ class ConsoleDoor:
     def type(self, keys):
         """The caller types `keys` (text in CP437 or bytes)."""
         os.write(self.line_master, keys if isinstance(keys, bytes) else keys.encode("cp437"))
+
+    def _answer(self, data):
+        """The caller's terminal answers a request of the door."""
+        if self.line_master is not None:
+            os.write(self.line_master, data)
 
     def hang_up(self):
         os.close(self.line_master)

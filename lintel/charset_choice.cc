@@ -1,0 +1,94 @@
+#include "lintel/charset_choice.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "lintel/door_state.h"
+#include "platform/caller_codec.h"
+#include "platform/charset_probe.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/serial.h"
+#include "platform/wait.h"
+
+namespace {
+
+// A terminal answers at once; one that stays silent after this long never will.
+constexpr int64_t kProbeWaitMs = 1000;
+constexpr int kPassWaitMs = 100;
+constexpr int kWrongForm = 13;
+
+enum class Choice { kNone, kSet, kDue, kAsked };
+
+Choice gChoice = Choice::kNone;
+bool gCallerTyped = false;
+
+// Waits for the report; the keys of the caller that came meanwhile are appended to `kept`.
+std::optional<int> AwaitReport(std::string& kept) {
+  CursorReportScanner scan;
+  const int64_t end = MonotonicMs() + kProbeWaitMs;
+  for (;;) {
+    for (int c = ReadChar(); c != 0; c = ReadChar()) {
+      std::optional<int> col = ScanCursorReport(scan, static_cast<char>(c), kept);
+      if (col) return col;
+    }
+    if (CarrierLossRaised() || CarrierGone()) break;
+    int64_t left = end - MonotonicMs();
+    // On the tests' fake clock the wait is one idle pass, as an answer's time-out is.
+    if (left <= 0 || FakeClockActive()) break;
+    WaitForInput(static_cast<int>(std::min<int64_t>(left, kPassWaitMs)));
+  }
+  kept += UnfinishedReport(scan);
+  return std::nullopt;
+}
+
+CallerCharset AskTerminal() {
+  SendText(CharsetProbeRequest());
+  std::string kept;
+  std::optional<int> col = AwaitReport(kept);
+  CallerCharset charset = col ? CharsetOfColumn(*col) : CallerCharset::kCp437;
+  if (charset == CallerCharset::kUtf8) {
+    // Typed before the set was known: read again as the UTF-8 they were.
+    std::string typed;
+    Utf8Decoder d;
+    Utf8ToCp437(d, kept, typed);
+    kept = typed;
+  }
+  PutBackKeys(kept);
+  return charset;
+}
+
+}  // namespace
+
+void ChooseCallerCharset() {
+  const char* value = std::getenv("LINTEL_CHARSET");
+  if (value == nullptr || *value == '\0') {
+    gChoice = Choice::kDue;
+    return;
+  }
+  std::optional<CallerCharset> named = CharsetNamed(value);
+  if (!named) {
+    PlatformError e;
+    e.code = kWrongForm;
+    e.message = std::string("LINTEL_CHARSET is \"") + value +
+                "\": it must be utf8 (or utf-8) or cp437, or unset to ask the caller's terminal";
+    throw e;
+  }
+  SetCallerCharset(*named);
+  gChoice = Choice::kSet;
+}
+
+void NoteCallerKey() { gCallerTyped = true; }
+
+void ProbeCharsetBeforeClear() {
+  if (gChoice != Choice::kDue || !gCallerTyped || !gDoor.Caller.AnsiOn || gDoor.Caller.LocalOnly) return;
+  gChoice = Choice::kAsked;
+  SetCallerCharset(AskTerminal());
+}
+
+void ResetCharsetChoice() {
+  gChoice = Choice::kNone;
+  gCallerTyped = false;
+}

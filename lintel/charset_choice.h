@@ -1,0 +1,23 @@
+// The caller's character set for the call. LINTEL_CHARSET chooses it when the BBS sets
+// it; otherwise the door asks the caller's terminal once, at the first clear of the
+// screen with ANSI on after the caller's first key (in a game that asks for colour, the
+// clear after the answer), so that any game gets it and the clear wipes the test out.
+#pragma once
+
+// At start-up, for a call with a line: LINTEL_CHARSET's set ("utf8", "utf-8", "cp437",
+// any case) is used from here on; unset or empty, the probe is due. Any other value
+// throws PlatformError (error 13, the setting and what it may be), a configuration error.
+void ChooseCallerCharset();
+
+// The answer tells of every key of the caller it takes.
+void NoteCallerKey();
+
+// Called by the clear of the screen before it sends anything. When the probe is due (and
+// the caller has ANSI and has typed): sends it, waits for the terminal's report at most
+// about a second, and uses the set it tells (no report: CP437). The report never reaches
+// the game; keys typed meanwhile are kept for it. Nothing of the probe stays visible once
+// the clear has gone out.
+void ProbeCharsetBeforeClear();
+
+// Back to the state at program start: nothing chosen, no key seen (tests).
+void ResetCharsetChoice();
