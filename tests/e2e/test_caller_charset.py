@@ -4,6 +4,8 @@ answer as a UTF-8 one, as a CP437 one, and not at all; LINTEL_CHARSET sets it in
 Screens drawn after a clear on a VT-family terminal (plain pyte, whose erase leaves the
 cursor where it was) look as they do on a PC BBS terminal, in both character sets."""
 
+import re
+
 import pyte
 import pytest
 
@@ -96,6 +98,16 @@ def test_a_wrong_lintel_charset_ends_the_door_before_the_caller_gets_a_byte(door
 
 # -- the game's screens on each terminal ------------------------------------------------------
 
+# The end of what the door sends for its pause: the prompt, then the answer's placing.
+PAUSE_WAITS = re.compile(rb"to Continue \x1b\[0m\x1b\[\d+;\d+f(?:\x1b\[[0-9;]*m)*\Z")
+
+
+def wait_for_pause(d):
+    """Until the door waits at its pause with all of its screen sent."""
+    d.wait_for("Press (ENTER) to Continue")
+    d.wait_until(lambda: PAUSE_WAITS.search(bytes(d.caller.raw[-48:])), "the pause waiting for Enter")
+
+
 def snapshot(d):
     """The caller's screen: each row's text, and each cell's colours."""
     buffer = d.caller.screen.buffer
@@ -115,7 +127,7 @@ def screens_of_a_visit(round_dir, terminal):
     shots = []
     with round_dir.start(terminal=terminal) as d:
         answer_colour(d)
-        d.wait_for("Press (ENTER) to Continue")
+        wait_for_pause(d)
         shots.append(snapshot(d))
         back(d)
         assert menu_values(d) == ["250", "300", "5", TOMORROW, "5"]
@@ -123,7 +135,7 @@ def screens_of_a_visit(round_dir, terminal):
         for key, title in (("l", "Winners of the Last Round"), ("v", "Prizes of This Round"), ("h", "Press")):
             d.type(key)
             d.wait_for(title)
-            d.wait_for("Press (ENTER) to Continue")
+            wait_for_pause(d)
             shots.append(snapshot(d))
             back(d)
         quit_visit(d)
