@@ -89,8 +89,8 @@ class TelnetScreen(Screen):
     """The caller's screen behind a telnet client: `wire` holds the bytes as they came,
     `raw` the data after telnet decoding, `commands` every command the door sent."""
 
-    def __init__(self, rows=24, encoding="cp437", kind=BbsTerminal):
-        super().__init__(rows, encoding, kind)
+    def __init__(self, rows=24, encoding="cp437", kind=BbsTerminal, answer=None):
+        super().__init__(rows, encoding, kind, answer)
         self.wire = bytearray()
         self.commands = []
         self._pending = b""
@@ -144,7 +144,9 @@ class InheritedDoor(Door):
         self.telnet = telnet
         self.line_master = caller
         self.flags_found = fcntl.fcntl(line, fcntl.F_GETFL)
-        screen = TelnetScreen() if telnet else Screen(24, "cp437", BbsTerminal)
+        # The caller's terminal answers the door's cursor-position request, as a PC one does.
+        screen = (TelnetScreen(answer=self._answer) if telnet
+                  else Screen(24, "cp437", BbsTerminal, answer=self._answer))
         self._launch(door_dir, argv, screen, line, {}, env, console, clock, stdin=subprocess.DEVNULL,
                      stdout=subprocess.DEVNULL, pass_fds=(line,))
 
