@@ -3,9 +3,10 @@
 # it installs only packages that are missing.
 set -euo pipefail
 
-# dpkg-dev gives dpkg-shlibdeps (the package's dependencies); man-db and groff-base check the man pages.
+# dpkg-dev gives dpkg-shlibdeps (the package's dependencies); man-db and groff-base check the man pages;
+# telnet is the caller's real client in the end-to-end tests of a DOOR32.SYS socket.
 packages=(cmake g++ make libncurses-dev libgtest-dev python3-pyte python3-pytest tmux clang-14 libclang-rt-14-dev
-          dpkg-dev man-db groff-base)
+          dpkg-dev man-db groff-base telnet)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -29,7 +29,7 @@ from harness import CLOCK, DEADLINE, BbsTerminal, Door, Screen, crlf
 
 IAC, SB, SE = 255, 250, 240
 WILL, WONT, DO, DONT = 251, 252, 253, 254
-NAWS = 31  # the window-size option
+ECHO, SGA, NAWS = 1, 3, 31  # options: the server echoes, no go-ahead, the window size
 
 
 def door32_lines(comm_type, handle, name="JOHN DOE", minutes_left=45, node=1, emulation=1, speed="38400",

@@ -9,13 +9,15 @@ import fcntl
 import os
 import re
 import select
+import time
 import tty
 
 import pytest
 
+from console_tmux import Pane
 from fault_tools import modes
 from harness import RAFFLE, _pty
-from socket_bbs import DO, DONT, IAC, NAWS, WILL, WONT, InheritedDoor, TestBbs, naws, write_door32
+from socket_bbs import DO, DONT, ECHO, IAC, NAWS, SGA, WILL, WONT, InheritedDoor, TestBbs, naws, write_door32
 from test_concurrency import lock_wait
 from visit_harness import (MENU_MARK, TODAY, Round, answer_colour, enter, menu_values, quit_visit, record,
                            take_ticket, ticket_lines, wait_quiet)
@@ -133,6 +135,61 @@ def test_telnet_caller_negotiating_in_the_middle_of_a_visit(tmp_path, bbs):
         # The BBS goes on with the session: its own negotiation and text reach the client.
         os.write(d.line, bytes([IAC, WILL, 1]) + b"Back at the BBS\r\n")
         read_exactly(d.line_master, bytes([IAC, WILL, 1]) + b"Back at the BBS\r\n")
+    saved(door, [code])
+
+
+def pane_value(pane, label):
+    """The value after the dots of the main menu's line `label` in a tmux pane; "" when the
+    line is not shown."""
+    for row in pane.text():
+        if label in row:
+            return row.rsplit(":", 1)[-1].strip()
+    return ""
+
+
+def test_visit_with_debian_telnet_in_a_terminal(tmp_path, bbs):
+    """Debian's own telnet client in tmux is the caller. The BBS has set the session up as
+    BBS packages do (it echoes and suppresses go-ahead, and asks for the window size); the
+    client's answers reach the door while it runs. Enter arrives as CR NUL."""
+    door = Round(tmp_path, sold=OLD_SOLD)
+    pane = Pane(["telnet", "127.0.0.1", str(bbs.port)], term="xterm")
+    try:
+        line = bbs.accept()
+        os.write(line, bytes([IAC, WILL, ECHO, IAC, WILL, SGA, IAC, DO, NAWS]))
+        write_door32(door, comm_type=2, handle=line)
+        door.write_config("door32.sys")
+        with InheritedDoor(door, [RAFFLE, "raffle.cfg"], line, None, telnet=True) as d:
+            assert pane.wait_text("Select [C]olor or [M]ono"), "\n".join(pane.text())
+            pane.keys("c")
+            assert pane.wait_text("Press (ENTER) to Continue"), "\n".join(pane.text())
+            pane.keys("Enter")
+            assert pane.wait_for(lambda: pane_value(pane, "Tickets you may still take") == "5"), \
+                "\n".join(pane.text())
+            assert pane_value(pane, "Tickets left in this round") == "250"
+            pane.keys("g")
+            assert pane.wait_text("Press (ENTER) to Continue"), "\n".join(pane.text())
+            code = re.search(r"You Get TICKET# ([A-Y]{4}\d+)", "\n".join(pane.text())).group(1)
+            pane.keys("Enter")
+            assert pane.wait_for(lambda: pane_value(pane, "Tickets you may still take") == "4"), \
+                "\n".join(pane.text())
+            assert pane_value(pane, "Tickets left in this round") == "249"
+            pane.keys("q")
+            assert pane.wait_text("Thanks for playing Brindle Raffle!"), "\n".join(pane.text())
+            pane.keys("Enter")
+            assert pane.wait_text("Thank you for using Brindle Raffle!"), "\n".join(pane.text())
+            assert d.wait_exit() == 0
+            assert d.flags_given_back()
+            # The BBS goes on with the caller on the same connection, both ways.
+            os.write(d.line, b"\r\nBack at the BBS main menu\r\n")
+            assert pane.wait_text("Back at the BBS main menu"), "\n".join(pane.text())
+            pane.keys("x")
+            deadline = time.monotonic() + 10
+            heard = b""
+            while b"x" not in heard and time.monotonic() < deadline:
+                heard += read_some(d.line, 100, timeout=deadline - time.monotonic())
+            assert heard.endswith(b"x"), heard
+    finally:
+        pane.close()
     saved(door, [code])
 
 
