@@ -147,6 +147,13 @@ def pane_value(pane, label):
     return ""
 
 
+def pane_step(pane, key, until):
+    """The caller presses `key` (None: none) and the pane comes to show what `until` checks."""
+    if key is not None:
+        pane.keys(key)
+    assert pane.wait_for(until), "\n".join(pane.text())
+
+
 def test_visit_with_debian_telnet_in_a_terminal(tmp_path, bbs):
     """Debian's own telnet client in tmux is the caller. The BBS has set the session up as
     BBS packages do (it echoes and suppresses go-ahead, and asks for the window size); the
@@ -159,29 +166,26 @@ def test_visit_with_debian_telnet_in_a_terminal(tmp_path, bbs):
         write_door32(door, comm_type=2, handle=line)
         door.write_config("door32.sys")
         with InheritedDoor(door, [RAFFLE, "raffle.cfg"], line, None, telnet=True) as d:
-            assert pane.wait_text("Select [C]olor or [M]ono"), "\n".join(pane.text())
-            pane.keys("c")
-            assert pane.wait_text("Press (ENTER) to Continue"), "\n".join(pane.text())
-            pane.keys("Enter")
-            assert pane.wait_for(lambda: pane_value(pane, "Tickets you may still take") == "5"), \
-                "\n".join(pane.text())
-            assert pane_value(pane, "Tickets left in this round") == "250"
-            pane.keys("g")
-            assert pane.wait_text("Press (ENTER) to Continue"), "\n".join(pane.text())
+            def shown(text):
+                return lambda: any(text in row for row in pane.text())
+
+            def menu_counts(left, still):
+                return lambda: (pane_value(pane, "Tickets left in this round"),
+                                pane_value(pane, "Tickets you may still take")) == (left, still)
+
+            pane_step(pane, None, shown("Select [C]olor or [M]ono"))
+            pane_step(pane, "c", shown("Press (ENTER) to Continue"))
+            pane_step(pane, "Enter", menu_counts("250", "5"))
+            pane_step(pane, "g", shown("Press (ENTER) to Continue"))
             code = re.search(r"You Get TICKET# ([A-Y]{4}\d+)", "\n".join(pane.text())).group(1)
-            pane.keys("Enter")
-            assert pane.wait_for(lambda: pane_value(pane, "Tickets you may still take") == "4"), \
-                "\n".join(pane.text())
-            assert pane_value(pane, "Tickets left in this round") == "249"
-            pane.keys("q")
-            assert pane.wait_text("Thanks for playing Brindle Raffle!"), "\n".join(pane.text())
-            pane.keys("Enter")
-            assert pane.wait_text("Thank you for using Brindle Raffle!"), "\n".join(pane.text())
+            pane_step(pane, "Enter", menu_counts("249", "4"))
+            pane_step(pane, "q", shown("Thanks for playing Brindle Raffle!"))
+            pane_step(pane, "Enter", shown("Thank you for using Brindle Raffle!"))
             assert d.wait_exit() == 0
             assert d.flags_given_back()
             # The BBS goes on with the caller on the same connection, both ways.
             os.write(d.line, b"\r\nBack at the BBS main menu\r\n")
-            assert pane.wait_text("Back at the BBS main menu"), "\n".join(pane.text())
+            pane_step(pane, None, shown("Back at the BBS main menu"))
             pane.keys("x")
             deadline = time.monotonic() + 10
             heard = b""
