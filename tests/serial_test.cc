@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/caller_codec.h"
+#include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/signals.h"
 #include "platform/wait.h"
@@ -700,6 +701,24 @@ TEST_F(InheritedLineTest, NumberTheDoorItselfOpenedIsNotTheBbssHandle) {
   close(own);
   EXPECT_EQ(OpenInheritedLine({.handle = own, .kind = InheritedKind::kTerminal}), "it is no longer open");
   EXPECT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kSocket}), "");
+}
+
+TEST_F(InheritedLineTest, TerminalOfTheSysopsConsoleIsNotTheCallersLine) {
+  PtyPair pty = OpenPty();
+  ASSERT_FALSE(pty.slave.empty());
+  bbs = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);  // the same terminal, as the BBS passed it
+  ASSERT_GE(bbs, 0);
+  caller = pty.master;
+  NoteStartDescriptors();
+  setenv("LINTEL_CONSOLE", pty.slave.c_str(), 1);
+  setenv("TERM", "xterm", 1);
+  ASSERT_TRUE(ConsoleStart({.stdioIsCallerLine = true}));
+  EXPECT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kTerminal}),
+            "it is the terminal the sysop's console runs on");
+  EXPECT_FALSE(CommOpen());
+  ConsoleStop();
+  unsetenv("LINTEL_CONSOLE");
+  EXPECT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kTerminal}), "");
 }
 
 TEST_F(InheritedLineTest, FakeLineStillChecksTheHandle) {
