@@ -9,6 +9,8 @@ import fcntl
 import os
 import re
 import select
+import socket
+import struct
 import time
 import tty
 
@@ -231,13 +233,19 @@ def at_goodbye(d):
     d.wait_for("Thanks for playing Brindle Raffle!")
 
 
-@pytest.mark.parametrize("reach,saves", [(at_colour_question, False), (at_main_menu, False), (at_goodbye, True)],
-                         ids=["colour-question", "main-menu", "goodbye"])
-def test_hang_up_of_the_socket_at_a_prompt(tmp_path, bbs, reach, saves):
+@pytest.mark.parametrize("reach,saves,reset", [(at_colour_question, False, False), (at_main_menu, False, False),
+                                               (at_main_menu, False, True), (at_goodbye, True, False)],
+                         ids=["colour-question", "main-menu", "main-menu-reset", "goodbye"])
+def test_hang_up_of_the_socket_at_a_prompt(tmp_path, bbs, reach, saves, reset):
+    """The caller's client closes the connection, or resets it (ECONNRESET at the door)."""
     door = Round(tmp_path, players=RETURNING, sold=OLD_SOLD)
     before = door.snapshot()
     with socket_door(door, bbs) as d:
         reach(d)
+        if reset:
+            client = socket.socket(fileno=os.dup(d.line_master))
+            client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            client.close()
         d.hang_up()
         assert d.wait_exit(timeout=5) == 0
         assert d.ended_at - d.hung_up_at < 1.5
