@@ -5,6 +5,7 @@
 #include "lintel/door_state.h"
 #include "lintel/drop_files.h"
 #include "lintel/error_trap.h"
+#include "lintel/fatal_end.h"
 #include "lintel/text_output.h"
 #include "platform/console.h"
 #include "platform/serial.h"
@@ -54,7 +55,8 @@ void ExitDoor(const std::string& mode) {
   } else {
     if (ToUpper(mode) == "Y") Farewell();
     if (d.Caller.DropFileKind != DropKind::kNone) {
-      WriteDropFile(d.Caller);
+      TellFailuresAs({.what = "cannot write back the drop file", .file = d.Caller.DropFilePath},
+                     [&] { WriteDropFile(d.Caller); });
     } else {
       ShowErrorScreen("Error writing System File!!");
       ConsoleRefresh();

@@ -11,6 +11,7 @@
 #include "lintel/drop_files.h"
 #include "lintel/error_reporter.h"
 #include "lintel/error_trap.h"
+#include "lintel/fatal_end.h"
 #include "lintel/line_watch.h"
 #include "lintel/status_line.h"
 #include "lintel/text_output.h"
@@ -73,14 +74,26 @@ std::string EnvText(const char* name) {
 
 int NumberOf(const std::string& text) { return ToInt16(NumericValue(text)); }
 
-[[noreturn]] void FailStartUp(const std::string& message) {
+// The configuration path as the sysop typed it (the door looks it up upper-cased, which
+// finds the same file): the first word of the typed tail; `configPath` without one.
+std::string TypedConfigPath(const std::string& configPath) {
+  const std::string& typed = gDoor.CommandTyped;
+  if (ToUpper(typed) != gDoor.CommandLine) return configPath;
+  return Trim(typed.substr(0, typed.find(' ')));
+}
+
+[[noreturn]] void FailStartUp(const std::string& message, const FailureStory& story) {
+  NoteFatalEnd({.story = story});
   ShowErrorScreen(message);
   ConsoleRefresh();
   Delay(3);
   EndDoorProgram(0);
 }
 
-[[noreturn]] void FailNoKind() {
+[[noreturn]] void FailNoKind(const std::string& dropPath, const std::string& configPath) {
+  NoteFatalEnd({.story = {.what = "cannot use the drop file",
+                          .file = dropPath,
+                          .reason = "line 1 of " + configPath + " names no kind of drop file the door reads"}});
   PcScreen& s = LocalScreen();
   ScreenBell(s);
   for (const char* line : {"", "Configuration error!  You must specify the path to one of the following:",
@@ -150,14 +163,16 @@ void OpenCallerLine(int irqNumber) {
 
 }  // namespace
 
-std::string CommandTail(int argc, char** argv) {
+std::string CommandTailAsTyped(int argc, char** argv) {
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
-  return ToUpper(TrimLeft(tail));
+  return TrimLeft(tail);
 }
+
+std::string CommandTail(int argc, char** argv) { return ToUpper(CommandTailAsTyped(argc, argv)); }
 
 TailSettings ParseCommandTail(const std::string& tail) {
   TailSettings t;
@@ -193,10 +208,16 @@ DropKind DropFileKindOf(const std::string& upperPath) {
   return DropKind::kNone;
 }
 
-std::vector<std::string> ReadDoorConfig(const std::string& path, CallerRecord& rec) {
-  if (!PathExists(path)) RaiseError(53, kConfigLocation);
-  std::vector<std::string> lines = SplitLines(ReadFile(ResolvePath(path)));
-  if (lines.size() < 4) RaiseError(62, kConfigLocation);
+std::vector<std::string> ReadDoorConfig(const std::string& path, CallerRecord& rec, const std::string& shownPath) {
+  FailureStory story{.what = "cannot read the door configuration file", .file = shownPath.empty() ? path : shownPath};
+  if (!PathExists(path)) RaiseError(53, kConfigLocation, story);
+  std::vector<std::string> lines;
+  TellFailuresAs(story, [&] { lines = SplitLines(ReadFile(ResolvePath(path))); });
+  if (lines.size() < 4) {
+    story.reason = "it has " + std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +
+                   ", 4 are needed";
+    RaiseError(62, kConfigLocation, story);
+  }
   rec.DropFilePath = ExpandDropFilePath(lines[0]);
   rec.BbsName = Trim(lines[1]);
   rec.SysopFirstName = Trim(lines[2]);
@@ -267,12 +288,17 @@ void InitDoor() {
     SetLocalRunValues(rec, now);
   } else {
     std::string configPath = Trim(tail.configPath);
-    if (configPath.empty()) FailStartUp("No Configuration file has been specified!");
-    gConfigFile.lines = ReadDoorConfig(configPath, rec);
+    if (configPath.empty()) {
+      FailStartUp("No Configuration file has been specified!",
+                  {.reason = "no door configuration file was named (--help shows how to start the door)"});
+    }
+    std::string shownPath = TypedConfigPath(configPath);
+    gConfigFile.lines = ReadDoorConfig(configPath, rec, shownPath);
     gConfigFile.open = true;
     DropKind kind = DropFileKindOf(rec.DropFilePath);
-    if (kind == DropKind::kNone) FailNoKind();
-    ReadCallerFile(kind, rec, gConfigFile.lines);
+    if (kind == DropKind::kNone) FailNoKind(rec.DropFilePath, shownPath);
+    TellFailuresAs({.what = "cannot read the drop file", .file = rec.DropFilePath},
+                   [&] { ReadCallerFile(kind, rec, gConfigFile.lines); });
     if (rec.DropFileKind == DropKind::kDoor32Sys && rec.CommType != 0) TakeInheritedLine(rec);
   }
 
@@ -286,7 +312,13 @@ void InitDoor() {
   const PcScreen& s = LocalScreen();
   gDoor.CursorRow = static_cast<int16_t>(s.row > 23 ? 23 : s.row);
   gDoor.CursorCol = static_cast<int16_t>(s.col);
-  if (rec.LocalOnly) return;
+  // A local run has no line to lose, but SIGHUP and SIGTERM (and the loss of its console)
+  // end it the same way as a call.
+  if (rec.LocalOnly) {
+    SetCarrierLostHandler(OnCarrierLost);
+    ArmCarrierNotify(true);
+    return;
+  }
 
   if (!gDoor.CommOpened) OpenCallerLine(tail.irqNumber);
   SetCarrierLostHandler(OnCarrierLost);

@@ -20,6 +20,8 @@
 // The command tail as the door compares it: argv[1..] joined by single blanks, leading
 // blanks removed, letters upper-cased.
 std::string CommandTail(int argc, char** argv);
+// The same with the letters as typed.
+std::string CommandTailAsTyped(int argc, char** argv);
 
 // Sets up the whole call from gDoor.CommandLine and the game's settings. Returns when the
 // call is ready; ends the program (EndDoorProgram) on a configuration failure, and raises
@@ -61,8 +63,10 @@ DropKind DropFileKindOf(const std::string& upperPath);
 
 // The door configuration file's lines (kept whole) and the caller-record values of lines
 // 1-4: DropFilePath, BbsName, SysopFirstName, SysopLastName and SysopName. A missing file
-// raises 53, fewer than four lines 62.
-std::vector<std::string> ReadDoorConfig(const std::string& path, CallerRecord& rec);
+// raises 53, fewer than four lines 62, a file that cannot be read its system error; each
+// told to the sysop with `shownPath` (the path as typed; `path` when empty).
+std::vector<std::string> ReadDoorConfig(const std::string& path, CallerRecord& rec,
+                                        const std::string& shownPath = "");
 
 // GTUSER.BBS serial port (index 4) or node (index 5) from the configuration lines: the
 // numeric value of that line; a missing line or a value below 1 gives 1.

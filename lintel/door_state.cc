@@ -3,6 +3,7 @@
 #include "lintel/caller_picture.h"
 #include "lintel/charset_choice.h"
 #include "lintel/door_init.h"
+#include "lintel/fatal_end.h"
 
 DoorState gDoor;
 
@@ -11,4 +12,5 @@ void ResetDoorState() {
   ResetCallerPicture();
   ResetCharsetChoice();
   CloseConfigFile();
+  ForgetFatalEnd();
 }

@@ -22,10 +22,16 @@ struct DoorState {
   std::string GameTitle;
   std::string GameVersion;
   int16_t KeyboardTimeout = 0;
+  // The program's name, set by the program entry before InitDoor; read by the fatal end's
+  // line on standard error.
+  std::string ProgramName;
 
   // The command tail: argv[1..] joined by blanks, leading blanks removed, upper-cased.
   // Set by the program entry; read by InitDoor, ExitDoor and the game (LOCAL).
   std::string CommandLine;
+  // The same as typed (letter case kept): set by the program entry, read by InitDoor to
+  // name the configuration file to the sysop as the sysop wrote it.
+  std::string CommandTyped;
 
   // Where the caller's next output goes: written by every output call, read by the
   // prompts, the answer, the chat and the sysop keys to place their text.

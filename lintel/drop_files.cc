@@ -6,6 +6,7 @@
 #include "lintel/drop_pcboard.h"
 #include "lintel/drop_text.h"
 #include "lintel/error_trap.h"
+#include "lintel/fatal_end.h"
 #include "lintel/file_exists.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -34,9 +35,12 @@ std::string PcboardDatPath(const CallerRecord& rec) {
   return ReplaceTail(rec.DropFilePath, 9, "PCBOARD.DAT");
 }
 
+// How a failure on one of the BBS's own files beside the drop file is told.
+FailureStory BbsFileStory(const std::string& path) { return {.what = "cannot read the BBS file", .file = path}; }
+
 // The whole of a file the BBS must have left; error 53 at `location` when it has not.
 std::string NeededFile(const std::string& path, int location) {
-  if (!PathExists(path)) RaiseError(53, location);
+  if (!PathExists(path)) RaiseError(53, location, BbsFileStory(path));
   return ReadFile(path);
 }
 
@@ -46,17 +50,27 @@ int64_t UserRecordOffset(const CallerRecord& rec) {
 
 // PCBOARD.DAT, then the caller's record of the user file it names.
 void ReadPcboardDatAndUser(CallerRecord& rec) {
-  ParsePcboardDat(NeededFile(PcboardDatPath(rec), kPcboardDatLocation), kPcboardDatLocation, rec);
-  int64_t size = FileSize(rec.UsersFilePath);
-  if (size < 0) RaiseError(53, kUserFileLocation);
-  if (rec.UserRecordNumber < 1 || UserRecordOffset(rec) >= size) RaiseError(63, kUserFileLocation);
-  ParsePcbUser(ReadAt(rec.UsersFilePath, UserRecordOffset(rec), kPcbUserSize), rec.DropFileKind, kUserFileLocation,
-               rec);
+  std::string dat = PcboardDatPath(rec);
+  TellFailuresAs(BbsFileStory(dat),
+                 [&] { ParsePcboardDat(NeededFile(dat, kPcboardDatLocation), kPcboardDatLocation, rec); });
+  FailureStory user = BbsFileStory(rec.UsersFilePath);
+  TellFailuresAs(user, [&] {
+    int64_t size = FileSize(rec.UsersFilePath);
+    if (size < 0) RaiseError(53, kUserFileLocation);
+    if (rec.UserRecordNumber < 1 || UserRecordOffset(rec) >= size) {
+      RaiseError(63, kUserFileLocation,
+                 {user.what, user.file, "it holds no record " + std::to_string(rec.UserRecordNumber) + " for the caller"});
+    }
+    ParsePcbUser(ReadAt(rec.UsersFilePath, UserRecordOffset(rec), kPcbUserSize), rec.DropFileKind,
+                 kUserFileLocation, rec);
+  });
 }
 
 // No connect speed: the BBS has no caller on this node, so the door ends at once.
 void ReadPcbSysRecord(const std::string& bytes, int location, CallerRecord& rec) {
-  if (!ParsePcbSys(bytes, rec.DropFileKind, location, rec)) EndDoorProgram(0);
+  if (ParsePcbSys(bytes, rec.DropFileKind, location, rec)) return;
+  NoteFatalEnd({.story = {.what = "no caller to serve", .reason = "the connect speed in PCBOARD.SYS is empty"}});
+  EndDoorProgram(0);
 }
 
 // A record put over the start of a file that may hold more, the file replaced whole.
@@ -97,13 +111,18 @@ void ReadUsersSys(CallerRecord& rec) {
     ScreenBell(screen);
     ScreenSetColor(screen, kBrightRed, kBlack);
     ScreenWrite(screen, "Error reading PCBOARD.SYS", true);
+    NoteFatalEnd({.story = {.what = "cannot read the drop file",
+                            .file = pcbSys,
+                            .reason = "it is missing or shorter than " + std::to_string(kPcbSysSize) + " bytes"}});
     ConsoleRefresh();
     ConsoleWait(4);
     EndDoorProgram(0);
   }
   ReadPcbSysRecord(ReadAt(pcbSys, 0, kPcbSysSize), kPcboardSysLocation, rec);
   ReadPcboardDatAndUser(rec);
-  if (!PathExists(rec.DropFilePath)) RaiseError(53, kUsersSysLocation);
+  if (!PathExists(rec.DropFilePath)) {
+    RaiseError(53, kUsersSysLocation, {.what = "cannot read the drop file", .file = rec.DropFilePath});
+  }
   ParseUsersSys(ReadAt(rec.DropFilePath, 0, kUsersSysLongSize), kUsersSysLocation, rec);
 }
 

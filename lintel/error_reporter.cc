@@ -58,7 +58,7 @@ void DrawErrorBanner() {
   }
 }
 
-void ReportError(int number, int location) {
+void ReportError(int number, int location, const FailureStory& story) {
   PcScreen& s = LocalScreen();
   ScreenClearArea(s);
   ScreenBell(s);
@@ -70,15 +70,19 @@ void ReportError(int number, int location) {
   ScreenWrite(s, "  Aborting.......", true);
   ConsoleRefresh();
   ConsoleWait(2);
-  AppendErrorLog(number, location);
+  FatalEnd end{.story = story, .number = number, .logged = AppendErrorLog(number, location)};
+  if (end.story.reason.empty()) end.story.reason = ErrorText(number);
+  NoteFatalEnd(end);
   EndDoorProgram(0);
 }
 
-void AppendErrorLog(int number, int location) {
+bool AppendErrorLog(int number, int location) {
   ClockTime now = Now();
   try {
     AppendToFile("LINTEL.ERR", ErrorLogLine(number, location, DateText(now), TimeText(now)));
+    return true;
   } catch (const PlatformError&) {
     // An error log that cannot be written leaves nothing further to do: the end stays.
+    return false;
   }
 }

@@ -1,6 +1,7 @@
 #include "lintel/error_trap.h"
 
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -8,7 +9,29 @@
 #include "platform/errors.h"
 #include "platform/signals.h"
 
-void RaiseError(int number, int location) { throw ToolkitError{number, location}; }
+void RaiseError(int number, int location) { throw ToolkitError{number, location, {}}; }
+
+void RaiseError(int number, int location, const FailureStory& story) {
+  throw ToolkitError{number, location, story};
+}
+
+void TellFailuresAs(const FailureStory& story, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (ToolkitError& e) {
+    if (e.story.what.empty() && e.story.reason.empty()) {
+      FailureStory told = story;
+      if (told.reason.empty()) told.reason = ErrorText(e.number);
+      e.story = told;
+    }
+    throw;
+  } catch (const PlatformError& e) {
+    FailureStory told = story;
+    if (!e.path.empty()) told.file = e.path;
+    told.reason = e.err != 0 && e.code == 0 ? std::strerror(e.err) : e.message;
+    RaiseError(ErrorNumberOf(e), 0, told);
+  }
+}
 
 int ErrorNumberForErrno(int err) {
   switch (err) {
@@ -34,11 +57,7 @@ int ErrorNumberForErrno(int err) {
 
 void EndDoorProgram(int exitCode) { throw DoorProgramEnd{exitCode}; }
 
-namespace {
-
-int NumberOf(const PlatformError& e) { return e.code != 0 ? e.code : ErrorNumberForErrno(e.err); }
-
-}  // namespace
+int ErrorNumberOf(const PlatformError& e) { return e.code != 0 ? e.code : ErrorNumberForErrno(e.err); }
 
 int RunUnderTrap(const std::function<void()>& body) {
   int exitCode = 0;
@@ -46,19 +65,20 @@ int RunUnderTrap(const std::function<void()>& body) {
     try {
       body();
     } catch (const ToolkitError& e) {
-      ReportError(e.number, e.location);
+      ReportError(e.number, e.location, e.story);
     } catch (const PlatformError& e) {
-      ReportError(NumberOf(e), 0);
+      ReportError(ErrorNumberOf(e), 0, {.reason = e.message});
     } catch (const std::bad_alloc&) {
-      ReportError(7, 0);
-    } catch (const std::exception&) {
+      ReportError(7, 0, {.what = "ran out of memory", .reason = ErrorText(7)});
+    } catch (const std::exception& e) {
       // A fault of the program itself: still reported and ended like any other failure,
       // so the terminal and the line are given back.
-      ReportError(5, 0);
+      ReportError(5, 0, {.what = "ended by an unexpected failure", .reason = e.what()});
     }
   } catch (const DoorProgramEnd& end) {
     exitCode = end.exitCode;
   }
   RestoreTerminalAndLine();
+  TellFatalEnd();
   return exitCode;
 }

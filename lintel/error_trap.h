@@ -6,12 +6,24 @@
 
 #include <functional>
 
+#include "lintel/fatal_end.h"
+
+struct PlatformError;
+
 struct ToolkitError {
   int number = 0;
   int location = 0;
+  FailureStory story{};  // for the sysop's stderr line; empty: told by the error number alone
 };
 
 [[noreturn]] void RaiseError(int number, int location);
+// The same with what failed, e.g. RaiseError(53, 10, {.what = "cannot read ...", .file = path}).
+[[noreturn]] void RaiseError(int number, int location, const FailureStory& story);
+
+// Runs `step`; a toolkit error in it without a story of its own is told as `story`, and a
+// platform error becomes a toolkit error (its number, location 0) told as `story` with the
+// platform error's file (when it names one) and the system's reason.
+void TellFailuresAs(const FailureStory& story, const std::function<void()>& step);
 
 // Error number of the table for a failing system call: ENOENT 53 "File not found";
 // ENOSPC, EFBIG, EDQUOT 61 "Disk Full"; EACCES, EPERM, EROFS 70 "Permission denied";
@@ -20,6 +32,8 @@ struct ToolkitError {
 // unavailable"; ENOMEM 7 "Out of Memory"; anything else 75 "Path/File access error".
 // Reading past the end of a file is not a system-call failure: readers raise 62 themselves.
 int ErrorNumberForErrno(int err);
+// A platform failure's number: its own code when it has one, else its errno's.
+int ErrorNumberOf(const PlatformError& e);
 
 // Thrown to end the program; caught only by RunUnderTrap.
 struct DoorProgramEnd {
@@ -30,5 +44,6 @@ struct DoorProgramEnd {
 // Runs `body` under the trap: ToolkitError and PlatformError go to ReportError (the
 // latter with its own code when it has one, else its mapped errno, and location 0);
 // std::bad_alloc goes as 7 and any other std::exception as 5; DoorProgramEnd ends
-// quietly. The line and the terminal are restored whatever happens. Returns the exit code.
+// quietly. The line and the terminal are restored whatever happens, and then the fatal
+// end noted on the way, if any, is told on standard error. Returns the exit code.
 int RunUnderTrap(const std::function<void()>& body);

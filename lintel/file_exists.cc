@@ -19,5 +19,5 @@ void FileExists(const std::string& path, int location) {
   DrawSystemFileError();
   ConsoleRefresh();
   ConsoleWait(3);
-  ReportError(53, location);
+  ReportError(53, location, {.what = "cannot read the drop file", .file = path});
 }

@@ -5,7 +5,7 @@
 
 // Returns when `path` exists (ignoring case). Otherwise shows "Error reading System
 // File!!" on the local screen for 3 seconds (a key ends it) and ends through ReportError
-// with error 53 and `location`.
+// with error 53 and `location`, told to the sysop as a drop file that cannot be read.
 void FileExists(const std::string& path, int location);
 
 // The screen FileExists shows: cleared, a bell, "Error reading System File!!" at row 19,

@@ -73,6 +73,11 @@ void Delay(int seconds);
 // Descriptor to poll for the caller's bytes; -1 when the line is closed.
 int LineInputFd();
 
+// True when standard error is the caller's line: the same terminal, socket or file as the
+// line opened last (kept after CloseComm), or as the device a failed open tried. A message
+// written there would reach the caller.
+bool StandardErrorIsCallerLine();
+
 // Test hook: a fake line. While set, SendText appends to `sent` the bytes as they would go
 // on the line, ReadChar decodes from `incoming` (a byte at a time, as far as the next key),
 // CarrierGone returns `carrierGone`, and OpenComm/CloseComm only mark it; a send while

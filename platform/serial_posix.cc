@@ -70,6 +70,40 @@ size_t gKeysAt = 0;
 volatile sig_atomic_t gNotifyRaised = 0;
 bool gNotifyArmed = false;
 
+// What the caller's line was, kept past CloseComm so that the fatal end's message can
+// tell whether standard error would reach the caller.
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  dev_t rdev = 0;  // the device, for a terminal reached by another name
+  bool isDevice = false;
+};
+FileIdentity gLineFiles[2];
+int gLineFileCount = 0;
+
+FileIdentity IdentityOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_rdev, S_ISCHR(st.st_mode)};
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  if (a.dev == b.dev && a.ino == b.ino) return true;
+  return a.isDevice && b.isDevice && a.rdev == b.rdev;
+}
+
+// Remembers the descriptors (or, when an open failed, the device path) of the line.
+void RememberLineFiles(const int* fds, int count) {
+  gLineFileCount = 0;
+  for (int i = 0; i < count; i++) {
+    struct stat st;
+    if (fstat(fds[i], &st) == 0) gLineFiles[gLineFileCount++] = IdentityOf(st);
+  }
+}
+void RememberLineDevice(const std::string& device) {
+  gLineFileCount = 0;
+  struct stat st;
+  if (stat(device.c_str(), &st) == 0) gLineFiles[gLineFileCount++] = IdentityOf(st);
+}
+
 // Whether DCD counts is decided once per device for the whole run, at its first open:
 // a reopen after the carrier dropped must not take the low DCD for a cable without it.
 std::string gDcdDevice;
@@ -172,6 +206,8 @@ int OpenStandardIo() {
   }
   line.inFd = 0;
   line.outFd = 1;
+  const int fds[2] = {0, 1};
+  RememberLineFiles(fds, 2);
   const char* names[2] = {"standard input", "standard output"};
   for (int i = 0; i < 2; i++) {
     int err = TakeOver(line.saved[i], i, false);
@@ -189,8 +225,10 @@ int OpenStandardIo() {
 void OpenDevice(int port) {
   std::string device = DeviceOfPort(port);
   std::string what = PortName(port) + " (" + device + ")";
+  RememberLineDevice(device);
   int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw LineError("cannot open " + what, device, errno);
+  RememberLineFiles(&fd, 1);
   Line line;
   line.open = true;
   line.ownsFd = true;
@@ -399,6 +437,7 @@ std::string OpenInheritedLine(const InheritedLineOptions& options) {
   if (err != 0) return std::string("it cannot be set up as the caller's line: ") + strerror(err);
   line.savedCount = 1;
   if (terminal) DecideDcd(line, "handle " + std::to_string(options.handle));
+  RememberLineFiles(&options.handle, 1);
   gLine = line;
   SetCallerTelnet(options.telnet);
   return "";
@@ -497,6 +536,16 @@ void Delay(int seconds) { SleepSeconds(seconds); }
 int LineInputFd() {
   if (gFake != nullptr || !gLine.open || gLine.closed) return -1;
   return gLine.inFd;
+}
+
+bool StandardErrorIsCallerLine() {
+  struct stat st;
+  if (fstat(STDERR_FILENO, &st) != 0) return false;
+  FileIdentity err = IdentityOf(st);
+  for (int i = 0; i < gLineFileCount; i++) {
+    if (SameFile(err, gLineFiles[i])) return true;
+  }
+  return false;
 }
 
 void UseFakeLine(FakeLine* line) {

@@ -1,11 +1,10 @@
 #include "raffle/bad_files.h"
 
-#include <cstdio>
-
 #include "lintel/door_exit.h"
 #include "lintel/door_state.h"
 #include "lintel/error_reporter.h"
 #include "lintel/error_trap.h"
+#include "lintel/fatal_end.h"
 #include "lintel/text_output.h"
 #include "platform/console.h"
 #include "platform/pc_colors.h"
@@ -19,7 +18,8 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }
 
 [[noreturn]] void EndVisit(const std::string& story, int number, int location,
-                           const char* callerText = "Sorry, the raffle cannot open right now.") {
+                           const char* callerText = "Sorry, the raffle cannot open right now.",
+                           const char* sysopWhat = "the raffle cannot open") {
   ClearScreen();
   // Line ends too, for a caller whose terminal takes no positions.
   PrintText(callerText, {.fg = kYellow, .row = 10, .col = 1, .newline = true, .center = true});
@@ -39,9 +39,8 @@ bool EndsWith(const std::string& s, const std::string& tail) {
     }
     ConsoleRefresh();
   }
-  // In /FD mode standard error may be the caller's own terminal.
-  if (!gDoor.UseFossil) std::fprintf(stderr, "raffle: %s\n", story.c_str());
-  AppendErrorLog(number, location);
+  bool logged = AppendErrorLog(number, location);
+  NoteFatalEnd({.story = {.what = sysopWhat, .reason = story}, .number = number, .logged = logged});
   ConsoleWait(2);
   ExitDoor("N");
 }
@@ -72,7 +71,8 @@ int ErrorNumberOfProblem(const DataFileError& e) {
 void EndVisitOnBadFile(const DataFileError& e) { EndVisit(e.what(), ErrorNumberOfProblem(e), e.line); }
 
 void EndVisitOnFailedSave(const DataFileError& e) {
-  EndVisit(e.what(), ErrorNumberOfProblem(e), e.line, "Sorry, this visit's tickets could not be saved.");
+  EndVisit(e.what(), ErrorNumberOfProblem(e), e.line, "Sorry, this visit's tickets could not be saved.",
+           "the visit's tickets could not be saved");
 }
 
 void EndVisitOnMissingScreens(const std::vector<std::string>& files) {

@@ -1,7 +1,8 @@
 // The end of a visit that meets a round file it cannot use (missing or malformed) or a
 // missing display file. The caller is told only that the raffle cannot open and that the
 // sysop knows; the sysop gets the whole story (file, line, what is wrong) on the local
-// screen, on standard error unless that is the caller's line, and as a LINTEL.ERR line.
+// screen, as a LINTEL.ERR line, and once the console is given back on standard error
+// (unless that is the caller's line).
 // The drop file is written back (ExitDoor "N"); nothing of the round is written.
 #pragma once
 

@@ -1,14 +1,25 @@
-// The door program's entry: the status report, or a caller's visit.
+// The door program's entry: --help and --version, the status report, or a caller's visit.
 #include <cstdio>
 #include <exception>
 
 #include "lintel/door_init.h"
 #include "platform/errors.h"
 #include "raffle/status_report.h"
+#include "raffle/usage.h"
 #include "raffle/visit.h"
 
 int main(int argc, char** argv) {
   try {
+    switch (InfoRequestOf(argc, argv)) {
+      case InfoRequest::kHelp:
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+      case InfoRequest::kVersion:
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
+      case InfoRequest::kNone:
+        break;
+    }
     if (IsStatusCommand(CommandTail(argc, argv))) return RunStatusReport();
     RunVisit(argc, argv);
   } catch (const std::exception& e) {

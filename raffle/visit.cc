@@ -161,6 +161,8 @@ void Visit() {
 }  // namespace
 
 void RunVisit(int argc, char** argv) {
+  gDoor.ProgramName = "raffle";
   gDoor.CommandLine = CommandTail(argc, argv);
+  gDoor.CommandTyped = CommandTailAsTyped(argc, argv);
   std::exit(RunUnderTrap(Visit));
 }

@@ -1,0 +1,52 @@
+#include "lintel/fatal_end.h"
+
+#include <cstdio>
+
+#include "lintel/door_init.h"
+#include "lintel/door_state.h"
+#include "platform/serial.h"
+
+namespace {
+
+std::optional<FatalEnd> gPending;
+
+// Standard error reaches the caller: /FD hands the caller over the standard descriptors
+// (a BBS may give the door its connection as standard error too), and a terminal or socket
+// can be the caller's line in any mode.
+bool StandardErrorIsTheCaller() {
+  TailSettings tail = ParseCommandTail(gDoor.CommandLine);
+  if (tail.useFossil && !tail.localRun) return true;
+  return StandardErrorIsCallerLine();
+}
+
+}  // namespace
+
+std::string FatalEndLine(const std::string& program, const FatalEnd& end) {
+  const FailureStory& s = end.story;
+  std::string head = s.what;
+  if (!s.file.empty()) head += (head.empty() ? "" : " ") + s.file;
+  std::string line = program + ": ";
+  if (!head.empty()) line += head + ": ";
+  line += s.reason;
+  if (end.number != 0) line += " (error " + std::to_string(end.number) + ")";
+  if (end.logged) line += "; logged in LINTEL.ERR";
+  return line + "\n";
+}
+
+void NoteFatalEnd(const FatalEnd& end) {
+  if (!gPending) gPending = end;
+}
+
+std::optional<FatalEnd> PendingFatalEnd() { return gPending; }
+
+void ForgetFatalEnd() { gPending.reset(); }
+
+void TellFatalEnd() {
+  if (!gPending) return;
+  FatalEnd end = *gPending;
+  gPending.reset();
+  if (StandardErrorIsTheCaller()) return;
+  std::string program = gDoor.ProgramName.empty() ? "door" : gDoor.ProgramName;
+  std::fputs(FatalEndLine(program, end).c_str(), stderr);
+  std::fflush(stderr);
+}

@@ -1,0 +1,42 @@
+// The sysop's one line on standard error when the door ends on a fatal failure: the
+// console's error screen is gone once the terminal is given back, so the line says what
+// failed, on which file, why, the error number and whether LINTEL.ERR has it.
+//
+//   raffle: cannot read the door configuration file node1/raffle.cfg: File not found (error 53); logged in LINTEL.ERR
+//
+// Not written where standard error is the caller's connection (/FD outside a local run,
+// or the same terminal or socket as the caller's line).
+#pragma once
+
+#include <optional>
+#include <string>
+
+// What failed, as the sysop is told it.
+struct FailureStory {
+  std::string what{};    // e.g. "cannot read the drop file"; may be empty
+  std::string file{};    // the file or device concerned; may be empty
+  std::string reason{};  // why, e.g. "File not found"
+};
+
+struct FatalEnd {
+  FailureStory story{};
+  int number = 0;       // the error number logged or shown; 0 for an end without one
+  bool logged = false;  // its LINTEL.ERR line was written
+};
+
+// The line for `program` (newline included):
+// "PROGRAM: WHAT FILE: REASON (error N); logged in LINTEL.ERR", leaving out what is empty.
+std::string FatalEndLine(const std::string& program, const FatalEnd& end);
+
+// Keeps the story of the fatal end under way. The first one noted is the cause and is
+// kept: a later failure on the way out (the write-back of the drop file) does not replace it.
+void NoteFatalEnd(const FatalEnd& end);
+// The story noted and not yet told.
+std::optional<FatalEnd> PendingFatalEnd();
+// Forgets a noted story (ResetDoorState).
+void ForgetFatalEnd();
+
+// Writes the noted line on standard error, as gDoor.ProgramName (else "door"), unless
+// standard error is the caller's connection; then forgets it. Called once the console
+// has been given back (RunUnderTrap does).
+void TellFatalEnd();

@@ -1,0 +1,65 @@
+#include "raffle/usage.h"
+
+#include <string_view>
+
+#include "common/version.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: raffle CONFIG [/FD] [/N]   a caller's visit, as the BBS starts it\n"
+    "       raffle LOCAL               a test visit at the sysop's own keyboard\n"
+    "       raffle STATUS              write status.txt (for a bulletin) and end\n"
+    "       raffle --help | -h         show this help\n"
+    "       raffle --version           show the version\n"
+    "\n"
+    "Brindle Raffle, a raffle door. Run it in the door directory (the folder of\n"
+    "sysop.cfg and the round's files); drawdesk sets the round up and draws it.\n"
+    "\n"
+    "  CONFIG   the door configuration file (e.g. raffle.cfg): line 1 the path of\n"
+    "           the drop file the BBS writes for the call, line 2 the BBS's name,\n"
+    "           lines 3 and 4 the sysop's first and last name. Drop files read:\n"
+    "           DOOR.SYS, DOOR32.SYS, DORINFOx.DEF, CHAIN.TXT, CALLINFO.BBS,\n"
+    "           SFDOORS.DAT, USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS, PCBOARD.SYS and\n"
+    "           USERS.SYS; most are written back when the caller leaves\n"
+    "  /FD      the caller is on standard input and output (the BBS's own driver)\n"
+    "  /N       an IRQ number such as /5: accepted, changes nothing on Linux\n"
+    "  LOCAL    no drop file and no line; the door asks for the name to play under\n"
+    "  STATUS   the date check, the tickets left and the players, to status.txt\n"
+    "\n"
+    "The words are taken in any case; /FD and LOCAL count only as words of their\n"
+    "own. The exit code is always 0. A fatal problem is shown on the console,\n"
+    "logged in LINTEL.ERR in the door directory, and told in one line on standard\n"
+    "error (not when that is the caller's connection, as under /FD). SIGHUP and\n"
+    "SIGTERM end any visit as a hang-up does: a save under way is finished first.\n"
+    "\n"
+    "Environment:\n"
+    "  LINTEL_COM<n>     COM port n's tty (else /dev/ttyS<n-1>; needed above 15)\n"
+    "  LINTEL_CONSOLE    the terminal of the sysop's console when standard input and\n"
+    "                    output are not one, e.g. /dev/pts/3 to watch a /FD call\n"
+    "  LINTEL_CHARSET    the caller's character set: cp437, utf8 or utf-8 (else the\n"
+    "                    door asks the caller's terminal once colour is chosen)\n"
+    "  PCBDRIVE, PCBDIR, PCBNODE, WCNODEID\n"
+    "                    replace %PCBDRIVE%, %PCBDIR%, %PCBNODE% and %WCNODEID% in\n"
+    "                    line 1 of CONFIG\n"
+    "  PCBDAT            the path of PCBOARD.DAT (else beside the drop file)\n"
+    "  IRQ               the IRQ number when the command line holds %IRQ%\n"
+    "  SHELL             the sysop's shell for F5 (else /bin/sh)\n"
+    "  TERM              the type of the console's terminal (else xterm)\n"
+    "  LINTEL_CLOCK_START  for tests only: the date and time the clock starts at\n";
+
+}  // namespace
+
+InfoRequest InfoRequestOf(int argc, char** argv) {
+  if (argc != 2) return InfoRequest::kNone;
+  std::string_view word = argv[1];
+  if (word == "--help" || word == "-h") return InfoRequest::kHelp;
+  if (word == "--version") return InfoRequest::kVersion;
+  return InfoRequest::kNone;
+}
+
+std::string UsageText() { return kUsage; }
+
+std::string VersionText() {
+  return std::string("raffle (Brindle Raffle) ") + kReleaseVersion + "\n";
+}
