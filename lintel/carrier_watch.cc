@@ -1,6 +1,7 @@
 #include "lintel/carrier_watch.h"
 
 #include "lintel/door_state.h"
+#include "platform/console.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
 
@@ -12,7 +13,12 @@ void (*gCarrierLostHandler)() = nullptr;
 
 void SetCarrierLostHandler(void (*handler)()) { gCarrierLostHandler = handler; }
 
+bool EndPending() {
+  if (gCarrierLostHandler == nullptr || gDoor.Exiting) return false;
+  if (!CarrierNotifyArmed() || HangupsHeld()) return false;
+  return CarrierLossRaised() || (gDoor.Caller.LocalOnly && ConsoleLost());
+}
+
 void SafePoint() {
-  if (gCarrierLostHandler == nullptr || gDoor.Exiting) return;
-  if (CarrierNotifyArmed() && CarrierLossRaised() && !HangupsHeld()) gCarrierLostHandler();
+  if (EndPending()) gCarrierLostHandler();
 }

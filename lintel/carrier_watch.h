@@ -6,7 +6,11 @@
 // OnCarrierLost); nullptr disarms.
 void SetCarrierLostHandler(void (*handler)());
 
-// A safe point: when the notification was raised while armed, hang-ups are not held and
-// the door is not already exiting, runs the handler (which does not return). Called after
+// True when the door is to end at its next safe point: armed, not already exiting,
+// hang-ups not held, and the notification raised (a failed send, SIGHUP, SIGTERM) or, in
+// a local run, whose caller is the sysop at the console, the console's terminal lost.
+bool EndPending();
+
+// A safe point: when EndPending, runs the handler (which does not return). Called after
 // every send and in every input pass.
 void SafePoint();

@@ -203,3 +203,11 @@ std::optional<std::string> ReadInput(const InputOptions& o) {
   }
   return answer;
 }
+
+std::optional<std::string> ReadLocalLine() {
+  std::string line;
+  bool typed = ConsoleReadLine(line, {.stop = EndPending});
+  SafePoint();
+  if (!typed) return std::nullopt;
+  return line;
+}

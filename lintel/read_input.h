@@ -27,3 +27,8 @@ struct InputOptions {
 // In a chat the sysop's Esc ends the answer at once as "\x1b". The answer so far is kept
 // in gDoor.InputText meanwhile (the chat and the row-23 line-end rule read it).
 std::optional<std::string> ReadInput(const InputOptions& options = {});
+
+// A line typed at the local keyboard (ConsoleReadLine, for a local run's own questions).
+// SIGHUP, SIGTERM and the loss of a local run's console end the door while it waits, as
+// they do in ReadInput. Returns nullopt when the input ended without a line.
+std::optional<std::string> ReadLocalLine();

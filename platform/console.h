@@ -35,19 +35,26 @@ void ConsoleRefresh();
 // (the terminal's Esc + letter: Alt-X 45, Alt-N 49, Alt-Q..P 16-25, A..L 30-38, Z..M
 // 44-50) and Alt digits (1-9 120-128, 0 129). Esc is 27, Backspace 8, Enter 13.
 std::string ConsoleReadKey();
+struct ReadLineOptions {
+  // Asked between keys, at least every 200 ms and after every signal; true gives the line up.
+  bool (*stop)() = nullptr;
+};
 // A line typed up to Enter (at most 255 characters), echoed on the local screen
 // (Backspace edits), then a line end. Queued keys come first; without a terminal the
 // rest comes from standard input when it is not the caller's line. Returns false when
-// input ended (end of file, a hung-up terminal, or nothing to read from).
-bool ConsoleReadLine(std::string& line);
+// input ended (end of file, a hung-up terminal, or nothing to read from) or `stop` said so.
+bool ConsoleReadLine(std::string& line, const ReadLineOptions& options = {});
 // Waits whole seconds; a local key ends the wait early (the key is consumed).
 void ConsoleWait(int seconds);
 // Runs $SHELL (else /bin/sh) on the terminal, ncurses suspended, and returns when the
 // sysop leaves it; the shell gets only the terminal (as descriptors 0-2), and Ctrl-C in
 // it does not reach this process. Does nothing without a terminal.
 void ConsoleRunShell();
-// Descriptor to poll for local keys; -1 when there is no terminal.
+// Descriptor to poll for local keys; -1 when there is no terminal (or it was lost).
 int ConsoleInputFd();
+// True once the terminal in use went away (hung up, or at its end); from then on nothing
+// is drawn on it or read from it. False when no terminal was ever in use.
+bool ConsoleLost();
 
 // Test hook: keys queued here are returned by ConsoleReadKey before the terminal's.
 void ConsoleQueueKeys(const std::string& keys);

@@ -68,6 +68,7 @@ struct ConsoleState {
   std::string queued;  // keys from ConsoleQueueKeys, returned first
   Terminal term;
   bool active = false;  // a terminal is in use
+  bool lost = false;    // the terminal went away: nothing more is drawn or read
   struct sigaction previous[NSIG];
   bool atexitDone = false;
 };
@@ -406,15 +407,22 @@ std::string PopQueuedKey() {
   return key;
 }
 
-bool TerminalReady() { return gConsole.active && !gConsole.term.suspended; }
+bool TerminalReady() { return gConsole.active && !gConsole.term.suspended && !gConsole.lost; }
 
-// Sleeps until the terminal has input or `ms` pass; false when the terminal hung up.
-// Called once the keys waiting were taken, so a hang-up means nothing more will come.
+// Sleeps until the terminal has input or `ms` pass (a signal ends it early); false when
+// the terminal hung up. Called once the keys waiting were taken, so a hang-up means
+// nothing more will come.
 bool WaitForTerminal(int ms) {
   pollfd fd = {gConsole.term.inFd, POLLIN, 0};
   int n = poll(&fd, 1, ms);
-  return !(n > 0 && (fd.revents & kBroken));
+  if (n > 0 && (fd.revents & kBroken)) {
+    gConsole.lost = true;
+    return false;
+  }
+  return true;
 }
+
+bool Stopped(const ReadLineOptions& options) { return options.stop != nullptr && options.stop(); }
 
 // Takes one key into the line being read and echoes it; true when it was Enter.
 bool EditLine(std::string& line, const std::string& key) {
@@ -439,9 +447,15 @@ bool EditLine(std::string& line, const std::string& key) {
   return false;
 }
 
-// One byte of piped standard input; false at its end.
-bool ReadStdinByte(char& c) {
+// One byte of piped standard input; false at its end or when `options` stop it (then
+// asked whenever a signal or 200 ms pass without a byte).
+bool ReadStdinByte(char& c, const ReadLineOptions& options) {
   for (;;) {
+    if (options.stop != nullptr) {
+      if (options.stop()) return false;
+      pollfd fd = {STDIN_FILENO, POLLIN, 0};
+      if (poll(&fd, 1, kKeyPollMs) <= 0) continue;
+    }
     ssize_t n = read(STDIN_FILENO, &c, 1);
     if (n == 1) return true;
     if (n < 0 && errno == EINTR) continue;
@@ -450,10 +464,10 @@ bool ReadStdinByte(char& c) {
 }
 
 // A line of piped standard input (CR LF and bare LF both end it); false at its end.
-bool ReadPipedLine(std::string& line) {
+bool ReadPipedLine(std::string& line, const ReadLineOptions& options) {
   char c;
   bool any = !line.empty();
-  while (ReadStdinByte(c)) {
+  while (ReadStdinByte(c, options)) {
     any = true;
     if (c == '\n') break;
     if (c == '\r') continue;
@@ -463,7 +477,7 @@ bool ReadPipedLine(std::string& line) {
     }
   }
   if (any) ScreenWrite(LocalScreen(), "", true);
-  return any;
+  return any && !Stopped(options);
 }
 
 void StopAtExit() { ConsoleStop(); }
@@ -502,6 +516,7 @@ PcScreen& LocalScreen() {
 bool ConsoleStart(const ConsoleOptions& options) {
   if (gConsole.active) ConsoleStop();
   gConsole.options = options;
+  gConsole.lost = false;
   Terminal& t = gConsole.term;
   if (!OpenTerminal(t, options)) return false;
   // Ours before ncurses starts, so that it leaves SIGINT and SIGTERM to us.
@@ -544,13 +559,14 @@ std::string ConsoleReadKey() {
   return TerminalKey(gConsole.term);
 }
 
-bool ConsoleReadLine(std::string& line) {
+bool ConsoleReadLine(std::string& line, const ReadLineOptions& options) {
   line.clear();
   while (!gConsole.queued.empty()) {
     if (EditLine(line, PopQueuedKey())) return true;
   }
-  if (TerminalReady()) {
+  if (gConsole.active && !gConsole.term.suspended) {
     for (;;) {
+      if (Stopped(options) || !TerminalReady()) return false;
       std::string key = ConsoleReadKey();
       if (!key.empty()) {
         if (EditLine(line, key)) return true;
@@ -560,7 +576,7 @@ bool ConsoleReadLine(std::string& line) {
     }
   }
   if (gConsole.options.stdioIsCallerLine) return false;
-  return ReadPipedLine(line);
+  return ReadPipedLine(line, options);
 }
 
 void ConsoleWait(int seconds) {
@@ -611,5 +627,12 @@ void ConsoleRunShell() {
 }
 
 int ConsoleInputFd() { return TerminalReady() ? gConsole.term.inFd : -1; }
+
+bool ConsoleLost() {
+  if (gConsole.lost || !TerminalReady()) return gConsole.lost;
+  pollfd fd = {gConsole.term.inFd, POLLIN, 0};
+  if (poll(&fd, 1, 0) > 0 && (fd.revents & kBroken)) gConsole.lost = true;
+  return gConsole.lost;
+}
 
 void ConsoleQueueKeys(const std::string& keys) { gConsole.queued += keys; }

@@ -542,8 +542,25 @@ bool StandardErrorIsCallerLine() {
   struct stat st;
   if (fstat(STDERR_FILENO, &st) != 0) return false;
   FileIdentity err = IdentityOf(st);
-  for (int i = 0; i < gLineFileCount; i++) {
-    if (SameFile(err, gLineFiles[i])) return true;
+  if (gLineFileCount > 0) {
+    for (int i = 0; i < gLineFileCount; i++) {
+      if (SameFile(err, gLineFiles[i])) return true;
+    }
+    return false;
+  }
+  // No line yet (the start-up failed before it): any device the door could take for one.
+  if (isatty(STDERR_FILENO)) {
+    const char* name = ttyname(STDERR_FILENO);
+    if (name != nullptr && strncmp(name, "/dev/ttyS", 9) == 0) return true;
+  }
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const char* text = *entry;
+    if (strncmp(text, "LINTEL_COM", 10) != 0) continue;
+    const char* p = text + 10;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (p == text + 10 || *p != '=') continue;
+    struct stat device;
+    if (stat(p + 1, &device) == 0 && SameFile(err, IdentityOf(device))) return true;
   }
   return false;
 }

@@ -65,7 +65,8 @@ bool WaitForWork(const WaitLimits& limits) {
   pollfd fds[3];
   int count = 0;
   int lineFd = limits.line ? LineInputFd() : -1;
-  for (int fd : {lineFd, ConsoleInputFd()}) {
+  const int consoleFd = ConsoleInputFd();
+  for (int fd : {lineFd, consoleFd}) {
     if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
   }
   // A descriptor that hung up reports itself ready for ever; it is left out so that the
@@ -73,6 +74,9 @@ bool WaitForWork(const WaitLimits& limits) {
   if (count > 0 && poll(fds, count, 0) > 0) {
     int kept = 0;
     for (int i = 0; i < count; i++) {
+      // A console that just went away wakes the door once, so that a local run, whose
+      // only caller it was, ends at its next safe point; from then on it is not polled.
+      if ((fds[i].revents & kBroken) && fds[i].fd == consoleFd && ConsoleLost()) return false;
       if (fds[i].revents & kBroken) continue;
       if (fds[i].revents & POLLIN) return true;
       fds[kept++] = fds[i];

@@ -48,8 +48,8 @@ void AskLocalName() {
   ScreenSetColor(screen, kGrey, kBlack);
   ScreenWrite(screen, "Logon Name (Real Name): ", false);
   ConsoleRefresh();
-  std::string line;
-  if (ConsoleReadLine(line) && !Trim(line).empty()) gDoor.Caller.FullName = line;
+  std::optional<std::string> line = ReadLocalLine();
+  if (line && !Trim(*line).empty()) gDoor.Caller.FullName = *line;
 }
 
 void AskColour() {

@@ -157,11 +157,12 @@ class Door:
     arguments). console: render the sysop's console from a pty named by LINTEL_CONSOLE.
     terminal: the caller's terminal as (encoding, pyte screen class); by default a PC BBS
     terminal speaking CP437, which answers the door's cursor-position request as such a
-    terminal does.
+    terminal does. Standard error goes to the file stderr_path, or with stderr_to_line to
+    the caller's line.
     """
 
     def __init__(self, door_dir, argv, mode="uart", env=None, console=True, clock=CLOCK,
-                 terminal=("cp437", BbsTerminal)):
+                 terminal=("cp437", BbsTerminal), stderr_to_line=False):
         self.line_master, line_slave = _pty(24)
         tty.setraw(line_slave)  # a BBS hands over a raw line
         if mode == "uart":
@@ -171,9 +172,10 @@ class Door:
             line_env = {}
             stdin = stdout = line_slave
         self._launch(door_dir, argv, Screen(24, terminal[0], terminal[1], answer=self._answer), line_slave,
-                     line_env, env, console, clock, stdin=stdin, stdout=stdout)
+                     line_env, env, console, clock, stdin=stdin, stdout=stdout, stderr_to_line=stderr_to_line)
 
-    def _launch(self, door_dir, argv, caller, line_end, line_env, env, console, clock, stdin, stdout, pass_fds=()):
+    def _launch(self, door_dir, argv, caller, line_end, line_env, env, console, clock, stdin, stdout, pass_fds=(),
+                stderr_to_line=False):
         """Starts the door with the caller's screen `caller` and the door's end of the line
         `line_end` (kept open here, closed at close()); the sysop's console when asked."""
         self.dir = Path(door_dir.path if isinstance(door_dir, DoorDir) else door_dir)
@@ -193,7 +195,8 @@ class Door:
         self.stderr_path = self.dir / ".door_stderr"
         with open(self.stderr_path, "wb") as err:
             self.proc = subprocess.Popen([str(a) for a in argv], cwd=self.dir, env=full_env, stdin=stdin,
-                                         stdout=stdout, stderr=err, start_new_session=True, pass_fds=pass_fds)
+                                         stdout=stdout, stderr=line_end if stderr_to_line else err,
+                                         start_new_session=True, pass_fds=pass_fds)
         self.started = time.monotonic()
         # The door opens the slaves by name: they stay open here too, because a pty slave
         # that nobody holds open cannot be opened again.

@@ -62,7 +62,8 @@ def test_bad_file_ends_the_visit_telling_the_sysop(tmp_path, name, content, stor
     assert "Thank you for using" not in d.caller.text()
     assert story not in d.caller.text() and name not in d.caller.text()
     assert door.snapshot() == before
-    assert (d.stderr_path).read_text() == "raffle: %s\n" % story
+    assert (d.stderr_path).read_text() == "raffle: the raffle cannot open: %s (error %d); logged in LINTEL.ERR\n" % (
+        story, number)
     err = door.file("LINTEL.ERR").decode()
     assert re.fullmatch(r"Lintel: ERROR #  %d  in Line %d  ON 06-14-2031 AT 10:00:(0[5-9]|1\d)\r\n" % (number, line),
                         err), err
