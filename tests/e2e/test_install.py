@@ -182,7 +182,7 @@ def test_man_pages_render_cleanly(prefix, program, tmp_path):
     assert (r.returncode, r.stderr) == (0, b""), r.stderr.decode()
 
 
-@pytest.mark.parametrize("program", ["drawdesk"])
+@pytest.mark.parametrize("program", ["raffle", "drawdesk"])
 def test_installed_programs_report_the_project_version(prefix, program, tmp_path):
     r = run([prefix / "bin" / program, "--version"], cwd=tmp_path)
     assert (r.returncode, r.stderr) == (0, b"")
@@ -205,7 +205,7 @@ def usage_names(program, usage):
     return sorted(n.replace("<n>", "n") for n in names)
 
 
-@pytest.mark.parametrize("program", ["drawdesk"])
+@pytest.mark.parametrize("program", ["raffle", "drawdesk"])
 def test_man_page_names_all_the_usage_names(prefix, program, tmp_path):
     usage = run([prefix / "bin" / program, "--help"], cwd=tmp_path)
     assert usage.returncode == 0
