@@ -60,7 +60,7 @@ def missing_pcboard_dat(door):
     return ["node1/raffle.cfg"]
 
 
-def line_without_device(door):
+def a_call(door):
     return [door.caller()]
 
 
@@ -96,8 +96,11 @@ CASES = [
      "raffle: cannot read the drop file NODE1/PCBOARD.SYS: Input Past End (error 62)" + LOGGED, (62, 50)),
     (missing_pcboard_dat, {},
      "raffle: cannot read the BBS file NODE1/PCBOARD.DAT: File not found (error 53)" + LOGGED, (53, 51)),
-    (line_without_device, {"LINTEL_COM1": "/dev/no-such-modem"},
+    (a_call, {"LINTEL_COM1": "/dev/no-such-modem"},
      "raffle: cannot open COM1 (/dev/no-such-modem): No such file or directory (error 53)" + LOGGED, (53, 0)),
+    (a_call, {"LINTEL_CHARSET": "latin1"},
+     'raffle: LINTEL_CHARSET is "latin1": it must be utf8 (or utf-8) or cp437, or unset to ask the caller\'s'
+     " terminal (error 13)" + LOGGED, (13, 0)),
     (round_file_missing, {},
      "raffle: the raffle cannot open: sysop.cfg: the file is missing (error 53)" + LOGGED, (53, 0)),
     (display_file_missing, {},
@@ -117,7 +120,8 @@ def error_log_holds(door, logged):
                         text), text
 
 
-@pytest.mark.parametrize("breaks,env,told,logged", CASES, ids=[c[0].__name__ for c in CASES])
+@pytest.mark.parametrize("breaks,env,told,logged", CASES,
+                         ids=[c[0].__name__ + "".join("-" + k for k in c[1]) for c in CASES])
 def test_fatal_end_tells_the_sysop_on_standard_error(tmp_path, breaks, env, told, logged):
     door = Round(tmp_path)
     args = breaks(door)

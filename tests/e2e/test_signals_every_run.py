@@ -15,9 +15,9 @@ import pytest
 
 from fault_tools import fresh_modes, modes
 from harness import CLOCK, RAFFLE, Door
+from test_sysop_keys import pcboard
 from visit_harness import MENU_MARK, Round
 
-FIXTURES = Path(__file__).resolve().parents[1] / "fixtures" / "drop"
 SOON = 3.0  # seconds from the signal or the console's loss to the door's end
 
 
@@ -50,14 +50,10 @@ def drop_file_makes_it_local(door):
 
 def line_closed(door):
     """A PCBoard call on port 0: the line is there but closed (nothing passes)."""
-    record = bytearray((FIXTURES / "pcboard.sys").read_bytes())
+    pcboard(door)
+    record = bytearray((door.path / "PCBOARD.SYS").read_bytes())
     record[125] = ord("0")
     (door.path / "PCBOARD.SYS").write_bytes(bytes(record))
-    (door.path / "USERS").write_bytes((FIXTURES / "users").read_bytes())
-    dat = ["x"] * 119
-    dat[28] = str(door.path / "USERS")
-    door.write("PCBOARD.DAT", dat)
-    door.write_config("PCBOARD.SYS")
     d = Door(door, [RAFFLE, "raffle.cfg"])
     d.wait_for("Select [C]olor or [M]ono", side="console")
     return d
