@@ -59,7 +59,9 @@ void ReadPcboardDatAndUser(CallerRecord& rec) {
     if (size < 0) RaiseError(53, kUserFileLocation);
     if (rec.UserRecordNumber < 1 || UserRecordOffset(rec) >= size) {
       RaiseError(63, kUserFileLocation,
-                 {user.what, user.file, "it holds no record " + std::to_string(rec.UserRecordNumber) + " for the caller"});
+                 {.what = user.what,
+                  .file = user.file,
+                  .reason = "it holds no record " + std::to_string(rec.UserRecordNumber) + " for the caller"});
     }
     ParsePcbUser(ReadAt(rec.UsersFilePath, UserRecordOffset(rec), kPcbUserSize), rec.DropFileKind,
                  kUserFileLocation, rec);

@@ -53,7 +53,7 @@ void ConsoleRunShell();
 // Descriptor to poll for local keys; -1 when there is no terminal (or it was lost).
 int ConsoleInputFd();
 // True once the terminal in use went away (hung up, or at its end); from then on nothing
-// is drawn on it or read from it. False when no terminal was ever in use.
+// is drawn on it or read from it. False when no terminal is in use (none, or stopped).
 bool ConsoleLost();
 
 // Test hook: keys queued here are returned by ConsoleReadKey before the terminal's.

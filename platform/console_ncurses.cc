@@ -544,6 +544,7 @@ void ConsoleStop() {
   RemoveSignalHandlers();
   CloseTerminalFiles(t);
   gConsole.active = false;
+  gConsole.lost = false;
 }
 
 bool ConsoleHasTerminal() { return gConsole.active; }

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
+#include "tests/line_test_util.h"
 
 namespace {
 
@@ -81,6 +82,34 @@ TEST_F(CarrierWatch, NotWhileExitingDisarmedOrWithoutAHandler) {
   SetCarrierLostHandler(CountRun);
   SafePoint();
   EXPECT_EQ(gHandlerRuns, 1);
+}
+
+// The sysop's terminal of a local run is its caller: its loss ends the run as a carrier
+// loss ends a call; a call's console going away leaves the call to its caller.
+TEST_F(CarrierWatch, ALostConsoleEndsALocalRunOnly) {
+  for (bool local : {false, true}) {
+    SCOPED_TRACE(local ? "local run" : "call");
+    gHandlerRuns = 0;
+    PtyPair sysop = OpenPty();
+    ASSERT_FALSE(sysop.slave.empty());
+    setenv("LINTEL_CONSOLE", sysop.slave.c_str(), 1);
+    setenv("TERM", "xterm", 1);
+    ConsoleOptions options;
+    options.stdioIsCallerLine = true;  // never this test's own terminal
+    ASSERT_TRUE(ConsoleStart(options));
+    gDoor.Caller.LocalOnly = local;
+    SafePoint();
+    EXPECT_EQ(gHandlerRuns, 0) << "the console still there";
+    ClosePty(sysop);
+    EXPECT_EQ(EndPending(), local);
+    SafePoint();
+    EXPECT_EQ(gHandlerRuns, local ? 1 : 0);
+    HoldHangups(true);  // a save under way finishes first
+    EXPECT_FALSE(EndPending());
+    HoldHangups(false);
+    ConsoleStop();
+    unsetenv("LINTEL_CONSOLE");
+  }
 }
 
 }  // namespace

@@ -129,6 +129,31 @@ TEST_F(ConsoleNoTerminal, ReadLineFromPipedInput) {
   EXPECT_EQ(ScreenRowText(LocalScreen(), 2).substr(0, 7), "second ");
 }
 
+bool Never() { return false; }
+bool Always() { return true; }
+
+TEST_F(ConsoleNoTerminal, ReadLineGivesWayWhenItsStopSaysSo) {
+  ConsoleStop();
+  ConsoleOptions options;
+  options.allowConsoleEnv = false;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "typed\n", 6), 6);
+  int saved = dup(STDIN_FILENO);
+  dup2(fds[0], STDIN_FILENO);
+  close(fds[0]);
+  ASSERT_FALSE(ConsoleStart(options));
+  std::string line;
+  ASSERT_TRUE(ConsoleReadLine(line, {.stop = Never}));
+  EXPECT_EQ(line, "typed");
+  // The pipe stays open with nothing in it: without its stop the read would wait for ever.
+  EXPECT_FALSE(ConsoleReadLine(line, {.stop = Always}));
+  EXPECT_EQ(line, "");
+  close(fds[1]);
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+}
+
 TEST_F(ConsoleNoTerminal, QueuedKeysComeBeforePipedInput) {
   ConsoleStop();
   ConsoleOptions options;

@@ -156,4 +156,31 @@ TEST(WaitConsole, RefreshesTheConsoleAndWakesForALocalKey) {
   ClosePty(sysop);
 }
 
+TEST(WaitConsole, AConsoleThatGoesAwayWakesTheWaitOnceAndIsLeftOut) {
+  UseFakeLine(nullptr);
+  PtyPair sysop = OpenPty();
+  ASSERT_FALSE(sysop.slave.empty());
+  setenv("LINTEL_CONSOLE", sysop.slave.c_str(), 1);
+  setenv("TERM", "xterm", 1);
+  ConsoleOptions options;
+  options.stdioIsCallerLine = true;  // never this test's own terminal
+  ASSERT_TRUE(ConsoleStart(options));
+  DrawnUntil(sysop.master, "\x1b[");
+  ASSERT_GE(ConsoleInputFd(), 0);
+
+  close(sysop.master);  // the sysop's terminal is gone
+  sysop.master = -1;
+  // The wait itself finds the loss (nothing asked ConsoleLost before), wakes, and from
+  // then on the console is not polled.
+  EXPECT_FALSE(WaitForInput(30000));
+  EXPECT_EQ(ConsoleInputFd(), -1);
+  EXPECT_TRUE(ConsoleLost());
+  EXPECT_EQ(ConsoleReadKey(), "");
+
+  ConsoleStop();
+  EXPECT_FALSE(ConsoleLost());
+  unsetenv("LINTEL_CONSOLE");
+  ClosePty(sysop);
+}
+
 }  // namespace

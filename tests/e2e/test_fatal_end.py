@@ -10,6 +10,7 @@ import pytest
 
 from fault_tools import ReadOnly, as_caller, hand_over, remove_tree, shared_dir, snapshot
 from harness import RAFFLE, Door
+from test_sysop_keys import pcboard
 from visit_harness import Round
 
 LOGGED = "; logged in LINTEL.ERR\n"
@@ -60,6 +61,14 @@ def missing_pcboard_dat(door):
     return ["node1/raffle.cfg"]
 
 
+def user_record_missing(door):
+    pcboard(door)
+    record = bytearray((door.path / "PCBOARD.SYS").read_bytes())
+    record[23:25] = (999).to_bytes(2, "little")
+    (door.path / "PCBOARD.SYS").write_bytes(bytes(record))
+    return ["raffle.cfg"]
+
+
 def a_call(door):
     return [door.caller()]
 
@@ -74,8 +83,8 @@ def display_file_missing(door):
     return [door.caller()]
 
 
-# (the step that breaks the door, extra environment, the line on standard error, what
-# LINTEL.ERR holds: (error number, location) or None for nothing)
+# (the step that breaks the door, extra environment, the line on standard error ({dir}:
+# the door directory), what LINTEL.ERR holds: (error number, location) or None for nothing)
 CASES = [
     (missing_config, {},
      "raffle: cannot read the door configuration file nothere.cfg: File not found (error 53)" + LOGGED, (53, 10)),
@@ -96,6 +105,9 @@ CASES = [
      "raffle: cannot read the drop file NODE1/PCBOARD.SYS: Input Past End (error 62)" + LOGGED, (62, 50)),
     (missing_pcboard_dat, {},
      "raffle: cannot read the BBS file NODE1/PCBOARD.DAT: File not found (error 53)" + LOGGED, (53, 51)),
+    (user_record_missing, {},
+     "raffle: cannot read the BBS file {dir}/USERS: it holds no record 999 for the caller (error 63)" + LOGGED,
+     (63, 52)),
     (a_call, {"LINTEL_COM1": "/dev/no-such-modem"},
      "raffle: cannot open COM1 (/dev/no-such-modem): No such file or directory (error 53)" + LOGGED, (53, 0)),
     (a_call, {"LINTEL_CHARSET": "latin1"},
@@ -128,7 +140,7 @@ def test_fatal_end_tells_the_sysop_on_standard_error(tmp_path, breaks, env, told
     round_before = door.snapshot()
     with Door(door, [RAFFLE, *args], env=env) as d:
         assert d.wait_exit() == 0
-        assert d.stderr_path.read_text() == told
+        assert d.stderr_path.read_text() == told.replace("{dir}", str(door.path))
         assert b"raffle:" not in d.caller.raw
     assert door.snapshot() == round_before
     error_log_holds(door, logged)
