@@ -52,12 +52,14 @@ bool IsTypedCharacter(const std::string& key) {
 
 // Sleeps until a key comes or the clock reaches the second `secondsAhead` after the pass's
 // reading, when a check has work. On the tests' fake clock an idle pass moves the clock
-// there instead (a second at least), so time-outs come without real waiting.
+// there instead (a second at least), so time-outs come without real waiting; a pass whose
+// byte was no key (a NUL, a dropped '*') while more bytes wait is one second, as a real
+// wait would end at once on them.
 void WaitBetweenPasses(const ClockReading& pass, int secondsAhead, bool line) {
   const int64_t tick = pass.tick + secondsAhead;
   if (FakeClockActive()) {
-    WaitForInput(0);
-    AdvanceFakeClock(static_cast<int>(std::max<int64_t>(1, tick - ReadClock().tick)));
+    bool waiting = WaitForInput(0);
+    AdvanceFakeClock(waiting ? 1 : static_cast<int>(std::max<int64_t>(1, tick - ReadClock().tick)));
     return;
   }
   WaitForWork({.untilTick = tick, .line = line});
