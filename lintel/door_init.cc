@@ -1,6 +1,5 @@
 #include "lintel/door_init.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -122,18 +121,21 @@ void ReadCallerFile(DropKind kind, CallerRecord& rec, const std::vector<std::str
 }
 
 // The DOOR32.SYS handle that cannot be the caller's line: the sysop is told which and why
-// (console, standard error, LINTEL.ERR as a bad file number) and the door ends without a
-// byte sent through it.
+// (console, the fatal end's line on standard error, LINTEL.ERR as a bad file number) and
+// the door ends without a byte sent through it.
 [[noreturn]] void RefuseHandle(const CallerRecord& rec, const std::string& problem) {
-  std::string handle = "DOOR32.SYS handle " + std::to_string(rec.CommHandle);
-  ShowErrorScreen(handle + " is refused:");
+  std::string handle = "handle " + std::to_string(rec.CommHandle);
+  ShowErrorScreen("DOOR32.SYS " + handle + " is refused:");
   PcScreen& s = LocalScreen();
   ScreenSetCursor(s, 21, 20);
   ScreenWrite(s, problem, true);
   ConsoleRefresh();
-  // In /FD mode standard error may be the caller's own connection.
-  if (!gDoor.UseFossil) std::fprintf(stderr, "%s cannot be the caller's line: %s\n", handle.c_str(), problem.c_str());
-  AppendErrorLog(52, kDoor32Location);
+  bool logged = AppendErrorLog(52, kDoor32Location);
+  NoteFatalEnd({.story = {.what = "cannot take the caller's line named by",
+                          .file = rec.DropFilePath,
+                          .reason = handle + ": " + problem},
+                .number = 52,
+                .logged = logged});
   Delay(3);
   EndDoorProgram(0);
 }

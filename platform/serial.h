@@ -74,7 +74,8 @@ void Delay(int seconds);
 int LineInputFd();
 
 // True when standard error is the caller's line: the same terminal, socket or file as the
-// line opened last (kept after CloseComm), or as the device a failed open tried; before
+// line opened last (kept after CloseComm), or as the device a failed open tried or the
+// inherited descriptor refused (OpenInheritedLine); before
 // any line, a serial port (/dev/ttyS*) or a device named by a LINTEL_COM<n> setting. A
 // message written there would reach the caller.
 bool StandardErrorIsCallerLine();

@@ -420,7 +420,12 @@ void NoteStartDescriptors() {
 
 std::string OpenInheritedLine(const InheritedLineOptions& options) {
   std::string problem = InheritedLineProblem(options);
-  if (!problem.empty()) return problem;
+  if (!problem.empty()) {
+    // Whatever the BBS passed may still be the caller's connection, refused or not: a
+    // message on standard error must not go there.
+    if (WasOpenAtStart(options.handle) && fcntl(options.handle, F_GETFD) >= 0) RememberLineFiles(&options.handle, 1);
+    return problem;
+  }
   if (gFake != nullptr) {
     gFakeOpen = true;
     SetCallerTelnet(options.telnet);

@@ -527,6 +527,39 @@ TEST_F(InitDoorFailure, Door32SysHandleThatIsNotOpenIsRefused) {
   EXPECT_EQ(ReadWholeFile(dir / "LINTEL.ERR").substr(0, 38), "Lintel: ERROR #  52  in Line 33  ON 06");
 }
 
+// A BBS may pass the caller's connection as standard error too: the fatal end's line is
+// not written into a refused handle that is the very connection.
+TEST_F(InitDoorFailure, RefusedHandleOnStandardErrorIsNotWrittenTo) {
+  for (bool stderrIsHandle : {true, false}) {
+    SCOPED_TRACE(stderrIsHandle ? "standard error is the handle" : "standard error elsewhere");
+    int pair[2], other[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, other), 0);
+    WriteBytes((dir / "raffle.cfg").string(), "door32.sys\r\nBBS\r\nJane\r\nDoe\r\n");
+    WriteBytes((dir / "door32.sys").string(), Door32Sys("1", pair[0]));  // a socket, not a terminal
+    TrapChildResult r = Run("RAFFLE.CFG", [&] {
+      dup2(stderrIsHandle ? pair[0] : other[0], 2);
+      gDoor.ProgramName = "raffle";
+    });
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(RowOf(r, 21), RowWith(20, "it is a stream socket, not a terminal"));
+    close(pair[0]);
+    close(other[0]);
+    fcntl(pair[1], F_SETFL, O_NONBLOCK);
+    fcntl(other[1], F_SETFL, O_NONBLOCK);
+    char buf[512];
+    ssize_t toCaller = read(pair[1], buf, sizeof buf);
+    EXPECT_LE(toCaller, 0) << "the caller's connection got: " << std::string(buf, toCaller > 0 ? toCaller : 0);
+    ssize_t told = read(other[1], buf, sizeof buf);
+    std::string line = "raffle: cannot take the caller's line named by DOOR32.SYS: handle " + std::to_string(pair[0]) +
+                       ": it is a stream socket, not a terminal (error 52); logged in LINTEL.ERR\n";
+    EXPECT_EQ(std::string(buf, told > 0 ? told : 0), stderrIsHandle ? "" : line);
+    close(pair[1]);
+    close(other[1]);
+    std::filesystem::remove(dir / "LINTEL.ERR");
+  }
+}
+
 TEST_F(InitDoorFailure, Door32SysWithABadCommTypeIsABadDropFile) {
   WriteBytes((dir / "raffle.cfg").string(), "door32.sys\r\nBBS\r\nJane\r\nDoe\r\n");
   WriteBytes((dir / "door32.sys").string(), Door32Sys("3", 0));

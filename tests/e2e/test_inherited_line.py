@@ -286,7 +286,8 @@ def refused_handle(d, door, handle, reason):
     d.wait_for("DOOR32.SYS handle %d is refused:" % handle, side="console")
     d.wait_until(lambda: d.console.row(21).strip() == reason, "the reason %r" % reason)
     assert d.wait_exit() == 0
-    assert d.stderr_path.read_text() == "DOOR32.SYS handle %d cannot be the caller's line: %s\n" % (handle, reason)
+    assert d.stderr_path.read_text() == ("raffle: cannot take the caller's line named by DOOR32.SYS: handle %d: %s "
+                                         "(error 52); logged in LINTEL.ERR\n" % (handle, reason))
     assert re.fullmatch(rb"Lintel: ERROR #  52  in Line 33  ON 06-14-2031 AT 10:00:\d\d\r\n",
                         door.file("LINTEL.ERR")), door.file("LINTEL.ERR")
 
