@@ -156,10 +156,12 @@ def pane_step(pane, key, until):
     assert pane.wait_for(until), "\n".join(pane.text())
 
 
-def test_visit_with_debian_telnet_in_a_terminal(tmp_path, bbs):
-    """Debian's own telnet client in tmux is the caller. The BBS has set the session up as
-    BBS packages do (it echoes and suppresses go-ahead, and asks for the window size); the
-    client's answers reach the door while it runs. Enter arrives as CR NUL."""
+def test_visit_with_debian_telnet_in_a_utf8_terminal(tmp_path, bbs):
+    """Debian's own telnet client in tmux (a UTF-8 terminal that leaves the cursor where it
+    was on an erase) is the caller. The BBS has set the session up as BBS packages do (it
+    echoes and suppresses go-ahead, and asks for the window size); the client's answers
+    reach the door while it runs. Enter arrives as CR NUL. The screens show the PC's box
+    lines as Unicode, drawn from the top."""
     door = Round(tmp_path, sold=OLD_SOLD)
     pane = Pane(["telnet", "127.0.0.1", str(bbs.port)], term="xterm")
     try:
@@ -176,8 +178,18 @@ def test_visit_with_debian_telnet_in_a_terminal(tmp_path, bbs):
                                 pane_value(pane, "Tickets you may still take")) == (left, still)
 
             pane_step(pane, None, shown("Select [C]olor or [M]ono"))
+            # The door asks the terminal which set it speaks: a UTF-8 one here.
             pane_step(pane, "c", shown("Press (ENTER) to Continue"))
+            title = pane.text()
+            assert title[0].startswith(" " * 17 + "████   ████"), "\n".join(title)  # drawn from the top
+            assert title[14] == " " * 8 + "═" * 63, "\n".join(title)  # the box lines as Unicode
             pane_step(pane, "Enter", menu_counts("250", "5"))
+            menu = pane.text()
+            assert menu[0].startswith(" ╔═══ Brindle Raffle ═══"), "\n".join(menu)
+            assert menu[1].startswith(" ║  Tickets left in this round ..."), "\n".join(menu)
+            assert menu[6].startswith(" ╚═══"), "\n".join(menu)
+            assert [row[56:].rstrip() for row in menu[1:6]] == ["250", "300", "5", "06-15-2031", "5"], \
+                "the values at column 57 of their rows\n" + "\n".join(menu)
             pane_step(pane, "g", shown("Press (ENTER) to Continue"))
             code = re.search(r"You Get TICKET# ([A-Y]{4}\d+)", "\n".join(pane.text())).group(1)
             pane_step(pane, "Enter", menu_counts("249", "4"))
