@@ -23,3 +23,6 @@ bool TakeWakeSignal();
 // True while the line's carrier is DCD, which wakes no wait: the wait then looks at the
 // line at a short interval.
 bool LineDcdWatched();
+
+// Records that the line's descriptor hung up; true when that was not known before.
+bool NoteLineHangup();

@@ -579,6 +579,12 @@ void UseFakeLine(FakeLine* line) {
   ClearHangupSignalled();
 }
 
+bool NoteLineHangup() {
+  if (gFake != nullptr || !gLine.open || gLine.hungUp) return false;
+  gLine.hungUp = true;
+  return true;
+}
+
 bool LineDcdWatched() { return gFake == nullptr && gLine.open && !gLine.closed && !gLine.hungUp && gLine.useDcd; }
 
 bool LineInputWaiting() { return gKeysAt < gKeys.size() || (gFake != nullptr && !gFake->incoming.empty()); }

@@ -71,13 +71,18 @@ bool WaitForWork(const WaitLimits& limits) {
   }
   // A descriptor that hung up reports itself ready for ever; it is left out so that the
   // wait still waits (the door learns of the hang-up from CarrierGone or the console).
+  // The line's hang-up ends the one wait that finds it first: it may have come after the
+  // door's last carrier test, which must not wait a whole deadline to see it.
   if (count > 0 && poll(fds, count, 0) > 0) {
     int kept = 0;
     for (int i = 0; i < count; i++) {
-      // A console that just went away wakes the door once, so that a local run, whose
-      // only caller it was, ends at its next safe point; from then on it is not polled.
-      if ((fds[i].revents & kBroken) && fds[i].fd == consoleFd && ConsoleLost()) return false;
-      if (fds[i].revents & kBroken) continue;
+      if (fds[i].revents & kBroken) {
+        if (fds[i].fd == lineFd && NoteLineHangup()) return true;
+        // A console that just went away wakes the door once, so that a local run, whose
+        // only caller it was, ends at its next safe point; from then on it is not polled.
+        if (fds[i].fd == consoleFd && ConsoleLost()) return false;
+        continue;
+      }
       if (fds[i].revents & POLLIN) return true;
       fds[kept++] = fds[i];
     }

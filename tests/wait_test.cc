@@ -56,6 +56,19 @@ TEST_F(WaitTest, HungUpLineStillWaits) {
   EXPECT_TRUE(CarrierGone());
 }
 
+TEST_F(WaitTest, AHangupJustBeforeTheWaitEndsThatWait) {
+  OpenComm(1, 0, false);
+  EXPECT_FALSE(CarrierGone());  // the door's last look before it waits
+  HangUp();
+  int64_t start = MonotonicMs();
+  EXPECT_TRUE(WaitForWork({.maxMs = 60000}));
+  EXPECT_LT(MonotonicMs() - start, 30000);
+  EXPECT_TRUE(CarrierGone());
+  start = MonotonicMs();
+  EXPECT_FALSE(WaitForWork({.maxMs = 50}));
+  EXPECT_GE(MonotonicMs() - start, 45);
+}
+
 TEST_F(WaitTest, HangupSignalEndsTheWait) {
   InstallDoorSignals();
   OpenComm(1, 0, false);

@@ -25,6 +25,7 @@ arrive.
   which one caller holds all but two (not recorded).
 
     tests/bench/bench_all.py [build dir]      (default build/, or $RAFFLE_BUILD)
+    BENCH_ONLY=saves,title tests/bench/bench_all.py   (only the measures so named)
 
 Takes under a minute; the machine should be otherwise idle. Exits 1 when a target is
 not met.
@@ -32,12 +33,15 @@ not met.
 
 import math
 import os
+import random
+import re
 import select
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+import tty
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -45,6 +49,8 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 sys.path.insert(0, str(ROOT / "tests" / "bench"))
 import bench_drawdesk_draw  # noqa: E402  (its sold.dat generator and sysop.cfg)
 import harness  # noqa: E402  (DOOR.SYS lines, pty set-up)
+from test_concurrency import players  # noqa: E402  (players.dat records)
+from visit_harness import TODAY  # noqa: E402  (the date of harness.CLOCK)
 
 BUILD = Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else Path(os.environ.get("RAFFLE_BUILD", ROOT / "build"))
 RAFFLE = BUILD / "bin" / "raffle"
@@ -61,18 +67,91 @@ STATUS_PLAYERS = 100_000
 DRAW_RUNS = 5
 DRAW_TICKETS = 1_000_000
 ART_BYTES = 200 * 1024
+SAVE_NODES = 64         # doors at once
+SAVE_VISITS = 3         # visits per door: a draw after the first, a reset after the second
 DEADLINE = 20.0
+FLOOR = None            # the minimal program, built by main()
 
 PROMPT_COLOUR = b"Select [C]olor or [M]ono"
 PRESS_ENTER = b"to Continue"
 F10 = b"\x1b[21~"         # as an xterm sends it (the console runs with TERM=xterm)
 ESC = b"\x1b"
+GOODBYE = b"Thanks for playing"
+HOME = b"\x1b[H"         # what follows every erase of the whole screen
+TICKET_CODE = re.compile(rb"You Get TICKET# (?:\x1b\[[0-9;]*m)*([A-Y]{4}(?:0|[1-9][0-9]{0,4}))")
 ART_BEGIN = b"BENCH-ART-BEGIN"
 ART_END = b"BENCH-ART-END"
 
 
 class Failure(Exception):
     pass
+
+
+# -- the floor: the least a program can do on the same machine -----------------------------
+
+# A minimal raw-mode program on a tty: "echo TTY" sends each key back, "send TTY FILE" sends
+# the file for each key, "idle TTY" only sleeps in poll() with no time-out, each after one
+# "+" that marks it started; "read FILE" reads the file once from start to end.
+FLOOR_SOURCE = r"""
+#include <fcntl.h>
+#include <poll.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+static char buf[1 << 20];
+
+static int put(int fd, const char *p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w <= 0) return -1;
+    p += w;
+    n -= (size_t)w;
+  }
+  return 0;
+}
+
+int main(int argc, char **argv) {
+  if (argc < 3) return 2;
+  if (strcmp(argv[1], "read") == 0) {
+    int fd = open(argv[2], O_RDONLY);
+    ssize_t n;
+    long total = 0;
+    while ((n = read(fd, buf, sizeof buf)) > 0) total += n;
+    return fd < 0 || n < 0 || total == 0;
+  }
+  int fd = open(argv[2], O_RDWR | O_NOCTTY);
+  struct termios t;
+  if (fd < 0 || tcgetattr(fd, &t) != 0) return 1;
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+  size_t size = 0;
+  if (argc > 3) {
+    int f = open(argv[3], O_RDONLY);
+    ssize_t n;
+    while (f >= 0 && size < sizeof buf && (n = read(f, buf + size, sizeof buf - size)) > 0) size += (size_t)n;
+  }
+  if (put(fd, "+", 1) != 0) return 1;
+  for (;;) {
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, -1) < 0) continue;
+    if (strcmp(argv[1], "idle") == 0) return 0;
+    char c;
+    if (read(fd, &c, 1) != 1) return 0;
+    if (put(fd, size ? buf : &c, size ? size : 1) != 0) return 0;
+  }
+}
+"""
+
+
+def build_floor(tmp):
+    """The minimal program, compiled here from FLOOR_SOURCE."""
+    source, program = tmp / "floor.c", tmp / "floor"
+    source.write_text(FLOOR_SOURCE)
+    made = subprocess.run(["cc", "-O2", "-o", str(program), str(source)], capture_output=True, text=True)
+    if made.returncode != 0:
+        raise Failure("the minimal program did not build: " + made.stderr.strip())
+    return program
 
 
 # -- the door directory --------------------------------------------------------------------
@@ -121,17 +200,18 @@ def animated_art(size):
 
 # -- one door run over a pty ----------------------------------------------------------------
 
-class DoorRun(harness.Door):
-    """The door started for one caller as the end-to-end tests start it; the caller's
-    bytes kept raw with their arrival times, the console's thrown away."""
+class RawLine:
+    """The caller's side of a program on a pseudo-terminal, read raw: the bytes with their
+    arrival times (`line_master`, and `console_master` read and thrown away)."""
 
-    def __init__(self, door_dir):
+    what = "the program"
+
+    def start_raw(self):
         self.data = bytearray()
         self.chunks = []  # (arrival time, offset of the chunk's first byte)
         self.status = None
         self.peak_kib = 0
         self.spawned = time.perf_counter()
-        super().__init__(door_dir, [RAFFLE, "raffle.cfg"])
 
     def pump(self, timeout):
         """Reads what came within `timeout` seconds; True when the caller got bytes."""
@@ -173,10 +253,10 @@ class DoorRun(harness.Door):
             if at >= 0:
                 return self.arrival(at + len(needle) - 1)
             if time.perf_counter() > end:
-                raise Failure("no %r from the door within %.0f s (last bytes %r)"
-                              % (needle, timeout, bytes(self.data[-60:])))
+                raise Failure("no %r from %s within %.0f s (last bytes %r)"
+                              % (needle, self.what, timeout, bytes(self.data[-60:])))
             if self.proc.poll() is not None and not self.pump(0):
-                raise Failure("the door ended while waiting for %r (last bytes %r)" % (needle, bytes(self.data[-60:])))
+                raise Failure("%s ended while waiting for %r (last bytes %r)" % (self.what, needle, bytes(self.data[-60:])))
             self.pump(0.2)
 
     def wait_quiet(self, quiet, timeout=DEADLINE):
@@ -184,7 +264,7 @@ class DoorRun(harness.Door):
         end = time.perf_counter() + timeout
         while self.pump(quiet):
             if time.perf_counter() > end:
-                raise Failure("the door never fell silent")
+                raise Failure("%s never fell silent" % self.what)
 
     def arrival(self, offset):
         t = None
@@ -207,7 +287,7 @@ class DoorRun(harness.Door):
         return self.arrival(before) - sent
 
     def cpu_seconds(self):
-        """CPU time of the door so far: the scheduler's nanoseconds, or clock ticks."""
+        """CPU time of the program so far: the scheduler's nanoseconds, or clock ticks."""
         try:
             return int(Path("/proc/%d/schedstat" % self.proc.pid).read_text().split()[0]) / 1e9
         except (OSError, ValueError, IndexError):
@@ -215,7 +295,7 @@ class DoorRun(harness.Door):
             return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def note_peak(self):
-        """Takes the door's high-water mark of resident memory (VmHWM, KiB). wait4's
+        """Takes the program's high-water mark of resident memory (VmHWM, KiB). wait4's
         ru_maxrss would not do: it keeps the size of this Python process, which the child
         was before its exec."""
         try:
@@ -227,20 +307,67 @@ class DoorRun(harness.Door):
         return self.peak_kib
 
     def wait_exit(self, timeout=DEADLINE):
-        """Waits for the door to end, reading meanwhile; its peak memory in KiB."""
+        """Waits for the program to end, reading meanwhile; its peak memory in KiB."""
         end = time.perf_counter() + timeout
         while self.proc.poll() is None:
             self.note_peak()
             if time.perf_counter() > end:
-                raise Failure("the door did not end")
+                raise Failure("%s did not end" % self.what)
             self.pump(0.005)
         self.status = self.proc.returncode
         return self.peak_kib
+
+
+
+class DoorRun(RawLine, harness.Door):
+    """The door started for one caller as the end-to-end tests start it."""
+
+    what = "the door"
+
+    def __init__(self, door_dir, cfg="raffle.cfg", console=True):
+        self.start_raw()
+        super().__init__(door_dir, [RAFFLE, cfg], console=console)
 
     def hang_up(self):
         self.note_peak()
         super().hang_up()
         return self.wait_exit()
+
+
+class FloorRun(RawLine):
+    """The minimal program on a pseudo-terminal set up as the door's line is: `mode` echo
+    (each key sent back), send (the file `extra` sent for each key) or idle."""
+
+    what = "the minimal program"
+
+    def __init__(self, floor, mode, extra=None):
+        self.start_raw()
+        self.line_master, slave = harness._pty(24)
+        tty.setraw(slave)
+        self.console_master = None
+        argv = [str(floor), mode, os.ttyname(slave)] + ([str(extra)] if extra else [])
+        self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     start_new_session=True)
+        self.slave = slave
+
+    def up(self):
+        """Waits for the program's first byte; the seconds from its spawn."""
+        return self.wait_bytes(b"+") - self.spawned
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        for fd in (self.line_master, self.slave):
+            if fd is not None:
+                os.close(fd)
+        self.line_master = self.slave = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
 
 
 # -- the measurements -------------------------------------------------------------------
@@ -267,7 +394,11 @@ def measure_startup(tmp):
             times.append(door.chunks[0][0] - door.spawned)
             door.wait_bytes(PROMPT_COLOUR)
             peaks.append(door.hang_up())
-    return times, peaks
+    floor = []
+    for _ in range(STARTUP_RUNS):
+        with FloorRun(FLOOR, "echo") as minimal:
+            floor.append(minimal.up())
+    return times, peaks, floor
 
 
 def measure_title(tmp):
@@ -277,7 +408,7 @@ def measure_title(tmp):
     d.mkdir()
     art = animated_art(ART_BYTES)
     prepare_door(d, art)
-    totals, rates, peaks = [], [], []
+    totals, spans, rates, peaks = [], [], [], []
     for _ in range(TITLE_RUNS):
         with DoorRun(d) as door:
             door.wait_bytes(PROMPT_COLOUR)
@@ -285,19 +416,52 @@ def measure_title(tmp):
             sent = time.perf_counter()
             os.write(door.line_master, b"C")
             first = door.wait_bytes(ART_BEGIN, start)
-            begin_at = door.data.find(b"\x1b[0m\x1b[2J\x1b[H" + ART_BEGIN, start)
+            begin_at = door.data.find(b"\x1b[0m\x1b[2J" + HOME + ART_BEGIN, start)
             last = door.wait_bytes(ART_END + b"\0", start)
             end_at = door.data.find(ART_END + b"\0", start) + len(ART_END) + 1
-            # Sent in one piece: the lines joined without their ends, then a 0; the
-            # erase at its start followed by the cursor-home.
-            expected = len(art) - 2 * art.count(b"\r\n") + 1 + 3
+            # Sent in one piece: the lines joined without their ends, the erase followed by
+            # a cursor-home, then a 0.
+            expected = len(art) - 2 * art.count(b"\r\n") + len(HOME) + 1
             if end_at - begin_at != expected:
                 raise Failure("the title came as %d bytes, not %d" % (end_at - begin_at, expected))
             totals.append(last - sent)
+            spans.append(last - first)
             rates.append((end_at - begin_at) / max(last - first, 1e-6))
+            sent_bytes = bytes(door.data[begin_at:end_at])
             door.wait_bytes(PRESS_ENTER, start)
             peaks.append(door.hang_up())
-    return totals, rates, peaks
+
+    # The floors, with the very bytes the door sent: the minimal program sending them for
+    # a key, and cat writing them to an identical pseudo-terminal.
+    sent_file = d / "sent.bin"
+    sent_file.write_bytes(sent_bytes)
+    floor_totals, cat_spans = [], []
+    for _ in range(TITLE_RUNS):
+        with FloorRun(FLOOR, "send", sent_file) as minimal:
+            minimal.up()
+            start = len(minimal.data)
+            sent = time.perf_counter()
+            os.write(minimal.line_master, b"C")
+            floor_totals.append(minimal.wait_bytes(ART_END + b"\0", start) - sent)
+    for _ in range(TITLE_RUNS):
+        master, slave = harness._pty(24)
+        tty.setraw(slave)
+        try:
+            cat = subprocess.Popen(["cat", str(sent_file)], stdout=slave, stdin=subprocess.DEVNULL)
+            got, first = 0, None
+            end = time.perf_counter() + DEADLINE
+            while got < len(sent_bytes):
+                if time.perf_counter() > end:
+                    raise Failure("cat sent %d of %d bytes" % (got, len(sent_bytes)))
+                if select.select([master], [], [], 0.5)[0]:
+                    got += len(os.read(master, 1 << 16))
+                    first = first or time.perf_counter()
+            cat_spans.append(time.perf_counter() - first)
+            cat.wait()
+        finally:
+            os.close(master)
+            os.close(slave)
+    return totals, spans, rates, peaks, floor_totals, cat_spans
 
 
 def measure_visit(tmp):
@@ -306,7 +470,7 @@ def measure_visit(tmp):
     d = tmp / "visit"
     d.mkdir()
     prepare_door(d)
-    idle, menu_keys, enter_keys, echoes, peaks = [], [], [], [], []
+    idle, floor_idle, menu_keys, enter_keys, echoes, peaks = [], [], [], [], [], []
     for _ in range(VISIT_RUNS):
         with DoorRun(d) as door:
             choose_colour(door)
@@ -316,10 +480,15 @@ def measure_visit(tmp):
             door.wait_bytes(b"\x1b[", mark)
             door.wait_quiet(0.3)
 
-            cpu, wall = door.cpu_seconds(), time.perf_counter()
-            while time.perf_counter() - wall < IDLE_SECONDS:
-                door.pump(0.5)
-            idle.append((door.cpu_seconds() - cpu) / (time.perf_counter() - wall))
+            # The floor idles beside the door, over the same seconds.
+            with FloorRun(FLOOR, "idle") as minimal:
+                minimal.up()
+                cpu, floor_cpu, wall = door.cpu_seconds(), minimal.cpu_seconds(), time.perf_counter()
+                while time.perf_counter() - wall < IDLE_SECONDS:
+                    door.pump(0.5)
+                elapsed = time.perf_counter() - wall
+                idle.append((door.cpu_seconds() - cpu) / elapsed)
+                floor_idle.append((minimal.cpu_seconds() - floor_cpu) / elapsed)
             door.note_peak()
 
             for _ in range(MENU_KEYS):
@@ -363,7 +532,154 @@ def measure_visit(tmp):
             peaks.append(door.wait_exit())
             if door.status != 0:
                 raise Failure("the door ended with %s" % door.status)
-    return idle, menu_keys, enter_keys, echoes, peaks
+
+    # The floor of a key's answer: the minimal program echoing the same keys at the same pace.
+    floor_echoes = []
+    with FloorRun(FLOOR, "echo") as minimal:
+        minimal.up()
+        for i in range(CHAT_KEYS * VISIT_RUNS):
+            key = b"raffle"[i % 6:i % 6 + 1]
+            mark = len(minimal.data)
+            floor_echoes.append(minimal.first_reply(key))
+            minimal.wait_bytes(key, mark)
+            minimal.wait_quiet(0.003)
+    return idle, floor_idle, menu_keys, enter_keys, echoes, floor_echoes, peaks
+
+
+def pump_all(runs, timeout):
+    """Reads what any of `runs` sent within `timeout` seconds."""
+    fds = {r.line_master: r for r in runs if r.line_master is not None}
+    if not fds:
+        time.sleep(timeout)
+        return
+    for fd in select.select(list(fds), [], [], timeout)[0]:
+        fds[fd].pump(0)
+
+
+def wait_all(runs, condition, what):
+    """Reads until `condition(run)` holds for every run."""
+    end = time.perf_counter() + DEADLINE * 3
+    while True:
+        pending = [r for r in runs if not condition(r)]
+        if not pending:
+            return
+        if time.perf_counter() > end:
+            raise Failure("%d of %d doors never showed %s (one's last bytes %r)"
+                          % (len(pending), len(runs), what, bytes(pending[0].data[-60:])))
+        pump_all(runs, 0.05)
+
+
+def after(needle, since):
+    """A condition: the run has received `needle` after its offset in `since`."""
+    return lambda r: r.data.find(needle, since[r]) >= 0
+
+
+def sold_blocks(d, visits, left_at_start):
+    """Checks the round's files against the visits saved since it started: sold.dat holds
+    each visit's tickets together and once, and nothing else; tickleft.dat is the start
+    less its lines; players.dat holds each caller once with those tickets."""
+    sold_data = (d / "sold.dat").read_bytes()
+    sold = re.findall(rb'"(SAVER \d\d)","([A-Y]{4}\d+)"\r\n', sold_data)
+    if b"".join(b'"%s","%s"\r\n' % t for t in sold) != sold_data:
+        raise Failure("sold.dat holds a line that is not a whole ticket")
+    for name, codes in visits:
+        block = [(name.encode(), c) for c in codes]  # codes as bytes
+        found = sum(1 for i in range(len(sold) - len(block) + 1) if sold[i:i + len(block)] == block)
+        if found != 1:
+            raise Failure("%s's %d tickets are in sold.dat %d times" % (name, len(codes), found))
+    taken = sum(len(codes) for _, codes in visits)
+    if len(sold) != taken:
+        raise Failure("sold.dat holds %d tickets, the callers took %d" % (len(sold), taken))
+    left = (d / "tickleft.dat").read_bytes()
+    if left != b"%d\r\n" % (left_at_start - taken):
+        raise Failure("tickleft.dat holds %r after %d tickets from %d" % (left, taken, left_at_start))
+    held = players((d / "players.dat").read_bytes())
+    if held != {name: (TODAY, len(codes), 1) for name, codes in visits}:
+        raise Failure("players.dat does not hold each caller once with the tickets taken")
+
+
+def measure_saves(tmp):
+    """SAVE_NODES doors at once, SAVE_VISITS visits each (a draw after the first, a reset
+    after the second): every caller takes a few tickets, then all press Q together. The
+    seconds from each Q to its whole goodbye screen; the round's files are checked after
+    every visit."""
+    d = tmp / "nodes"
+    d.mkdir()
+    prepare_door(d)
+    rng = random.Random(16)
+    saves = []
+    for visit in range(SAVE_VISITS):
+        if visit == 1:
+            run_drawdesk(d, b"1\ny\ny\n\n5\n", b"Prize winners have been picked")
+        if visit == 2:
+            run_drawdesk(d, b"4\n\n5\n", b"")
+            if (d / "sold.dat").read_bytes() or (d / "players.dat").read_bytes():
+                raise Failure("the reset left tickets or players")
+            (d / "tickleft.dat").write_bytes(b"1000000\r\n")  # the sysop's next round
+        left_at_start = int((d / "tickleft.dat").read_bytes())
+        runs = []
+        try:
+            for node in range(1, SAVE_NODES + 1):
+                name = "SAVER %02d" % (node % 100)
+                node_dir = d / ("node%d" % node)
+                node_dir.mkdir(exist_ok=True)
+                (node_dir / "door.sys").write_bytes(
+                    harness.crlf(harness.door_sys_lines(name=name, node=node, minutes_left=60)))
+                (node_dir / "raffle.cfg").write_bytes(
+                    harness.crlf([str(node_dir / "door.sys"), "Bench BBS", "Bench", "Sysop"]))
+                run = DoorRun(d, cfg=node_dir / "raffle.cfg", console=False)
+                run.name, run.codes, run.tickets = name, [], rng.randint(1, 3)
+                runs.append(run)
+            since = {r: 0 for r in runs}
+            wait_all(runs, after(PROMPT_COLOUR, since), "the colour question")
+            for step, key in ((PRESS_ENTER, b"C"), (b"[22;1f", b"\r")):
+                since = {r: len(r.data) for r in runs}
+                for r in runs:
+                    os.write(r.line_master, key)
+                wait_all(runs, after(step, since), repr(step))
+            for n in range(3):
+                taking = [r for r in runs if r.tickets > n]
+                since = {r: len(r.data) for r in taking}
+                for r in taking:
+                    os.write(r.line_master, b"G")
+                wait_all(taking, after(PRESS_ENTER, since), "a ticket")
+                for r in taking:
+                    code = TICKET_CODE.search(r.data, since[r])
+                    if code is None:
+                        raise Failure("no ticket code in %r" % bytes(r.data[since[r]:since[r] + 200]))
+                    r.codes.append(code.group(1))
+                since = {r: len(r.data) for r in taking}
+                for r in taking:
+                    os.write(r.line_master, b"\r")
+                wait_all(taking, after(b"[22;1f", since), "the menu back")
+            since = {r: len(r.data) for r in runs}
+            pressed = {}
+            for r in runs:  # all together: the saves meet at the round's lock
+                pressed[r] = time.perf_counter()
+                os.write(r.line_master, b"Q")
+            wait_all(runs, lambda r: r.data.find(PRESS_ENTER, r.data.find(GOODBYE, since[r]) + 1) >
+                     r.data.find(GOODBYE, since[r]) >= 0, "the goodbye screen")
+            for r in runs:
+                end = r.data.find(PRESS_ENTER, r.data.find(GOODBYE, since[r]))
+                saves.append(r.arrival(end + len(PRESS_ENTER) - 1) - pressed[r])
+                os.write(r.line_master, b"\r")
+            for r in runs:
+                r.wait_exit()
+                if r.status != 0:
+                    raise Failure("a door ended with %s" % r.status)
+        finally:
+            for r in runs:
+                r.close()
+        sold_blocks(d, [(r.name, r.codes) for r in runs], left_at_start)
+    return saves
+
+
+def run_drawdesk(d, script, expect):
+    env = dict(os.environ, LINTEL_CLOCK_START=harness.CLOCK)
+    env.pop("LINTEL_CONSOLE", None)
+    proc = subprocess.run([str(DRAWDESK)], input=script, cwd=d, env=env, capture_output=True, timeout=60)
+    if proc.returncode != 0 or expect not in proc.stdout:
+        raise Failure("drawdesk: %s %s" % (proc.stdout[-200:], proc.stderr.decode(errors="replace")))
 
 
 def measure_status(tmp):
@@ -398,7 +714,13 @@ def measure_draw(tmp):
         times.append(time.perf_counter() - start)
         if proc.returncode != 0 or b"Third Prize Winner is" not in proc.stdout:
             raise Failure("drawdesk did not draw: %s" % proc.stderr.decode(errors="replace"))
-    return times
+    # The floor: one sequential read of the same sold.dat by the minimal program.
+    floor = []
+    for _ in range(DRAW_RUNS):
+        start = time.perf_counter()
+        subprocess.run([str(FLOOR), "read", str(d / "sold.dat")], check=True, timeout=60)
+        floor.append(time.perf_counter() - start)
+    return times, floor
 
 
 # -- the table ------------------------------------------------------------------------------
@@ -422,73 +744,118 @@ def machine():
     return "%d cores (nproc), %s, %.1f GiB memory" % (os.cpu_count(), model, mem_kib / 1024 / 1024)
 
 
+def ms(seconds):
+    return "%.2f ms" % (seconds * 1e3)
+
+
 def main():
+    global FLOOR
     for program in (RAFFLE, DRAWDESK):
         if not program.is_file():
             sys.exit("no %s: build first (scripts/build.sh build)" % program)
-    rows = []  # (measure, figure text, target text, met or None)
+    rows = []  # (measure, figure, floor, ratio, target, met: True, False or None)
 
-    def add(name, figure, target=None, limit=None, value=None):
-        met = None if limit is None else value < limit
-        rows.append((name, figure, target or "", met))
+    def add(name, figure, target="", met=None, floor=None, ratio=None):
+        rows.append((name, figure, floor or "", "" if ratio is None else "%.1fx" % ratio, target, met))
+
+    def latency(name, samples, floor_samples=None):
+        """A key latency row: median / 99th percentile, the median within 4 times the
+        floor's, the 99th percentile under 5 ms."""
+        p50, p99 = statistics.median(samples), percentile(samples, 99)
+        floor = ratio = None
+        met = p99 < 0.005
+        if floor_samples:
+            f50 = statistics.median(floor_samples)
+            floor, ratio = "%.2f / %.2f ms" % (f50 * 1e3, percentile(floor_samples, 99) * 1e3), p50 / f50
+            met = met and ratio <= 4
+        add("%s, %d keys: median / 99th pct" % (name, len(samples)), "%.2f / %.2f ms" % (p50 * 1e3, p99 * 1e3),
+            "median <= 4x floor, p99 < 5 ms" if floor_samples else "p99 < 5 ms", met, floor, ratio)
+
+    only = [w for w in os.environ.get("BENCH_ONLY", "").split(",") if w]
 
     def attempt(what, fn):
+        if only and not any(w in what for w in only):
+            return None
         try:
             return fn()
         except Failure as e:
-            rows.append((what, "not measured: %s" % e, "", None))
+            rows.append((what, "not measured: %s" % e, "", "", "", False))
             return None
 
     with tempfile.TemporaryDirectory() as tmp_name:
         tmp = Path(tmp_name)
+        try:
+            FLOOR = build_floor(tmp)
+        except Failure as e:
+            rows.append(("the minimal program", "not built: %s" % e, "", "", "", False))
+        if FLOOR is None:
+            return print_table(rows)
         peaks = []
         got = attempt("door start-up to the first byte", lambda: measure_startup(tmp))
         if got:
-            times, p = got
+            times, p, floor = got
             peaks += p
-            add("door start-up to the first byte (median of %d)" % len(times), "%.1f ms" % (statistics.median(times) * 1e3),
-                "< 20 ms", 0.020, statistics.median(times))
+            door, least = statistics.median(times), statistics.median(floor)
+            add("door start-up to the first byte (median of %d)" % len(times), ms(door), "<= 3x floor",
+                door / least <= 3, ms(least), door / least)
         got = attempt("200 KB animated title screen", lambda: measure_title(tmp))
         if got:
-            totals, rates, p = got
+            totals, spans, rates, p, floor_totals, cat_spans = got
             peaks += p
-            add("200 KB animated title: colour key to its last byte (median of %d)" % len(totals),
-                "%.1f ms" % (statistics.median(totals) * 1e3))
-            add("200 KB animated title: first byte to last", "%.1f MB/s" % (statistics.median(rates) / 1e6))
+            door, least = statistics.median(totals), statistics.median(floor_totals)
+            add("200 KB animated title: colour key to its last byte (median of %d)" % len(totals), ms(door),
+                "<= 3x floor", door / least <= 3, ms(least), door / least)
+            door, least = statistics.median(spans), statistics.median(cat_spans)
+            add("200 KB animated title: first byte to last (floor: cat)", ms(door), "<= 3x floor",
+                door / least <= 3, ms(least), door / least)
+            add("200 KB animated title: rate, first byte to last", "%.1f MB/s" % (statistics.median(rates) / 1e6))
         got = attempt("visit", lambda: measure_visit(tmp))
         if got:
-            idle, menu_keys, enter_keys, echoes, p = got
+            idle, floor_idle, menu_keys, enter_keys, echoes, floor_echoes, p = got
             peaks += p
+            door, least = statistics.median(idle), statistics.median(floor_idle)
             add("idle door at the menu, %d s (median of %d)" % (IDLE_SECONDS, len(idle)),
-                "%.3f %% of a core" % (statistics.median(idle) * 100), "< 0.5 %", 0.005, statistics.median(idle))
-            for name, samples in (("key-to-echo, sysop chat (caller's key echoed)", echoes),
-                                  ("key-to-response, menu key G (ticket shown)", menu_keys),
-                                  ("key-to-response, Enter at the ticket's prompt", enter_keys)):
-                p50, p99 = statistics.median(samples), percentile(samples, 99)
-                add("%s, %d keys: median / 99th pct" % (name, len(samples)),
-                    "%.2f / %.2f ms" % (p50 * 1e3, p99 * 1e3), "p99 < 5 ms", 0.005, p99)
+                "%.4f %% of a core" % (door * 100), "<= 0.02 %", door <= 0.0002, "%.4f %%" % (least * 100),
+                door / least if least > 0 else None)
+            latency("key-to-echo, sysop chat (caller's key echoed)", echoes, floor_echoes)
+            latency("key-to-response, menu key G (ticket shown)", menu_keys, floor_echoes)
+            latency("key-to-response, Enter at the ticket's prompt", enter_keys, floor_echoes)
         if peaks:
             add("peak memory of a visit (VmHWM, largest of %d door runs)" % len(peaks), "%.1f MB" % (max(peaks) / 1024),
-                "< 8 MB", 8 * 1024, max(peaks))
+                "< 8 MB", max(peaks) < 8 * 1024)
+        got = attempt("%d doors saving at once" % SAVE_NODES, lambda: measure_saves(tmp))
+        if got:
+            p50, p99 = statistics.median(got), percentile(got, 99)
+            add("%d doors saving at once, Q to the goodbye screen, %d saves: median / 99th pct"
+                % (SAVE_NODES, len(got)), "%.1f / %.1f ms" % (p50 * 1e3, p99 * 1e3),
+                "p99 < 100 ms, no ticket lost", p99 < 0.100)
         got = attempt("status report", lambda: measure_status(tmp))
         if got:
             add("raffle STATUS, %d players.dat records (median of %d)" % (STATUS_PLAYERS, len(got)),
-                "%.1f ms" % (statistics.median(got) * 1e3), "< 50 ms", 0.050, statistics.median(got))
+                "%.1f ms" % (statistics.median(got) * 1e3), "< 50 ms", statistics.median(got) < 0.050)
         got = attempt("draw", lambda: measure_draw(tmp))
         if got:
-            add("drawdesk draw, %d tickets, one dominant holder (median of %d)" % (DRAW_TICKETS, len(got)),
-                "%.0f ms" % (statistics.median(got) * 1e3), "< 1 s", 1.0, statistics.median(got))
+            times, floor = got
+            door, least = statistics.median(times), statistics.median(floor)
+            add("drawdesk draw, %d tickets, one dominant holder (median of %d; floor: one read of sold.dat)"
+                % (DRAW_TICKETS, len(times)), "%.0f ms" % (door * 1e3), "< 1 s", door < 1.0,
+                "%.1f ms" % (least * 1e3), door / least)
+    print_table(rows)
 
+
+def print_table(rows):
     print("machine: " + machine())
+    print("load:    %.1f %.1f %.1f (1, 5, 15 min) at the end" % os.getloadavg())
     print("build:   " + str(BUILD))
-    widths = [max(len(r[i]) for r in rows + [("measure", "figure", "target")]) for i in range(3)]
-    print("| %s | %s | %s | met |" % tuple(h.ljust(w) for h, w in zip(("measure", "figure", "target"), widths)))
-    print("|" + "|".join("-" * (w + 2) for w in widths) + "|-----|")
-    for name, figure, target, met in rows:
-        verdict = "" if met is None else ("yes" if met else "NO")
-        print("| %s | %s | %s | %s |" % (name.ljust(widths[0]), figure.ljust(widths[1]), target.ljust(widths[2]),
-                                         verdict.ljust(3)))
-    if any(met is False for _, _, _, met in rows):
+    heads = ("measure", "figure", "floor", "ratio", "target", "met")
+    cells = [(name, figure, floor, ratio, target, "" if met is None else ("yes" if met else "NO"))
+             for name, figure, floor, ratio, target, met in rows]
+    widths = [max(len(r[i]) for r in cells + [heads]) for i in range(len(heads))]
+    print("| " + " | ".join(h.ljust(w) for h, w in zip(heads, widths)) + " |")
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in cells:
+        print("| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |")
+    if any(r[5] is False for r in rows):
         sys.exit(1)
 
 
