@@ -378,11 +378,12 @@ def choose_colour(door):
 
 
 def measure_startup(tmp):
-    """Seconds from the spawn of the door to the first byte the caller receives."""
+    """Seconds from the spawn of the door to the first byte the caller receives, each run
+    followed by one of the minimal program's."""
     d = tmp / "startup"
     d.mkdir()
     prepare_door(d)
-    times, peaks = [], []
+    times, peaks, floor = [], [], []
     for _ in range(STARTUP_RUNS):
         with DoorRun(d) as door:
             while not door.data:
@@ -394,73 +395,84 @@ def measure_startup(tmp):
             times.append(door.chunks[0][0] - door.spawned)
             door.wait_bytes(PROMPT_COLOUR)
             peaks.append(door.hang_up())
-    floor = []
-    for _ in range(STARTUP_RUNS):
         with FloorRun(FLOOR, "echo") as minimal:
             floor.append(minimal.up())
     return times, peaks, floor
 
 
+def title_run(d, art):
+    """One door run through the title: the seconds from the colour key to the last byte
+    and from the first byte to the last, the bytes sent, the peak memory."""
+    with DoorRun(d) as door:
+        door.wait_bytes(PROMPT_COLOUR)
+        start = len(door.data)
+        sent = time.perf_counter()
+        os.write(door.line_master, b"C")
+        first = door.wait_bytes(ART_BEGIN, start)
+        begin_at = door.data.find(b"\x1b[0m\x1b[2J" + HOME + ART_BEGIN, start)
+        last = door.wait_bytes(ART_END + b"\0", start)
+        end_at = door.data.find(ART_END + b"\0", start) + len(ART_END) + 1
+        # Sent in one piece: the lines joined without their ends, the erase followed by a
+        # cursor-home, then a 0.
+        expected = len(art) - 2 * art.count(b"\r\n") + len(HOME) + 1
+        if end_at - begin_at != expected:
+            raise Failure("the title came as %d bytes, not %d" % (end_at - begin_at, expected))
+        sent_bytes = bytes(door.data[begin_at:end_at])
+        door.wait_bytes(PRESS_ENTER, start)
+        return last - sent, last - first, sent_bytes, door.hang_up()
+
+
+def floor_send_run(sent_file):
+    """The minimal program sending the file for a key: seconds from the key to its end."""
+    with FloorRun(FLOOR, "send", sent_file) as minimal:
+        minimal.up()
+        start = len(minimal.data)
+        sent = time.perf_counter()
+        os.write(minimal.line_master, b"C")
+        return minimal.wait_bytes(ART_END + b"\0", start) - sent
+
+
+def cat_run(sent_file, size):
+    """cat writing the file to a pseudo-terminal set up as the door's line: seconds from
+    the first byte to the last."""
+    master, slave = harness._pty(24)
+    tty.setraw(slave)
+    try:
+        cat = subprocess.Popen(["cat", str(sent_file)], stdout=slave, stdin=subprocess.DEVNULL)
+        got, first = 0, None
+        end = time.perf_counter() + DEADLINE
+        while got < size:
+            if time.perf_counter() > end:
+                raise Failure("cat sent %d of %d bytes" % (got, size))
+            if select.select([master], [], [], 0.5)[0]:
+                got += len(os.read(master, 1 << 16))
+                first = first or time.perf_counter()
+        cat.wait()
+        return time.perf_counter() - first
+    finally:
+        os.close(master)
+        os.close(slave)
+
+
 def measure_title(tmp):
-    """The 200 KB animated title screen: from the colour key to its last byte, and the
-    rate from its first byte to its last."""
+    """The 200 KB animated title screen: from the colour key to its last byte, and from
+    its first byte to its last. Each door run is followed by the floors, fed the very
+    bytes the door sent: the minimal program sending them for a key, and cat."""
     d = tmp / "title"
     d.mkdir()
     art = animated_art(ART_BYTES)
     prepare_door(d, art)
-    totals, spans, rates, peaks = [], [], [], []
-    for _ in range(TITLE_RUNS):
-        with DoorRun(d) as door:
-            door.wait_bytes(PROMPT_COLOUR)
-            start = len(door.data)
-            sent = time.perf_counter()
-            os.write(door.line_master, b"C")
-            first = door.wait_bytes(ART_BEGIN, start)
-            begin_at = door.data.find(b"\x1b[0m\x1b[2J" + HOME + ART_BEGIN, start)
-            last = door.wait_bytes(ART_END + b"\0", start)
-            end_at = door.data.find(ART_END + b"\0", start) + len(ART_END) + 1
-            # Sent in one piece: the lines joined without their ends, the erase followed by
-            # a cursor-home, then a 0.
-            expected = len(art) - 2 * art.count(b"\r\n") + len(HOME) + 1
-            if end_at - begin_at != expected:
-                raise Failure("the title came as %d bytes, not %d" % (end_at - begin_at, expected))
-            totals.append(last - sent)
-            spans.append(last - first)
-            rates.append((end_at - begin_at) / max(last - first, 1e-6))
-            sent_bytes = bytes(door.data[begin_at:end_at])
-            door.wait_bytes(PRESS_ENTER, start)
-            peaks.append(door.hang_up())
-
-    # The floors, with the very bytes the door sent: the minimal program sending them for
-    # a key, and cat writing them to an identical pseudo-terminal.
     sent_file = d / "sent.bin"
-    sent_file.write_bytes(sent_bytes)
-    floor_totals, cat_spans = [], []
+    totals, spans, rates, peaks, floor_totals, cat_spans = [], [], [], [], [], []
     for _ in range(TITLE_RUNS):
-        with FloorRun(FLOOR, "send", sent_file) as minimal:
-            minimal.up()
-            start = len(minimal.data)
-            sent = time.perf_counter()
-            os.write(minimal.line_master, b"C")
-            floor_totals.append(minimal.wait_bytes(ART_END + b"\0", start) - sent)
-    for _ in range(TITLE_RUNS):
-        master, slave = harness._pty(24)
-        tty.setraw(slave)
-        try:
-            cat = subprocess.Popen(["cat", str(sent_file)], stdout=slave, stdin=subprocess.DEVNULL)
-            got, first = 0, None
-            end = time.perf_counter() + DEADLINE
-            while got < len(sent_bytes):
-                if time.perf_counter() > end:
-                    raise Failure("cat sent %d of %d bytes" % (got, len(sent_bytes)))
-                if select.select([master], [], [], 0.5)[0]:
-                    got += len(os.read(master, 1 << 16))
-                    first = first or time.perf_counter()
-            cat_spans.append(time.perf_counter() - first)
-            cat.wait()
-        finally:
-            os.close(master)
-            os.close(slave)
+        total, span, sent_bytes, peak = title_run(d, art)
+        totals.append(total)
+        spans.append(span)
+        rates.append(len(sent_bytes) / max(span, 1e-6))
+        peaks.append(peak)
+        sent_file.write_bytes(sent_bytes)
+        floor_totals.append(floor_send_run(sent_file))
+        cat_spans.append(cat_run(sent_file, len(sent_bytes)))
     return totals, spans, rates, peaks, floor_totals, cat_spans
 
 
@@ -470,9 +482,12 @@ def measure_visit(tmp):
     d = tmp / "visit"
     d.mkdir()
     prepare_door(d)
-    idle, floor_idle, menu_keys, enter_keys, echoes, peaks = [], [], [], [], [], []
+    idle, floor_idle, menu_keys, enter_keys, floor_menu, echoes, floor_chat, peaks = [], [], [], [], [], [], [], []
     for _ in range(VISIT_RUNS):
-        with DoorRun(d) as door:
+        # The floor answers keys beside the door, one after each of the door's, at the
+        # same pace and so under the same load.
+        with DoorRun(d) as door, FloorRun(FLOOR, "echo") as minimal:
+            minimal.up()
             choose_colour(door)
             door.wait_bytes(PRESS_ENTER)
             mark = len(door.data)
@@ -481,14 +496,14 @@ def measure_visit(tmp):
             door.wait_quiet(0.3)
 
             # The floor idles beside the door, over the same seconds.
-            with FloorRun(FLOOR, "idle") as minimal:
-                minimal.up()
-                cpu, floor_cpu, wall = door.cpu_seconds(), minimal.cpu_seconds(), time.perf_counter()
+            with FloorRun(FLOOR, "idle") as sleeper:
+                sleeper.up()
+                cpu, floor_cpu, wall = door.cpu_seconds(), sleeper.cpu_seconds(), time.perf_counter()
                 while time.perf_counter() - wall < IDLE_SECONDS:
                     door.pump(0.5)
                 elapsed = time.perf_counter() - wall
                 idle.append((door.cpu_seconds() - cpu) / elapsed)
-                floor_idle.append((minimal.cpu_seconds() - floor_cpu) / elapsed)
+                floor_idle.append((sleeper.cpu_seconds() - floor_cpu) / elapsed)
             door.note_peak()
 
             for _ in range(MENU_KEYS):
@@ -496,8 +511,10 @@ def measure_visit(tmp):
                 menu_keys.append(door.first_reply(b"G"))
                 door.wait_bytes(PRESS_ENTER, mark)
                 door.wait_quiet(0.02)
+                floor_menu.append(floor_echo(minimal, b"g", 0.02))
                 enter_keys.append(door.first_reply(b"\r"))
                 door.wait_quiet(0.02)
+                floor_menu.append(floor_echo(minimal, b"e", 0.02))
 
             door.note_peak()
             mark = len(door.data)
@@ -511,6 +528,7 @@ def measure_visit(tmp):
                 echoes.append(door.first_reply(key))
                 door.wait_bytes(key, mark)
                 door.wait_quiet(0.003)
+                floor_chat.append(floor_echo(minimal, key, 0.003))
                 if i % len(word) == len(word) - 1:
                     os.write(door.line_master, b" " if i % 30 != 29 else b"\r")
                     door.wait_quiet(0.01)
@@ -532,18 +550,16 @@ def measure_visit(tmp):
             peaks.append(door.wait_exit())
             if door.status != 0:
                 raise Failure("the door ended with %s" % door.status)
+    return idle, floor_idle, menu_keys, enter_keys, floor_menu, echoes, floor_chat, peaks
 
-    # The floor of a key's answer: the minimal program echoing the same keys at the same pace.
-    floor_echoes = []
-    with FloorRun(FLOOR, "echo") as minimal:
-        minimal.up()
-        for i in range(CHAT_KEYS * VISIT_RUNS):
-            key = b"raffle"[i % 6:i % 6 + 1]
-            mark = len(minimal.data)
-            floor_echoes.append(minimal.first_reply(key))
-            minimal.wait_bytes(key, mark)
-            minimal.wait_quiet(0.003)
-    return idle, floor_idle, menu_keys, enter_keys, echoes, floor_echoes, peaks
+
+def floor_echo(minimal, key, quiet):
+    """The minimal program's answer to `key`, in seconds; then `quiet` seconds of quiet."""
+    mark = len(minimal.data)
+    took = minimal.first_reply(key)
+    minimal.wait_bytes(key, mark)
+    minimal.wait_quiet(quiet)
+    return took
 
 
 def pump_all(runs, timeout):
@@ -702,11 +718,13 @@ def measure_status(tmp):
 
 
 def measure_draw(tmp):
+    """drawdesk drawing from sold.dat, each run followed by the floor: one sequential read
+    of the same sold.dat by the minimal program."""
     d = tmp / "draw"
     d.mkdir()
     (d / "sysop.cfg").write_bytes(bench_drawdesk_draw.SYSOP_CFG)
     (d / "sold.dat").write_bytes(bench_drawdesk_draw.sold_dat(DRAW_TICKETS))
-    times = []
+    times, floor = [], []
     for _ in range(DRAW_RUNS):
         start = time.perf_counter()
         proc = subprocess.run([str(DRAWDESK)], input=b"1\ny\nn\n5\n", cwd=d, stdout=subprocess.PIPE,
@@ -714,16 +732,11 @@ def measure_draw(tmp):
         times.append(time.perf_counter() - start)
         if proc.returncode != 0 or b"Third Prize Winner is" not in proc.stdout:
             raise Failure("drawdesk did not draw: %s" % proc.stderr.decode(errors="replace"))
-    # The floor: one sequential read of the same sold.dat by the minimal program.
-    floor = []
-    for _ in range(DRAW_RUNS):
         start = time.perf_counter()
         subprocess.run([str(FLOOR), "read", str(d / "sold.dat")], check=True, timeout=60)
         floor.append(time.perf_counter() - start)
     return times, floor
 
-
-# -- the table ------------------------------------------------------------------------------
 
 def percentile(values, p):
     """Nearest rank: the smallest value that at least p % of the values do not exceed."""
@@ -811,15 +824,15 @@ def main():
             add("200 KB animated title: rate, first byte to last", "%.1f MB/s" % (statistics.median(rates) / 1e6))
         got = attempt("visit", lambda: measure_visit(tmp))
         if got:
-            idle, floor_idle, menu_keys, enter_keys, echoes, floor_echoes, p = got
+            idle, floor_idle, menu_keys, enter_keys, floor_menu, echoes, floor_chat, p = got
             peaks += p
             door, least = statistics.median(idle), statistics.median(floor_idle)
             add("idle door at the menu, %d s (median of %d)" % (IDLE_SECONDS, len(idle)),
                 "%.4f %% of a core" % (door * 100), "<= 0.02 %", door <= 0.0002, "%.4f %%" % (least * 100),
                 door / least if least > 0 else None)
-            latency("key-to-echo, sysop chat (caller's key echoed)", echoes, floor_echoes)
-            latency("key-to-response, menu key G (ticket shown)", menu_keys, floor_echoes)
-            latency("key-to-response, Enter at the ticket's prompt", enter_keys, floor_echoes)
+            latency("key-to-echo, sysop chat (caller's key echoed)", echoes, floor_chat)
+            latency("key-to-response, menu key G (ticket shown)", menu_keys, floor_menu)
+            latency("key-to-response, Enter at the ticket's prompt", enter_keys, floor_menu)
         if peaks:
             add("peak memory of a visit (VmHWM, largest of %d door runs)" % len(peaks), "%.1f MB" % (max(peaks) / 1024),
                 "< 8 MB", max(peaks) < 8 * 1024)
