@@ -1,4 +1,4 @@
-"""Load: doors on sixteen pseudo-terminals at once run a few hundred visits of new and
+"""Load: doors on sixty-four pseudo-terminals at once run a few hundred visits of new and
 returning callers who take tickets and quit (some hang up instead), while the sysop draws
 the winners and, later, resets the round with drawdesk through a pipe. Afterwards every
 file of the round must agree with what the callers saw on their screens:
@@ -16,8 +16,8 @@ file of the round must agree with what the callers saw on their screens:
 The round is also checked under the round's lock (the doors wait at Q) as the draw and the
 reset begin.
 
-RAFFLE_LOAD_VISITS sets the number of visits (default 300); RAFFLE_LOAD_NODES the number
-of doors at once (default 16)."""
+RAFFLE_LOAD_VISITS sets the number of visits (default 320, five per door); RAFFLE_LOAD_NODES
+the number of doors at once (default 64). The defaults take a few seconds on two cores."""
 
 import collections
 import fcntl
@@ -33,8 +33,8 @@ from harness import CLOCK, RAFFLE, Door
 from test_concurrency import players
 from visit_harness import MENU_MARK, TICKET, TODAY, Round, menu_value
 
-VISITS = int(os.environ.get("RAFFLE_LOAD_VISITS", "300"))
-NODES = int(os.environ.get("RAFFLE_LOAD_NODES", "16"))
+VISITS = int(os.environ.get("RAFFLE_LOAD_VISITS", "320"))
+NODES = int(os.environ.get("RAFFLE_LOAD_NODES", "64"))
 TOTAL = 100000
 CALLERS = ["CALLER %02d" % n for n in range(40)]
 VISIT_DEADLINE = 60.0  # for one visit, however loaded the machine
