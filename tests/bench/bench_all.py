@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Measures the real programs as a sysop runs them and prints one table of figures with
-their targets. Every figure is the median of several runs (key latencies: the median and
-the 99th percentile of every key of every run).
+their floors, the ratio of the two and their targets. Every figure is the median of several
+runs (key latencies: the median and the 99th percentile of every key of every run).
 
 The door is build/bin/raffle started the way a BBS starts it: in a prepared door
 directory, with DOOR.SYS naming COM1, LINTEL_COM1 the slave side of a pseudo-terminal
@@ -10,25 +10,40 @@ ncurses on a second pseudo-terminal (LINTEL_CONSOLE), which the bench reads and 
 away. Bytes are read raw, with no terminal emulation in the way, and stamped as they
 arrive.
 
-- start-up: from the spawn of the door to the first byte on the caller's line;
+The floor of a figure is what the machine allows, measured in the same run beside it (a
+floor run after each door run, a floor key after each door key, at the same pace, so both
+meet the same load): a minimal raw-mode program the bench builds from a few lines of C,
+on a pseudo-terminal set up as the door's line.
+
+- start-up: from the spawn of the door to the first byte on the caller's line; floor: the
+  minimal program's spawn to its first byte;
 - title: a 200 KB main.ans that moves the cursor (so it goes out in one piece), from the
-  colour key C to its last byte, and its rate from its first byte to its last;
-- idle CPU: the door waiting at the main menu for 10 s (/proc/<pid>/schedstat);
+  colour key C to its last byte (floor: the minimal program sending the same bytes for a
+  key), and from its first byte to its last (floor: cat of the same bytes);
+- idle CPU: the door waiting at the main menu for 10 s (/proc/<pid>/schedstat); floor: the
+  minimal program blocked in poll() with no time-out over the same seconds;
 - key latency: from a key written on the caller's side to the first byte of the door's
   answer: letters typed into the sysop's chat (F10 on the console; the door echoes
   them), G at the menu (the ticket is drawn, written to temptick.dat and shown) and Enter
-  at the ticket's prompt (the menu is updated in place);
+  at the ticket's prompt (the menu is updated in place); floor: the minimal program
+  echoing a key. The same again with the caller on a telnet socket that a test BBS
+  accepted and the door inherited (DOOR32.SYS), the floor echoing on a socket too;
 - peak memory: the door's VmHWM, read while whole visits run (title, menu, tickets,
   chat, Q and the goodbye screen);
+- saves under contention: 64 doors at once, three visits each (a draw after the first, a
+  reset after the second), every caller pressing Q at the same moment: from each Q to its
+  whole goodbye screen; the round's files are checked after every visit (no ticket lost or
+  counted twice);
 - the status report: raffle STATUS over a players.dat of 100,000 records;
 - the draw: drawdesk through a pipe, drawing from a sold.dat of 1,000,000 tickets of
-  which one caller holds all but two (not recorded).
+  which one caller holds all but two (not recorded); floor: one sequential read of that
+  sold.dat.
 
     tests/bench/bench_all.py [build dir]      (default build/, or $RAFFLE_BUILD)
-    BENCH_ONLY=saves,title tests/bench/bench_all.py   (only the measures so named)
+    BENCH_ONLY=saving,title tests/bench/bench_all.py   (only the measures so named)
 
-Takes under a minute; the machine should be otherwise idle. Exits 1 when a target is
-not met.
+Takes about two minutes; the floors make the ratios fair on a busy machine, the absolute
+figures are not. Exits 1 when a target is not met or a figure could not be measured.
 """
 
 import math
@@ -49,6 +64,7 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 sys.path.insert(0, str(ROOT / "tests" / "bench"))
 import bench_drawdesk_draw  # noqa: E402  (its sold.dat generator and sysop.cfg)
 import harness  # noqa: E402  (DOOR.SYS lines, pty set-up)
+import socket_bbs  # noqa: E402  (the test BBS: a listening socket, DOOR32.SYS, the door inheriting it)
 from test_concurrency import players  # noqa: E402  (players.dat records)
 from visit_harness import TODAY  # noqa: E402  (the date of harness.CLOCK)
 
@@ -89,12 +105,14 @@ class Failure(Exception):
 
 # -- the floor: the least a program can do on the same machine -----------------------------
 
-# A minimal raw-mode program on a tty: "echo TTY" sends each key back, "send TTY FILE" sends
-# the file for each key, "idle TTY" only sleeps in poll() with no time-out, each after one
-# "+" that marks it started; "read FILE" reads the file once from start to end.
+# A minimal raw-mode program on a tty (a path) or a socket (an inherited descriptor number):
+# "echo LINE" sends each key back, "send LINE FILE" sends the file for each key, "idle LINE"
+# only sleeps in poll() with no time-out, each after one "+" that marks it started; "read
+# FILE" reads the file once from start to end.
 FLOOR_SOURCE = r"""
 #include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <string.h>
 #include <termios.h>
 #include <unistd.h>
@@ -120,11 +138,14 @@ int main(int argc, char **argv) {
     while ((n = read(fd, buf, sizeof buf)) > 0) total += n;
     return fd < 0 || n < 0 || total == 0;
   }
-  int fd = open(argv[2], O_RDWR | O_NOCTTY);
+  /* A tty by its path, or a descriptor number inherited (a socket). */
+  int fd = argv[2][0] >= '0' && argv[2][0] <= '9' ? atoi(argv[2]) : open(argv[2], O_RDWR | O_NOCTTY);
   struct termios t;
-  if (fd < 0 || tcgetattr(fd, &t) != 0) return 1;
-  cfmakeraw(&t);
-  tcsetattr(fd, TCSANOW, &t);
+  if (fd < 0) return 1;
+  if (tcgetattr(fd, &t) == 0) {
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+  }
   size_t size = 0;
   if (argc > 3) {
     int f = open(argv[3], O_RDONLY);
@@ -334,20 +355,40 @@ class DoorRun(RawLine, harness.Door):
         return self.wait_exit()
 
 
+class SocketDoorRun(RawLine, socket_bbs.InheritedDoor):
+    """The door started by the test BBS with the caller's telnet socket inherited."""
+
+    what = "the door on a socket"
+
+    def __init__(self, door_dir, bbs):
+        self.start_raw()
+        caller = bbs.connect()
+        line = bbs.accept()
+        socket_bbs.write_door32(harness.DoorDir(door_dir), comm_type=2, handle=line, name="BENCH CALLER",
+                                minutes_left=60)
+        super().__init__(door_dir, [RAFFLE, "raffle.cfg"], line, caller)
+
+
 class FloorRun(RawLine):
-    """The minimal program on a pseudo-terminal set up as the door's line is: `mode` echo
-    (each key sent back), send (the file `extra` sent for each key) or idle."""
+    """The minimal program on a pseudo-terminal set up as the door's line is (or, with
+    `bbs`, on a socket that test BBS accepted): `mode` echo (each key sent back), send (the
+    file `extra` sent for each key) or idle."""
 
     what = "the minimal program"
 
-    def __init__(self, floor, mode, extra=None):
+    def __init__(self, floor, mode, extra=None, bbs=None):
         self.start_raw()
-        self.line_master, slave = harness._pty(24)
-        tty.setraw(slave)
         self.console_master = None
-        argv = [str(floor), mode, os.ttyname(slave)] + ([str(extra)] if extra else [])
+        if bbs is None:
+            self.line_master, slave = harness._pty(24)
+            tty.setraw(slave)
+            line = os.ttyname(slave)
+        else:  # a socket the test BBS accepted, inherited as the door's is
+            self.line_master, slave = bbs.connect(), bbs.accept()
+            line = str(slave)
+        argv = [str(floor), mode, line] + ([str(extra)] if extra else [])
         self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     start_new_session=True)
+                                     start_new_session=True, pass_fds=(slave,) if bbs else ())
         self.slave = slave
 
     def up(self):
@@ -476,25 +517,85 @@ def measure_title(tmp):
     return totals, spans, rates, peaks, floor_totals, cat_spans
 
 
+class Keys:
+    """The key latencies of visits: the door's and, key for key, the floor's."""
+
+    def __init__(self):
+        self.menu, self.enter, self.floor_menu, self.chat, self.floor_chat = [], [], [], [], []
+
+
+def enter_menu(door):
+    """From the colour question to the main menu, drawn and quiet."""
+    choose_colour(door)
+    door.wait_bytes(PRESS_ENTER)
+    mark = len(door.data)
+    door.first_reply(b"\r")
+    door.wait_bytes(b"\x1b[", mark)
+    door.wait_quiet(0.3)
+
+
+def timed_keys(door, minimal, keys):
+    """G and Enter at the menu, letters in the sysop's chat, then Q and the goodbye screen;
+    after each of the door's keys one of the minimal program's at the same pace (so under
+    the same load). The door's peak memory."""
+    for _ in range(MENU_KEYS):
+        mark = len(door.data)
+        keys.menu.append(door.first_reply(b"G"))
+        door.wait_bytes(PRESS_ENTER, mark)
+        door.wait_quiet(0.02)
+        keys.floor_menu.append(floor_echo(minimal, b"g", 0.02))
+        keys.enter.append(door.first_reply(b"\r"))
+        door.wait_quiet(0.02)
+        keys.floor_menu.append(floor_echo(minimal, b"e", 0.02))
+
+    door.note_peak()
+    mark = len(door.data)
+    door.sysop_types(F10)
+    door.wait_bytes(b"CHAT active", mark)
+    door.wait_quiet(0.05)
+    word = b"raffle"
+    for i in range(CHAT_KEYS):
+        key = word[i % len(word):i % len(word) + 1]
+        mark = len(door.data)
+        keys.chat.append(door.first_reply(key))
+        door.wait_bytes(key, mark)
+        door.wait_quiet(0.003)
+        keys.floor_chat.append(floor_echo(minimal, key, 0.003))
+        if i % len(word) == len(word) - 1:
+            os.write(door.line_master, b" " if i % 30 != 29 else b"\r")
+            door.wait_quiet(0.01)
+    mark = len(door.data)
+    door.sysop_types(ESC)
+    door.wait_bytes(b"CHAT ended", mark)
+    door.wait_bytes(PRESS_ENTER, mark)  # the chat's end waits for a key
+    door.note_peak()
+    mark = len(door.data)
+    os.write(door.line_master, b"\r")
+    door.wait_bytes(b"G L V H T Q)", mark)  # the menu given back
+    door.wait_quiet(0.2)
+
+    mark = len(door.data)
+    os.write(door.line_master, b"Q")
+    door.wait_bytes(PRESS_ENTER, mark)
+    door.note_peak()
+    os.write(door.line_master, b"\r")
+    peak = door.wait_exit()
+    if door.status != 0:
+        raise Failure("the door ended with %s" % door.status)
+    return peak
+
+
 def measure_visit(tmp):
-    """Whole visits: idle CPU at the menu, key-to-response at the menu (G, then Enter at
-    the ticket's prompt), key-to-echo in the sysop chat, then Q and the goodbye screen."""
+    """Whole visits over a pseudo-terminal: idle CPU at the menu beside the floor idling,
+    then the timed keys."""
     d = tmp / "visit"
     d.mkdir()
     prepare_door(d)
-    idle, floor_idle, menu_keys, enter_keys, floor_menu, echoes, floor_chat, peaks = [], [], [], [], [], [], [], []
+    idle, floor_idle, keys, peaks = [], [], Keys(), []
     for _ in range(VISIT_RUNS):
-        # The floor answers keys beside the door, one after each of the door's, at the
-        # same pace and so under the same load.
         with DoorRun(d) as door, FloorRun(FLOOR, "echo") as minimal:
             minimal.up()
-            choose_colour(door)
-            door.wait_bytes(PRESS_ENTER)
-            mark = len(door.data)
-            door.first_reply(b"\r")
-            door.wait_bytes(b"\x1b[", mark)
-            door.wait_quiet(0.3)
-
+            enter_menu(door)
             # The floor idles beside the door, over the same seconds.
             with FloorRun(FLOOR, "idle") as sleeper:
                 sleeper.up()
@@ -505,52 +606,25 @@ def measure_visit(tmp):
                 idle.append((door.cpu_seconds() - cpu) / elapsed)
                 floor_idle.append((sleeper.cpu_seconds() - floor_cpu) / elapsed)
             door.note_peak()
+            peaks.append(timed_keys(door, minimal, keys))
+    return idle, floor_idle, keys, peaks
 
-            for _ in range(MENU_KEYS):
-                mark = len(door.data)
-                menu_keys.append(door.first_reply(b"G"))
-                door.wait_bytes(PRESS_ENTER, mark)
-                door.wait_quiet(0.02)
-                floor_menu.append(floor_echo(minimal, b"g", 0.02))
-                enter_keys.append(door.first_reply(b"\r"))
-                door.wait_quiet(0.02)
-                floor_menu.append(floor_echo(minimal, b"e", 0.02))
 
-            door.note_peak()
-            mark = len(door.data)
-            door.sysop_types(F10)
-            door.wait_bytes(b"CHAT active", mark)
-            door.wait_quiet(0.05)
-            word = b"raffle"
-            for i in range(CHAT_KEYS):
-                key = word[i % len(word):i % len(word) + 1]
-                mark = len(door.data)
-                echoes.append(door.first_reply(key))
-                door.wait_bytes(key, mark)
-                door.wait_quiet(0.003)
-                floor_chat.append(floor_echo(minimal, key, 0.003))
-                if i % len(word) == len(word) - 1:
-                    os.write(door.line_master, b" " if i % 30 != 29 else b"\r")
-                    door.wait_quiet(0.01)
-            mark = len(door.data)
-            door.sysop_types(ESC)
-            door.wait_bytes(b"CHAT ended", mark)
-            door.wait_bytes(PRESS_ENTER, mark)  # the chat's end waits for a key
-            door.note_peak()
-            mark = len(door.data)
-            os.write(door.line_master, b"\r")
-            door.wait_bytes(b"G L V H T Q)", mark)  # the menu given back
-            door.wait_quiet(0.2)
-
-            mark = len(door.data)
-            os.write(door.line_master, b"Q")
-            door.wait_bytes(PRESS_ENTER, mark)
-            door.note_peak()
-            os.write(door.line_master, b"\r")
-            peaks.append(door.wait_exit())
-            if door.status != 0:
-                raise Failure("the door ended with %s" % door.status)
-    return idle, floor_idle, menu_keys, enter_keys, floor_menu, echoes, floor_chat, peaks
+def measure_socket_visit(tmp):
+    """Whole visits over a telnet socket the test BBS accepted and the door inherited
+    (DOOR32.SYS comm type 2); the floor echoes on a socket of its own, inherited the same way."""
+    d = tmp / "socket"
+    d.mkdir()
+    prepare_door(d)
+    (d / "raffle.cfg").write_bytes(harness.crlf(["door32.sys", "Bench BBS", "Bench", "Sysop"]))
+    keys, peaks = Keys(), []
+    with socket_bbs.TestBbs() as bbs:
+        for _ in range(VISIT_RUNS):
+            with SocketDoorRun(d, bbs) as door, FloorRun(FLOOR, "echo", bbs=bbs) as minimal:
+                minimal.up()
+                enter_menu(door)
+                peaks.append(timed_keys(door, minimal, keys))
+    return keys, peaks
 
 
 def floor_echo(minimal, key, quiet):
@@ -786,6 +860,11 @@ def main():
 
     only = [w for w in os.environ.get("BENCH_ONLY", "").split(",") if w]
 
+    def key_rows(keys, over):
+        latency("key-to-echo%s, sysop chat (caller's key echoed)" % over, keys.chat, keys.floor_chat)
+        latency("key-to-response%s, menu key G (ticket shown)" % over, keys.menu, keys.floor_menu)
+        latency("key-to-response%s, Enter at the ticket's prompt" % over, keys.enter, keys.floor_menu)
+
     def attempt(what, fn):
         if only and not any(w in what for w in only):
             return None
@@ -824,15 +903,18 @@ def main():
             add("200 KB animated title: rate, first byte to last", "%.1f MB/s" % (statistics.median(rates) / 1e6))
         got = attempt("visit", lambda: measure_visit(tmp))
         if got:
-            idle, floor_idle, menu_keys, enter_keys, floor_menu, echoes, floor_chat, p = got
+            idle, floor_idle, keys, p = got
             peaks += p
             door, least = statistics.median(idle), statistics.median(floor_idle)
             add("idle door at the menu, %d s (median of %d)" % (IDLE_SECONDS, len(idle)),
                 "%.4f %% of a core" % (door * 100), "<= 0.02 %", door <= 0.0002, "%.4f %%" % (least * 100),
                 door / least if least > 0 else None)
-            latency("key-to-echo, sysop chat (caller's key echoed)", echoes, floor_chat)
-            latency("key-to-response, menu key G (ticket shown)", menu_keys, floor_menu)
-            latency("key-to-response, Enter at the ticket's prompt", enter_keys, floor_menu)
+            key_rows(keys, "")
+        got = attempt("visit over a telnet socket", lambda: measure_socket_visit(tmp))
+        if got:
+            keys, p = got
+            peaks += p
+            key_rows(keys, " over a telnet socket")
         if peaks:
             add("peak memory of a visit (VmHWM, largest of %d door runs)" % len(peaks), "%.1f MB" % (max(peaks) / 1024),
                 "< 8 MB", max(peaks) < 8 * 1024)
