@@ -1,7 +1,7 @@
 // The door configuration file as the door reads it at start-up, from a real file: four
 // lines at least (fewer: toolkit error 62), line 1 the drop-file path with the BBS's
-// environment references put in, and the drop-file kind that path names; the GTUSER.BBS
-// port and node lines never below 1.
+// environment references put in, and the drop-file kind that path names (the first of the
+// kinds in order); the GTUSER.BBS port and node lines never below 1.
 
 #include <cstdlib>
 #include <cstdint>
@@ -17,11 +17,22 @@
 
 namespace {
 
-constexpr const char* kEndings[] = {"PCBOARD.SYS", "USERS.SYS", "DOOR.SYS",    "CALLINFO.BBS", "CHAIN.TXT",
-                                    "DORINFO",     "SFDOORS.DAT", "USERINFO.DAT", "GTUSER.BBS", "TRIBBS.SYS"};
+constexpr const char* kEndings[] = {"PCBOARD.SYS", "USERS.SYS",  "DOOR.SYS",   "CALLINFO.BBS",
+                                    "CHAIN.TXT",   "DORINFO",    "SFDOORS.DAT", "USERINFO.DAT",
+                                    "GTUSER.BBS",  "TRIBBS.SYS", "DOOR32.SYS"};
+constexpr int kKinds = sizeof kEndings / sizeof kEndings[0];
 
 bool EndsWith(const std::string& s, const std::string& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether `path` has the name of kind `kind` (1-based): DORINFOx.DEF by its word in the
+// last 12 characters, every other kind by its ending.
+bool NamesKind(const std::string& path, int kind) {
+  if (kind == KindNumber(DropKind::kDorinfoDef)) {
+    return path.substr(path.size() > 12 ? path.size() - 12 : 0).find("DORINFO") != std::string::npos;
+  }
+  return EndsWith(path, kEndings[kind - 1]);
 }
 
 }  // namespace
@@ -53,14 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string expected = ToUpper(Trim(lines[0]));
   if (expected.find('%') == std::string::npos) FUZZ_CHECK(rec.DropFilePath == expected);
 
+  // The first kind in order whose name the path has; none: 0.
   int kind = KindNumber(DropFileKindOf(rec.DropFilePath));
-  FUZZ_CHECK(kind >= 0 && kind <= 10);
-  if (kind == KindNumber(DropKind::kDorinfoDef)) {
-    std::string last = rec.DropFilePath.substr(rec.DropFilePath.size() > 12 ? rec.DropFilePath.size() - 12 : 0);
-    FUZZ_CHECK(last.find("DORINFO") != std::string::npos);
-  } else if (kind != 0) {
-    FUZZ_CHECK(EndsWith(rec.DropFilePath, kEndings[kind - 1]));
-  }
+  FUZZ_CHECK(kind >= 0 && kind <= kKinds);
+  if (kind != 0) FUZZ_CHECK(NamesKind(rec.DropFilePath, kind));
+  for (int earlier = 1; earlier < (kind == 0 ? kKinds + 1 : kind); ++earlier)
+    FUZZ_CHECK(!NamesKind(rec.DropFilePath, earlier));
   FUZZ_CHECK(ConfigNumberAtLeastOne(lines, 4) >= 1);
   FUZZ_CHECK(ConfigNumberAtLeastOne(lines, 5) >= 1);
   return 0;
