@@ -333,8 +333,8 @@ int ReadFakeChar() {
   return TakeKey();
 }
 
-// A chunk from the descriptor into the queue. False when nothing arrived.
-bool ReadChunk() {
+// A chunk from the descriptor, decoded, into the queue (a hang-up is noted instead).
+void ReadChunk() {
   char buf[kReadChunk];
   for (;;) {
     ssize_t n = read(gLine.inFd, buf, sizeof buf);
@@ -345,12 +345,12 @@ bool ReadChunk() {
       for (char c : keys) {
         if (c != kCharXon && c != kCharXoff) gKeys += c;
       }
-      return true;
+      return;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     gLine.hungUp = true;  // end of file, EIO after a hang-up, or a descriptor gone bad
-    return false;
+    return;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "tests/split_feed.h"
 
 namespace {
 
@@ -65,17 +66,7 @@ TEST(Utf8ToCp437, TypedCharactersArriveAsTheirCp437Bytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (size_t cut = 0; cut <= c.received.size(); ++cut) {
-      Utf8Decoder d;
-      std::string keys;
-      Utf8ToCp437(d, std::string_view(c.received).substr(0, cut), keys);
-      Utf8ToCp437(d, std::string_view(c.received).substr(cut), keys);
-      EXPECT_EQ(keys, c.keys) << "split at " << cut;
-    }
-    Utf8Decoder d;
-    std::string keys;
-    for (char ch : c.received) Utf8ToCp437(d, std::string_view(&ch, 1), keys);
-    EXPECT_EQ(keys, c.keys) << "byte by byte";
+    for (const auto& [how, keys] : EverySplit<Utf8Decoder>(c.received, Utf8ToCp437)) EXPECT_EQ(keys, c.keys) << how;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/serial.h"
 #include "platform/wait.h"
 #include "tests/line_test_util.h"
+#include "tests/split_feed.h"
 
 namespace {
 
@@ -78,12 +79,13 @@ TEST(CallerCodec, EraseHomesAndTheCharsetAppliesToTextOnly) {
     SCOPED_TRACE(c.name);
     for (CallerCharset charset : {CallerCharset::kCp437, CallerCharset::kUtf8}) {
       const std::string& want = charset == CallerCharset::kCp437 ? c.cp437 : c.utf8;
-      for (size_t cut = 0; cut <= c.door.size(); ++cut) {
-        CallerCodec codec;
-        codec.charset = charset;
-        std::string wire = CallerEncode(codec, std::string_view(c.door).substr(0, cut));
-        wire += CallerEncode(codec, std::string_view(c.door).substr(cut));
-        EXPECT_EQ(wire, want) << CharsetName(charset) << ", split at " << cut;
+      CallerCodec fresh;
+      fresh.charset = charset;
+      auto send = [](CallerCodec& codec, std::string_view piece, std::string& wire) {
+        wire += CallerEncode(codec, piece);
+      };
+      for (const auto& [how, wire] : EverySplit(c.door, send, fresh)) {
+        EXPECT_EQ(wire, want) << CharsetName(charset) << ", " << how;
       }
     }
   }

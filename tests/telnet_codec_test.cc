@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tests/split_feed.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -52,18 +54,11 @@ TEST(TelnetDecode, StreamsGiveTheCallersKeysHoweverSplit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (size_t cut = 0; cut <= c.received.size(); ++cut) {
-      TelnetDecoder d;
-      std::string keys;
-      TelnetDecode(d, std::string_view(c.received).substr(0, cut), keys);
-      TelnetDecode(d, std::string_view(c.received).substr(cut), keys);
-      EXPECT_EQ(keys, c.keys) << "split at " << cut;
-      EXPECT_EQ(d.state, TelnetDecoder::State::kData) << "split at " << cut;
-    }
+    for (const auto& [how, keys] : EverySplit<TelnetDecoder>(c.received, TelnetDecode)) EXPECT_EQ(keys, c.keys) << how;
     TelnetDecoder d;
     std::string keys;
-    for (char ch : c.received) TelnetDecode(d, std::string_view(&ch, 1), keys);
-    EXPECT_EQ(keys, c.keys) << "byte by byte";
+    TelnetDecode(d, c.received, keys);
+    EXPECT_EQ(d.state, TelnetDecoder::State::kData);  // every stream of the table is whole
   }
 }
 

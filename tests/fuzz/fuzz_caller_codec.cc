@@ -73,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pieces.telnet = telnet;
   pieces.charset = CallerCharset::kUtf8;
   std::string pieceKeys;
-  for (size_t at = 0; at < bytes.size(); at += step) CallerDecode(pieces, std::string_view(bytes).substr(at, step), pieceKeys);
+  for (size_t at = 0; at < bytes.size(); at += step) {
+    CallerDecode(pieces, std::string_view(bytes).substr(at, step), pieceKeys);
+  }
   FUZZ_CHECK_EQ(pieceKeys, keys);
   std::u32string typed;
   if (!telnet && DecodeUtf8(bytes, typed)) {

@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TelnetDecoder pieces;
   std::string pieceKeys;
-  for (size_t at = 0; at < stream.size(); at += step) TelnetDecode(pieces, std::string_view(stream).substr(at, step), pieceKeys);
+  for (size_t at = 0; at < stream.size(); at += step) {
+    TelnetDecode(pieces, std::string_view(stream).substr(at, step), pieceKeys);
+  }
   FUZZ_CHECK_EQ(pieceKeys, wholeKeys);
 
   std::string sent;
