@@ -89,11 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int bg = in.ConsumeIntegralInRange<int>(-1, 60);
         size_t sentBefore = line.sent.size();
         ClearScreen({.bg = bg});
-        // Whatever the number, the erase goes out in one of the eight PC backgrounds.
+        // Whatever the number, the erase goes out in one of the eight PC backgrounds, and
+        // the cursor-home after it.
         std::string sent = line.sent.substr(sentBefore);
         if (gDoor.Caller.AnsiOn && !gDoor.Caller.LocalOnly)
-          FUZZ_CHECK(sent.size() == 14 && sent.compare(0, 8, "\x1b[1;37;4") == 0 && sent[8] >= '0' && sent[8] <= '7' &&
-                     sent.compare(9, 5, "m\x1b[2J") == 0);
+          FUZZ_CHECK(sent.size() == 17 && sent.compare(0, 8, "\x1b[1;37;4") == 0 && sent[8] >= '0' && sent[8] <= '7' &&
+                     sent.compare(9, 8, "m\x1b[2J\x1b[H") == 0);
         FUZZ_CHECK(gDoor.CursorRow == 1 && gDoor.CursorCol == 1);
         break;
       }
