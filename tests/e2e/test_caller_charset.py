@@ -92,6 +92,9 @@ def test_a_wrong_lintel_charset_ends_the_door_before_the_caller_gets_a_byte(door
     door.wait_for("Type Mismatch", side="console")
     assert door.wait_exit() == 0
     assert door.caller.raw == b""
+    assert door.stderr_path.read_text() == (
+        'door_probe: LINTEL_CHARSET is "latin1": it must be utf8 (or utf-8) or cp437, or unset to ask the '
+        "caller's terminal (error 13); logged in LINTEL.ERR\n")
     log = (door_dir.path / "LINTEL.ERR").read_bytes()
     assert log.startswith(b"Lintel: ERROR #  13  in Line 0  ON ") and log.endswith(b"\r\n") and log.count(b"\r\n") == 1
 
