@@ -271,7 +271,7 @@ bool IsConsoleTerminal(int fd) {
   int console = ConsoleInputFd();
   struct stat a {}, b {};
   if (console < 0 || fstat(fd, &a) != 0 || fstat(console, &b) != 0) return false;
-  return S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode) && a.st_rdev == b.st_rdev;
+  return SameFile(IdentityOf(a), IdentityOf(b));
 }
 
 std::string InheritedLineProblem(const InheritedLineOptions& o) {

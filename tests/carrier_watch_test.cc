@@ -92,11 +92,7 @@ TEST_F(CarrierWatch, ALostConsoleEndsALocalRunOnly) {
     gHandlerRuns = 0;
     PtyPair sysop = OpenPty();
     ASSERT_FALSE(sysop.slave.empty());
-    setenv("LINTEL_CONSOLE", sysop.slave.c_str(), 1);
-    setenv("TERM", "xterm", 1);
-    ConsoleOptions options;
-    options.stdioIsCallerLine = true;  // never this test's own terminal
-    ASSERT_TRUE(ConsoleStart(options));
+    ASSERT_TRUE(StartConsoleOnPty(sysop));
     gDoor.Caller.LocalOnly = local;
     SafePoint();
     EXPECT_EQ(gHandlerRuns, 0) << "the console still there";

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/serial.h"
 
 struct PtyPair {
@@ -28,6 +29,15 @@ inline PtyPair OpenPty() {
   p.master = posix_openpt(O_RDWR | O_NOCTTY);
   if (p.master >= 0 && grantpt(p.master) == 0 && unlockpt(p.master) == 0) p.slave = ptsname(p.master);
   return p;
+}
+
+// Starts the sysop's console on the slave of `sysop`, never on this test's own terminal.
+inline bool StartConsoleOnPty(const PtyPair& sysop) {
+  setenv("LINTEL_CONSOLE", sysop.slave.c_str(), 1);
+  setenv("TERM", "xterm", 1);
+  ConsoleOptions options;
+  options.stdioIsCallerLine = true;
+  return ConsoleStart(options);
 }
 
 inline void ClosePty(PtyPair& p) {

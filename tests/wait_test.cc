@@ -149,11 +149,7 @@ TEST(WaitConsole, RefreshesTheConsoleAndWakesForALocalKey) {
   UseFakeLine(nullptr);
   PtyPair sysop = OpenPty();
   ASSERT_FALSE(sysop.slave.empty());
-  setenv("LINTEL_CONSOLE", sysop.slave.c_str(), 1);
-  setenv("TERM", "xterm", 1);
-  ConsoleOptions options;
-  options.stdioIsCallerLine = true;  // never this test's own terminal
-  ASSERT_TRUE(ConsoleStart(options));
+  ASSERT_TRUE(StartConsoleOnPty(sysop));
   DrawnUntil(sysop.master, "\x1b[");  // the first full draw
 
   ScreenWrite(LocalScreen(), "WAITMARK", false);
@@ -173,11 +169,7 @@ TEST(WaitConsole, AConsoleThatGoesAwayWakesTheWaitOnceAndIsLeftOut) {
   UseFakeLine(nullptr);
   PtyPair sysop = OpenPty();
   ASSERT_FALSE(sysop.slave.empty());
-  setenv("LINTEL_CONSOLE", sysop.slave.c_str(), 1);
-  setenv("TERM", "xterm", 1);
-  ConsoleOptions options;
-  options.stdioIsCallerLine = true;  // never this test's own terminal
-  ASSERT_TRUE(ConsoleStart(options));
+  ASSERT_TRUE(StartConsoleOnPty(sysop));
   DrawnUntil(sysop.master, "\x1b[");
   ASSERT_GE(ConsoleInputFd(), 0);
 
