@@ -314,18 +314,12 @@ void InitDoor() {
   const PcScreen& s = LocalScreen();
   gDoor.CursorRow = static_cast<int16_t>(s.row > 23 ? 23 : s.row);
   gDoor.CursorCol = static_cast<int16_t>(s.col);
+  if (!rec.LocalOnly && !gDoor.CommOpened) OpenCallerLine(tail.irqNumber);
   // A local run has no line to lose, but SIGHUP and SIGTERM (and the loss of its console)
   // end it the same way as a call.
-  if (rec.LocalOnly) {
-    SetCarrierLostHandler(OnCarrierLost);
-    ArmCarrierNotify(true);
-    return;
-  }
-
-  if (!gDoor.CommOpened) OpenCallerLine(tail.irqNumber);
   SetCarrierLostHandler(OnCarrierLost);
   ArmCarrierNotify(true);
-  ChooseCallerCharset();
+  if (!rec.LocalOnly) ChooseCallerCharset();
 }
 
 void CloseConfigFile() { gConfigFile = ConfigFile(); }
