@@ -9,8 +9,6 @@
 #include "platform/errors.h"
 #include "platform/signals.h"
 
-void RaiseError(int number, int location) { throw ToolkitError{number, location, {}}; }
-
 void RaiseError(int number, int location, const FailureStory& story) {
   throw ToolkitError{number, location, story};
 }

@@ -16,9 +16,8 @@ struct ToolkitError {
   FailureStory story{};  // for the sysop's stderr line; empty: told by the error number alone
 };
 
-[[noreturn]] void RaiseError(int number, int location);
-// The same with what failed, e.g. RaiseError(53, 10, {.what = "cannot read ...", .file = path}).
-[[noreturn]] void RaiseError(int number, int location, const FailureStory& story);
+// `story` tells what failed, e.g. RaiseError(53, 10, {.what = "cannot read ...", .file = path}).
+[[noreturn]] void RaiseError(int number, int location, const FailureStory& story = {});
 
 // Runs `step`; a toolkit error in it without a story of its own is told as `story`, and a
 // platform error becomes a toolkit error (its number, location 0) told as `story` with the
