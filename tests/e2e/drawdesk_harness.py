@@ -7,6 +7,8 @@ import subprocess
 import time
 from pathlib import Path
 
+from process_wait import waits_for_lock
+
 BUILD = Path(os.environ.get("RAFFLE_BUILD", Path(__file__).resolve().parents[2] / "build"))
 DRAWDESK = BUILD / "bin" / "drawdesk"
 
@@ -196,8 +198,7 @@ class Started(Session):
         """Returns once the program waits for a lock held by another (the kernel lists its
         request as blocked in /proc/locks)."""
         deadline = time.monotonic() + timeout
-        mark = " %d " % self.proc.pid
-        while not any("->" in line and mark in line for line in open("/proc/locks")):
+        while not waits_for_lock(self.proc.pid):
             assert self.proc.poll() is None, "drawdesk ended without waiting: %r" % (self.proc.communicate(),)
             assert time.monotonic() < deadline, "drawdesk never waited for the lock"
             time.sleep(0.01)

@@ -7,6 +7,7 @@ import re
 import signal
 import struct
 
+from process_wait import waits_for_lock
 from visit_harness import MENU_MARK, TICKET, TODAY, Round, enter, record, take_ticket, ticket_lines, wait_quiet
 
 NODES = ["ALICE", "BOB", "CAROL", "ALICE", "DAVE"]  # ALICE calls on two nodes at once
@@ -88,14 +89,6 @@ def test_doors_saving_at_the_same_moments_lose_nothing(tmp_path):
     assert players(door.file("players.dat")) == {name: (TODAY, held[name], visits[name]) for name in visits}
 
 
-def lock_wait(pid):
-    """True while the process sleeps in a file-lock wait."""
-    try:
-        return "setlk" in open("/proc/%d/wchan" % pid).read()  # fcntl_setlk
-    except OSError:
-        return False
-
-
 def test_hang_up_while_the_save_waits_for_the_lock_saves_whole(tmp_path):
     door = Round(tmp_path, players=record("JOHN DOE", TODAY, 2, 1))
     with door.start() as d:
@@ -104,7 +97,7 @@ def test_hang_up_while_the_save_waits_for_the_lock_saves_whole(tmp_path):
         with open(door.path / "raffle.lck", "wb") as held:
             fcntl.lockf(held, fcntl.LOCK_EX)  # a draw in progress
             d.type("q")
-            d.wait_until(lambda: lock_wait(d.proc.pid), "the save waiting for the lock")
+            d.wait_until(lambda: waits_for_lock(d.proc.pid), "the save waiting for the lock")
             d.proc.send_signal(signal.SIGTERM)
             d.hang_up()
             assert d.proc.poll() is None

@@ -15,7 +15,7 @@ import pytest
 from fault_tools import ReadOnly, as_caller, changed, fresh_modes, hand_over, modes, remove_tree, shared_dir, \
     size_limited, snapshot
 from harness import RAFFLE, Door
-from test_concurrency import lock_wait
+from process_wait import waits_for_lock
 from visit_harness import MENU_MARK, TODAY, Round, answer_colour, enter, record, take_ticket, ticket_lines
 
 RETURNING = record("JOHN DOE", TODAY, 2, 1)
@@ -161,7 +161,7 @@ def test_hang_up_signal_during_the_save_is_held_until_the_save_is_whole(door, si
         with open(door.path / "raffle.lck", "wb") as lock:
             fcntl.lockf(lock, fcntl.LOCK_EX)  # a draw being recorded
             d.type("q")
-            d.wait_until(lambda: lock_wait(d.proc.pid), "the save waiting for the lock")
+            d.wait_until(lambda: waits_for_lock(d.proc.pid), "the save waiting for the lock")
             d.proc.send_signal(sig)
             # Still waiting, nothing written: the signal did not end the door mid-save.
             end = time.monotonic() + 0.3

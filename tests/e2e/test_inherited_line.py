@@ -20,7 +20,7 @@ from console_tmux import Pane
 from fault_tools import modes
 from harness import RAFFLE, _pty
 from socket_bbs import DO, DONT, ECHO, IAC, NAWS, SGA, WILL, WONT, InheritedDoor, TestBbs, naws, write_door32
-from test_concurrency import lock_wait
+from process_wait import waits_for_lock
 from visit_harness import (MENU_MARK, TODAY, Round, answer_colour, enter, menu_values, quit_visit, record,
                            take_ticket, ticket_lines, wait_quiet)
 
@@ -280,7 +280,7 @@ def test_hang_up_of_the_socket_during_the_save_keeps_the_save_whole(tmp_path, bb
         with open(door.path / "raffle.lck", "wb") as lock:
             fcntl.lockf(lock, fcntl.LOCK_EX)  # a draw being recorded
             d.type("q")
-            d.wait_until(lambda: lock_wait(d.proc.pid), "the save waiting for the lock")
+            d.wait_until(lambda: waits_for_lock(d.proc.pid), "the save waiting for the lock")
             d.hang_up()
             assert door.file("players.dat") == RETURNING and door.file("sold.dat") == OLD_SOLD
         assert d.wait_exit() == 0

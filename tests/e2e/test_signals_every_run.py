@@ -15,6 +15,7 @@ import pytest
 
 from fault_tools import fresh_modes, modes
 from harness import CLOCK, RAFFLE, Door
+from process_wait import in_poll
 from test_sysop_keys import pcboard
 from visit_harness import MENU_MARK, Round
 
@@ -107,20 +108,13 @@ def test_signal_ends_a_call_on_a_closed_line_whose_console_is_gone(tmp_path):
     before = door.snapshot()
     with line_closed(door) as d:
         close_console(d)
-        d.wait_until(lambda: "do_sys_poll" in wchan(d.proc.pid), "the door back in its wait")
+        d.wait_until(lambda: in_poll(d.proc.pid), "the door back in its wait")
         sent_at = time.monotonic()
         d.proc.send_signal(signal.SIGTERM)
         ended_whole(door, d, before, sent_at)
 
 
 # -- headless: no console, no line -------------------------------------------------------------
-
-def wchan(pid):
-    try:
-        return Path("/proc/%d/wchan" % pid).read_text()
-    except OSError:
-        return ""
-
 
 def catches_term(pid):
     """The door has its own handler for SIGTERM (the signal would otherwise kill it)."""
@@ -144,7 +138,7 @@ def test_signal_ends_a_headless_local_run(tmp_path, sig, stdin):
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
     try:
         end = time.monotonic() + 10
-        while not (catches_term(proc.pid) and "poll" in wchan(proc.pid)):
+        while not (catches_term(proc.pid) and in_poll(proc.pid)):
             assert proc.poll() is None and time.monotonic() < end, "the door waiting"
             time.sleep(0.02)
         sent_at = time.monotonic()

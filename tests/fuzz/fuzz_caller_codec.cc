@@ -16,7 +16,8 @@
 
 namespace {
 
-// Decodes well-formed UTF-8 into code points; false at the first malformed byte.
+// Decodes well-formed UTF-8 (RFC 3629: no overlong form, no surrogate, nothing above
+// U+10FFFF) into code points; false at the first malformed byte.
 bool DecodeUtf8(const std::string& s, std::u32string& out) {
   for (size_t i = 0; i < s.size();) {
     unsigned char b = static_cast<unsigned char>(s[i]);
@@ -28,6 +29,8 @@ bool DecodeUtf8(const std::string& s, std::u32string& out) {
       if ((n & 0xC0) != 0x80) return false;
       c = (c << 6) | (n & 0x3F);
     }
+    static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
     out += c;
     i += len;
   }

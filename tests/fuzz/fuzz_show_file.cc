@@ -1,6 +1,7 @@
 // Display files as a sysop may provide them (any bytes, any number of lines), shown from a
 // real file with page pauses answered by the caller on the fake line. The output position
-// and the local screen must stay consistent whatever the file holds.
+// and the local screen must stay consistent whatever the file holds, and a file that is
+// there is never taken for a missing one (whose message a file may hold as its own text).
 
 #include <cstdint>
 #include <string>
@@ -19,26 +20,51 @@ FakeLine line;
 // The caller's answers to every pause a file of the longest input could ask for.
 constexpr size_t kAnswers = 512;
 
+// What the caller receives when the file is missing, in the given screen settings. A file
+// that is there starts its output with the clear or the placement at the top instead, so
+// its output never begins with this, whatever text the file itself holds.
+const std::string& MissingFileOutput(bool ansi, bool color, bool localScreen) {
+  static std::string known[8];
+  static bool done[8];
+  int key = ansi * 4 + color * 2 + localScreen;
+  if (!done[key]) {
+    FakeLine missing;
+    CallerRecord& c = StartFakeCall(missing);
+    c.AnsiOn = ansi;
+    c.ColorOn = color;
+    c.LocalScreenOn = localScreen;
+    ShowFile("no-such-display-file.ans", {});
+    FUZZ_CHECK(missing.sent.find("File not found!") != std::string::npos);
+    known[key] = missing.sent;
+    done[key] = true;
+    UseFakeLine(nullptr);
+  }
+  return known[key];
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // The size picks the settings, so that any file is also tried in the other ones.
+  bool ansi = size % 2 == 0;
+  bool color = size % 4 < 2;
+  bool localScreen = size % 3 != 0;
+  const std::string& missing = MissingFileOutput(ansi, color, localScreen);
   line = FakeLine();
   CallerRecord& c = StartFakeCall(line);
-  // The size picks the settings, so that any file is also tried in the other ones.
   bool exitEarly = size % 7 == 0;
   line.incoming = std::string(kAnswers, exitEarly ? 'E' : '\r');
-  c.AnsiOn = size % 2 == 0;
-  c.ColorOn = size % 4 < 2;
-  c.LocalScreenOn = size % 3 != 0;
+  c.AnsiOn = ansi;
+  c.ColorOn = color;
+  c.LocalScreenOn = localScreen;
   bool pauseAtEnd = size % 5 == 0;
   bool clearFirst = size % 8 < 4;
 
   // The blanks around the name are not part of it.
   const std::string name = "  " + PutWorkFile("main.ans", bytes) + " ";
   ShowFile(name, {.clearFirst = clearFirst, .pauseAtEnd = pauseAtEnd});
-  if (bytes.find("File not found!") == std::string::npos)
-    FUZZ_CHECK(line.sent.find("File not found!") == std::string::npos);
+  FUZZ_CHECK(line.sent.compare(0, missing.size(), missing) != 0);
   FUZZ_CHECK(gDoor.CursorRow >= 1 && gDoor.CursorRow <= 23);
   FUZZ_CHECK(gDoor.CursorCol >= 1 && gDoor.CursorCol <= 80);
   CheckScreen(LocalScreen());
