@@ -1,9 +1,9 @@
 #include "lintel/door_exit.h"
 
 #include "common/text.h"
+#include "dropfiles/drop_files.h"
 #include "lintel/door_init.h"
 #include "lintel/door_state.h"
-#include "lintel/drop_files.h"
 #include "lintel/error_trap.h"
 #include "lintel/fatal_end.h"
 #include "lintel/text_output.h"

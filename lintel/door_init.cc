@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "common/text.h"
+#include "dropfiles/drop_files.h"
 #include "lintel/carrier_watch.h"
 #include "lintel/charset_choice.h"
 #include "lintel/door_state.h"
-#include "lintel/drop_files.h"
 #include "lintel/error_reporter.h"
 #include "lintel/error_trap.h"
 #include "lintel/fatal_end.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lintel/caller_record.h"
+#include "dropfiles/caller_record.h"
 #include "platform/clock.h"
 
 // The command tail as the door compares it: argv[1..] joined by single blanks, leading

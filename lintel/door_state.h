@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lintel/caller_record.h"
+#include "dropfiles/caller_record.h"
 
 struct DoorState {
   // Filled by the start-up (drop-file readers, or a local run's values), changed by the

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/text.h"
+#include "dropfiles/caller_values.h"
 #include "lintel/caller_picture.h"
-#include "lintel/caller_values.h"
 #include "lintel/door_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"

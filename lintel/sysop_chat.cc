@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "lintel/caller_values.h"
+#include "dropfiles/caller_values.h"
 #include "lintel/door_state.h"
 #include "lintel/prompts.h"
 #include "lintel/read_input.h"

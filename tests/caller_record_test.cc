@@ -1,4 +1,4 @@
-#include "lintel/caller_record.h"
+#include "dropfiles/caller_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lintel/drop_files.h"
+#include "dropfiles/drop_files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "lintel/drop_text.h"
+#include "dropfiles/drop_text.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/text.h"
-#include "lintel/caller_record.h"
+#include "dropfiles/caller_record.h"
+#include "dropfiles/drop_text.h"
 #include "lintel/door_state.h"
-#include "lintel/drop_text.h"
 #include "lintel/status_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"

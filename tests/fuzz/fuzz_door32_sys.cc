@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lintel/drop_files.h"
-#include "lintel/drop_text.h"
+#include "dropfiles/drop_files.h"
+#include "dropfiles/drop_text.h"
 #include "lintel/error_trap.h"
 #include "tests/fuzz/door_checks.h"
 

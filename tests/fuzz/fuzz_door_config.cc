@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "lintel/caller_record.h"
+#include "dropfiles/caller_record.h"
 #include "lintel/door_init.h"
 #include "lintel/error_trap.h"
 #include "tests/fuzz/fuzz_support.h"

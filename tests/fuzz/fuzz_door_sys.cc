@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "lintel/drop_text.h"
+#include "dropfiles/drop_text.h"
 #include "tests/fuzz/door_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lintel/drop_files.h"
-#include "lintel/drop_text.h"
+#include "dropfiles/drop_files.h"
+#include "dropfiles/drop_text.h"
 #include "lintel/error_trap.h"
 #include "tests/fuzz/door_checks.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/text.h"
-#include "lintel/drop_files.h"
-#include "lintel/drop_pcboard.h"
+#include "dropfiles/drop_files.h"
+#include "dropfiles/drop_pcboard.h"
 #include "lintel/error_trap.h"
 #include "tests/fuzz/fuzz_support.h"
 

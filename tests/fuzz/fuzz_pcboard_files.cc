@@ -13,9 +13,9 @@
 #include <string>
 
 #include "common/text.h"
-#include "lintel/caller_record.h"
-#include "lintel/drop_files.h"
-#include "lintel/drop_pcboard.h"
+#include "dropfiles/caller_record.h"
+#include "dropfiles/drop_files.h"
+#include "dropfiles/drop_pcboard.h"
 #include "lintel/error_trap.h"
 #include "tests/fuzz/door_checks.h"
 

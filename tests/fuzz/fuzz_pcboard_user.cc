@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "lintel/drop_files.h"
-#include "lintel/drop_pcboard.h"
+#include "dropfiles/drop_files.h"
+#include "dropfiles/drop_pcboard.h"
 #include "lintel/error_trap.h"
 #include "tests/fuzz/door_checks.h"
 

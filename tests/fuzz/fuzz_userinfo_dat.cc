@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lintel/drop_text.h"
+#include "dropfiles/drop_text.h"
 #include "tests/fuzz/door_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,4 +1,4 @@
-#include "lintel/caller_values.h"
+#include "dropfiles/caller_values.h"
 
 #include <cstdio>
 

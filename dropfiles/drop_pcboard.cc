@@ -1,4 +1,4 @@
-#include "lintel/drop_pcboard.h"
+#include "dropfiles/drop_pcboard.h"
 
 #include <algorithm>
 

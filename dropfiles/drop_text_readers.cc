@@ -1,11 +1,11 @@
-// Readers of the text drop files; the layouts are in lintel/drop_text.h.
+// Readers of the text drop files; the layouts are in dropfiles/drop_text.h.
 #include <algorithm>
 #include <cstdint>
 
 #include "common/text.h"
-#include "lintel/caller_values.h"
-#include "lintel/drop_files.h"
-#include "lintel/drop_text.h"
+#include "dropfiles/caller_values.h"
+#include "dropfiles/drop_files.h"
+#include "dropfiles/drop_text.h"
 #include "lintel/error_trap.h"
 
 namespace {

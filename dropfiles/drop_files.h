@@ -1,6 +1,6 @@
 // Reading the BBS's drop file into the caller record at start-up and writing it back at
-// the end of the call. The layouts are in lintel/drop_text.h (text formats) and
-// lintel/drop_pcboard.h (PCBoard formats).
+// the end of the call. The layouts are in dropfiles/drop_text.h (text formats) and
+// dropfiles/drop_pcboard.h (PCBoard formats).
 //
 // Every failure ends the program through the error trap: a missing drop file through
 // FileExists (error 53 with the reader's location); a missing PCBOARD.DAT, user file or
@@ -12,7 +12,7 @@
 // every node shares, has only the caller's record rewritten in place.
 #pragma once
 
-#include "lintel/caller_record.h"
+#include "dropfiles/caller_record.h"
 
 // Location numbers of the drop-file code in error reports.
 constexpr int kDoorSysLocation = 30;

@@ -1,10 +1,10 @@
-#include "lintel/drop_files.h"
+#include "dropfiles/drop_files.h"
 
 #include <cstdlib>
 
 #include "common/text.h"
-#include "lintel/drop_pcboard.h"
-#include "lintel/drop_text.h"
+#include "dropfiles/drop_pcboard.h"
+#include "dropfiles/drop_text.h"
 #include "lintel/error_trap.h"
 #include "lintel/fatal_end.h"
 #include "lintel/file_exists.h"

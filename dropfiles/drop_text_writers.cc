@@ -1,6 +1,6 @@
-// Writers of the text drop files; the layouts are in lintel/drop_text.h.
+// Writers of the text drop files; the layouts are in dropfiles/drop_text.h.
 #include "common/text.h"
-#include "lintel/drop_text.h"
+#include "dropfiles/drop_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The nine text drop files, as bytes: each reader fills the caller record from the
 // file's content, each writer returns the content of the file to write back. No file
-// access here (lintel/drop_files.h does that), so every line can be tested byte for byte.
+// access here (dropfiles/drop_files.h does that), so every line can be tested byte for byte.
 //
 // Reading: lines end at CR LF, a lone CR or a lone LF; the reader takes up to the format's
 // number of lines, a line missing because the file ended early is empty, lines beyond are
@@ -157,7 +157,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lintel/caller_record.h"
+#include "dropfiles/caller_record.h"
 #include "platform/clock.h"
 
 // Exactly `count` lines of `bytes` (missing ones empty), trimmed when `trim`.

@@ -1,7 +1,7 @@
 // The PCBoard drop files as bytes: the PCBOARD.SYS record, the BBS user-file record, the
 // USERS.SYS record and the lines of PCBOARD.DAT. Readers fill the caller record and keep
 // the raw record in it; writers return that record with only the fields they name
-// changed, every other byte as it was read. No file access here (lintel/drop_files.h).
+// changed, every other byte as it was read. No file access here (dropfiles/drop_files.h).
 //
 // Binary conventions: integers little-endian two's complement; a text field of n bytes
 // is cut or padded with blanks on the right; a "byte" is one character read as its code
@@ -100,7 +100,7 @@
 #include <string>
 #include <string_view>
 
-#include "lintel/caller_record.h"
+#include "dropfiles/caller_record.h"
 #include "platform/clock.h"
 
 constexpr size_t kPcbSysSize = 128;
