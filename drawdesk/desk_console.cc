@@ -4,7 +4,7 @@
 
 #include "drawdesk/answers.h"
 #include "platform/console.h"
-#include "platform/pc_colors.h"
+#include "term/pc_colors.h"
 
 namespace {
 

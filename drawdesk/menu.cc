@@ -5,7 +5,7 @@
 #include "drawdesk/draw.h"
 #include "drawdesk/raffle_config_editor.h"
 #include "drawdesk/reset.h"
-#include "platform/pc_colors.h"
+#include "term/pc_colors.h"
 
 namespace {
 

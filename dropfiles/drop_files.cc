@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/pc_colors.h"
+#include "term/pc_colors.h"
 
 namespace {
 

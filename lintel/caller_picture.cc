@@ -2,8 +2,8 @@
 
 #include "lintel/door_state.h"
 #include "platform/console.h"
-#include "platform/pc_colors.h"
-#include "platform/screen.h"
+#include "term/pc_colors.h"
+#include "term/screen.h"
 
 namespace {
 

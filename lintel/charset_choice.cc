@@ -7,11 +7,11 @@
 
 #include "lintel/door_state.h"
 #include "platform/caller_codec.h"
-#include "platform/charset_probe.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/serial.h"
 #include "platform/wait.h"
+#include "term/charset_probe.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "lintel/text_output.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/pc_colors.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
+#include "term/pc_colors.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/pc_colors.h"
+#include "term/pc_colors.h"
 
 namespace {
 

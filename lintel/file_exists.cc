@@ -3,7 +3,7 @@
 #include "lintel/error_reporter.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/pc_colors.h"
+#include "term/pc_colors.h"
 
 void DrawSystemFileError() {
   PcScreen& s = LocalScreen();

@@ -7,8 +7,8 @@
 #include "lintel/text_output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/pc_colors.h"
 #include "platform/serial.h"
+#include "term/pc_colors.h"
 
 bool InRefreshWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115); }
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/pc_colors.h"
+#include "term/pc_colors.h"
 
 struct InputOptions {
   int maxLength = 0;       // longest answer; 0 for no limit

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "lintel/text_output.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 
 namespace {
 

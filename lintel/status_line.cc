@@ -9,7 +9,7 @@
 #include "lintel/door_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/pc_colors.h"
+#include "term/pc_colors.h"
 
 namespace {
 

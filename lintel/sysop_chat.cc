@@ -13,7 +13,7 @@
 #include "lintel/text_output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/pc_colors.h"
+#include "term/pc_colors.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "lintel/door_state.h"
 #include "lintel/status_line.h"
 #include "platform/console.h"
-#include "platform/pc_colors.h"
+#include "term/pc_colors.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "lintel/door_state.h"
 #include "lintel/status_line.h"
 #include "platform/console.h"
-#include "platform/pc_colors.h"
 #include "platform/serial.h"
+#include "term/pc_colors.h"
 
 namespace {
 

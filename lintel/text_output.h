@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/pc_colors.h"
+#include "term/pc_colors.h"
 
 enum class CaseChange { kNone, kUpper, kLower };
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/caller_charset.h"
-#include "platform/telnet_codec.h"
+#include "term/caller_charset.h"
+#include "term/telnet_codec.h"
 
 // Where the door's output stands in an ANSI escape sequence, read as the local screen's
 // interpreter reads it (so the caller and the mirror agree on what is a sequence).

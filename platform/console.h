@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 
 // The process's one local screen.
 PcScreen& LocalScreen();

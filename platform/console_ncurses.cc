@@ -22,7 +22,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
+#include "term/cp437.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "lintel/fatal_end.h"
 #include "lintel/text_output.h"
 #include "platform/console.h"
-#include "platform/pc_colors.h"
+#include "term/pc_colors.h"
 
 namespace {
 

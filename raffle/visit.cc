@@ -19,7 +19,6 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/pc_colors.h"
 #include "platform/random.h"
 #include "raffle/bad_files.h"
 #include "raffle/entry_checks.h"
@@ -28,6 +27,7 @@
 #include "raffle/screen_layout.h"
 #include "raffle/screens.h"
 #include "raffle/tickets.h"
+#include "term/pc_colors.h"
 
 namespace {
 

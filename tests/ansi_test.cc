@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 
 using namespace std::string_literals;
 

@@ -1,12 +1,12 @@
 // The caller's character set: its names, and a UTF-8 caller's keys in CP437.
 
-#include "platform/caller_charset.h"
+#include "term/caller_charset.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/cp437.h"
+#include "term/cp437.h"
 #include "tests/split_feed.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 
 // What the caller's terminal shows after receiving `bytes`, as PC cells; rows 1-23
 // scroll, as the door's screens do.

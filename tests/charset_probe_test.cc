@@ -1,7 +1,7 @@
 // The terminal probe's request, the reading of the terminal's report out of the keys,
 // and what the reported column tells.
 
-#include "platform/charset_probe.h"
+#include "term/charset_probe.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 
 namespace {
 

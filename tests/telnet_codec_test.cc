@@ -1,6 +1,6 @@
 // The telnet framing of a socket line: byte streams in, the caller's keys out.
 
-#include "platform/telnet_codec.h"
+#include "term/telnet_codec.h"
 
 #include <gtest/gtest.h>
 

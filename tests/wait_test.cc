@@ -10,9 +10,9 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/screen.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
+#include "term/screen.h"
 #include "tests/line_test_util.h"
 
 namespace {

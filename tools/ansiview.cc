@@ -10,9 +10,9 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "term/cp437.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/caller_codec.h"
-#include "platform/cp437.h"
+#include "term/cp437.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

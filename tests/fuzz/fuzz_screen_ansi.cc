@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 
 // Aborts with the failed condition, so the input is kept as a crash.
 #define FUZZ_CHECK(cond)                                                             \

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/telnet_codec.h"
+#include "term/telnet_codec.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

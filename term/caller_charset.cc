@@ -1,7 +1,7 @@
 // The caller's character set.
-#include "platform/caller_charset.h"
+#include "term/caller_charset.h"
 
-#include "platform/cp437.h"
+#include "term/cp437.h"
 
 namespace {
 

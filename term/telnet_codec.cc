@@ -1,5 +1,5 @@
 // Telnet framing (the commands of the protocol's own byte, IAC 255).
-#include "platform/telnet_codec.h"
+#include "term/telnet_codec.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Code page 437 to Unicode.
 
-#include "platform/cp437.h"
+#include "term/cp437.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The terminal probe's request and report.
-#include "platform/charset_probe.h"
+#include "term/charset_probe.h"
 
 namespace {
 

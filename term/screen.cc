@@ -1,6 +1,6 @@
 // The PC text screen and its ANSI interpreter: a pure state machine over PcScreen.
 
-#include "platform/screen.h"
+#include "term/screen.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The PC's 8 x 8 text-mode font for printable ASCII (32-126), one byte per pixel row,
 // bit 7 the leftmost pixel. Other characters have no pattern here and come out blank.
 
-#include "platform/screen.h"
+#include "term/screen.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/caller_charset.h"
+#include "term/caller_charset.h"
 
 // CR, the test character (U+00A2 as UTF-8), and the request ESC [ 6 n.
 std::string CharsetProbeRequest();
