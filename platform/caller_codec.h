@@ -8,22 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "term/ansi_parser.h"
 #include "term/caller_charset.h"
 #include "term/telnet_codec.h"
-
-// Where the door's output stands in an ANSI escape sequence, read as the local screen's
-// interpreter reads it (so the caller and the mirror agree on what is a sequence).
-struct AnsiOutTracker {
-  enum class State { kText, kEscape, kEscapeIntermediate, kCsi, kCsiIgnore };
-  State state = State::kText;
-  std::string params;  // of the control sequence being read
-};
 
 // A codec's settings and where its parts stand between two pieces of a stream.
 struct CallerCodec {
   bool telnet = false;
   CallerCharset charset = CallerCharset::kCp437;
-  AnsiOutTracker out;
+  AnsiParser out;  // the door's output, read as the local screen reads it
   TelnetDecoder telnetIn;
   Utf8Decoder utf8In;
 };

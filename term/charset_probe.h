@@ -8,17 +8,17 @@
 #include <optional>
 #include <string>
 
+#include "term/ansi_parser.h"
 #include "term/caller_charset.h"
 
 // CR, the test character (U+00A2 as UTF-8), and the request ESC [ 6 n.
 std::string CharsetProbeRequest();
 
-// Where the reading of the report ESC [ row ; col R stands among the caller's keys.
+// Where the reading of the report ESC [ row ; col R (each number of 1-4 digits) stands
+// among the caller's keys.
 struct CursorReportScanner {
-  int state = 0;     // 0 keys, 1 after ESC, 2 in the row, 3 in the column
-  std::string held;  // the bytes of the report so far
-  int digits = 0;    // of the number being read
-  int col = 0;
+  AnsiParser parser;
+  std::string held;  // the bytes of the sequence being read, which may yet be keys
 };
 
 // Takes one key that arrived while the door waits for the report. Keys that are not part

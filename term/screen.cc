@@ -5,20 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "term/ansi_parser.h"
+
 namespace {
-
-// Interpreter states kept in PcScreen::ansiState between writes.
-enum AnsiState {
-  kGround = 0,     // text
-  kEscape = 1,     // after ESC
-  kCsi = 2,        // after ESC [, collecting parameters
-  kCsiIgnore = 3,  // a sequence we do not carry out (too long, intermediates, private)
-  kEscapeIntermediate = 4,  // ESC and intermediate bytes, e.g. the character-set choice ESC ( B
-};
-
-// Longest parameter text kept; a longer sequence is skipped up to its final byte.
-constexpr size_t kMaxAnsiParams = 32;
-constexpr int kMaxParams = 16;
 
 // ANSI colour numbers (red = 1, ..., as in SGR 31) to PC colour numbers (red = 4).
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -107,37 +96,7 @@ bool AnsiControl(PcScreen& s, uint8_t ch) {
   return ch == 0;
 }
 
-struct AnsiParams {
-  int value[kMaxParams];
-  bool given[kMaxParams];
-  int count = 0;
-
-  // Parameter i, with `fallback` when absent (and, for movements, when 0).
-  int Get(int i, int fallback) const { return i < count && given[i] ? value[i] : fallback; }
-  int Count(int i) const { return std::max(1, Get(i, 1)); }
-};
-
-AnsiParams ParseParams(const std::string& text) {
-  AnsiParams p;
-  p.value[0] = 0;
-  p.given[0] = false;
-  p.count = 1;
-  for (char c : text) {
-    if (c == ';' || c == ':') {
-      if (p.count == kMaxParams) break;
-      p.value[p.count] = 0;
-      p.given[p.count] = false;
-      ++p.count;
-    } else if (c >= '0' && c <= '9') {
-      int& v = p.value[p.count - 1];
-      v = std::min(9999, v * 10 + (c - '0'));
-      p.given[p.count - 1] = true;
-    }
-  }
-  return p;
-}
-
-void SelectGraphicRendition(PcScreen& s, const AnsiParams& p) {
+void SelectGraphicRendition(PcScreen& s, const AnsiArgs& p) {
   for (int i = 0; i < p.count; ++i) {
     int n = p.Get(i, 0);
     if (n == 0) {  // reset
@@ -174,14 +133,11 @@ void EraseInLine(PcScreen& s, int mode) {
 }
 
 // Carries out a complete control sequence ESC [ params final.
-void DispatchCsi(PcScreen& s, char final) {
-  const std::string& text = s.ansiParams;
-  if (!text.empty() && (text[0] == '?' || text[0] == '<' || text[0] == '=' || text[0] == '>')) {
-    return;  // private modes of other terminals
-  }
-  AnsiParams p = ParseParams(text);
+void DispatchCsi(PcScreen& s, const AnsiCsi& seq) {
+  if (AnsiPrivate(seq)) return;  // private modes of other terminals
+  AnsiArgs p = AnsiReadArgs(seq.params);
   int lowest = s.row <= s.scrollBottom ? s.scrollBottom : kScreenRows;
-  switch (final) {
+  switch (seq.final) {
     case 'A':  // CUU cursor up
       s.row = std::max(1, s.row - p.Count(0));
       break;
@@ -208,7 +164,7 @@ void DispatchCsi(PcScreen& s, char final) {
       s.col = std::clamp(s.savedCol, 1, kScreenCols);
       break;
     case 'J':  // ED erase display: only the whole-screen form, which also homes
-      if (p.Get(0, 0) == 2) {
+      if (AnsiErasesScreen(seq)) {
         FillRows(s, 1, s.scrollBottom, BlankCell(s));
         s.row = 1;
         s.col = 1;
@@ -226,76 +182,19 @@ void DispatchCsi(PcScreen& s, char final) {
   s.wrapPending = false;
 }
 
-void AnsiByte(PcScreen& s, uint8_t ch) {
-  switch (s.ansiState) {
-    case kGround:
-      if (ch == 0x1B) {
-        s.ansiState = kEscape;
-      } else if (!AnsiControl(s, ch)) {
-        PutGlyph(s, ch);
-      }
-      return;
-    case kEscape:
-      if (ch == '[') {
-        s.ansiState = kCsi;
-        s.ansiParams.clear();
-      } else if (ch == 0x1B) {
-        // a second ESC starts over
-      } else if (ch < 0x20) {
-        AnsiControl(s, ch);
-      } else if (ch <= 0x2F) {
-        s.ansiState = kEscapeIntermediate;
-      } else if (ch >= 0x80) {
-        s.ansiState = kGround;  // a lone ESC before text
-        PutGlyph(s, ch);
-      } else {
-        s.ansiState = kGround;  // other escape sequences are not carried out
-      }
-      return;
-    case kEscapeIntermediate:
-      if (ch == 0x1B) {
-        s.ansiState = kEscape;
-      } else if (ch < 0x20) {
-        AnsiControl(s, ch);
-      } else if (ch >= 0x30) {
-        s.ansiState = kGround;  // the final byte ends it; nothing is carried out
-        if (ch >= 0x80) PutGlyph(s, ch);
-      }
-      return;
-    case kCsi:
-    case kCsiIgnore:
-      if (ch == 0x1B) {
-        s.ansiState = kEscape;
-      } else if (ch < 0x20) {
-        AnsiControl(s, ch);  // controls inside a sequence act at once
-      } else if (ch >= 0x20 && ch <= 0x2F) {
-        s.ansiState = kCsiIgnore;  // intermediate bytes: not a sequence we know
-      } else if (ch <= 0x3F) {  // parameter bytes
-        if (s.ansiState == kCsi) {
-          if (s.ansiParams.size() < kMaxAnsiParams) {
-            s.ansiParams.push_back(static_cast<char>(ch));
-          } else {
-            s.ansiState = kCsiIgnore;
-          }
-        }
-      } else if (ch >= 0x40 && ch <= 0x7E) {
-        if (s.ansiState == kCsi) DispatchCsi(s, static_cast<char>(ch));
-        s.ansiState = kGround;
-        s.ansiParams.clear();
-      } else if (ch >= 0x80) {
-        // text breaks off a malformed sequence and is shown
-        s.ansiState = kGround;
-        s.ansiParams.clear();
-        PutGlyph(s, ch);
-      }
-      return;
-    default:
-      s.ansiState = kGround;
-      s.ansiParams.clear();
-      AnsiByte(s, ch);
-      return;
-  }
+// The interpreter's side of the parser: the screen is the `user`.
+void OnGlyph(void* user, uint8_t ch) { PutGlyph(*static_cast<PcScreen*>(user), ch); }
+
+// Outside a sequence a control the screen does not carry out is a PC glyph; inside one it
+// is dropped.
+void OnControl(void* user, uint8_t ch, bool inSequence) {
+  PcScreen& s = *static_cast<PcScreen*>(user);
+  if (!AnsiControl(s, ch) && !inSequence) PutGlyph(s, ch);
 }
+
+void OnCsi(void* user, const AnsiCsi& seq) { DispatchCsi(*static_cast<PcScreen*>(user), seq); }
+
+constexpr AnsiCallbacks kInterpreter = {.glyph = OnGlyph, .control = OnControl, .csi = OnCsi};
 
 }  // namespace
 
@@ -310,8 +209,7 @@ void ScreenReset(PcScreen& s) {
   s.savedRow = 1;
   s.savedCol = 1;
   s.wrapPending = false;
-  s.ansiState = kGround;
-  s.ansiParams.clear();
+  AnsiReset(s.ansi);
   s.bells = 0;
   ++s.changes;
 }
@@ -346,7 +244,7 @@ void ScreenWrite(PcScreen& s, std::string_view text, bool lineEnd) {
 }
 
 void ScreenWriteAnsi(PcScreen& s, std::string_view bytes) {
-  for (char c : bytes) AnsiByte(s, static_cast<uint8_t>(c));
+  AnsiFeed(s.ansi, bytes, kInterpreter, &s);
   ++s.changes;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "term/ansi_parser.h"
+
 constexpr int kScreenRows = 25;
 constexpr int kScreenCols = 80;
 constexpr int kScreenCells = kScreenRows * kScreenCols;
@@ -31,9 +33,7 @@ struct PcScreen {
   bool wrapPending = false;   // column 80 was just written: the next glyph starts the next row
   int bells = 0;              // bells rung so far (the renderer beeps for new ones)
   uint64_t changes = 0;       // bumped on every change, so a renderer can skip idle frames
-  // ANSI interpreter state, kept across writes so a sequence may be split.
-  int ansiState = 0;
-  std::string ansiParams;
+  AnsiParser ansi;            // kept across writes, so a sequence may be split
 };
 
 // Blank screen in 7 on 0, cursor at 1,1, area rows 1-25, no bells counted.

@@ -141,7 +141,7 @@ TEST(AnsiInterpreter, SequencesTable) {
     EXPECT_EQ(s.row, c.row) << c.name;
     EXPECT_EQ(s.col, c.col) << c.name;
     for (const CellRun& run : c.runs) ExpectRun(s, run, c.name);
-    EXPECT_EQ(s.ansiState, 0) << c.name << ": interpreter left inside a sequence";
+    EXPECT_FALSE(AnsiInSequence(s.ansi)) << c.name << ": interpreter left inside a sequence";
   }
 }
 
@@ -225,7 +225,7 @@ TEST(AnsiInterpreter, EndlessParameterListIsSkipped) {
   bytes += "31mX";
   ScreenWriteAnsi(s, bytes);
   EXPECT_EQ(s.cells[0], 'X' | 0x07 << 8) << "the overlong sequence changes nothing";
-  EXPECT_LE(s.ansiParams.size(), 64u);
+  EXPECT_LE(s.ansi.params.size(), 64u);
   ScreenWriteAnsi(s, CSI "1;31mY");
   EXPECT_EQ(s.cells[1], 'Y' | 0x0C << 8) << "the next sequence works again";
 }
@@ -265,7 +265,7 @@ TEST(AnsiInterpreter, ArbitraryBytesKeepTheModelConsistent) {
     ASSERT_LE(s.fg, 31);
     ASSERT_GE(s.bg, 0);
     ASSERT_LE(s.bg, 7);
-    ASSERT_LE(s.ansiParams.size(), 64u);
+    ASSERT_LE(s.ansi.params.size(), 64u);
   }
 }
 

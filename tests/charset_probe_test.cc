@@ -30,7 +30,16 @@ TEST(CharsetProbe, ReportIsTakenOutOfTheKeys) {
       {"no column", "\x1b[2;R", "\x1b[2;R", 0, ""},
       {"numbers too long", "\x1b[12345;2R", "\x1b[12345;2R", 0, ""},
       {"another final", "\x1b[2;2Hx", "\x1b[2;2Hx", 0, ""},
+      {"a character-set choice before it", "\x1b(B\x1b[1;2R", "\x1b(B", 2, ""},
+      {"a sequence with intermediates before it", "\x1b[1 q\x1b[1;2R", "\x1b[1 q", 2, ""},
+      {"a private sequence", "\x1b[?1;2R", "\x1b[?1;2R", 0, ""},
+      {"three numbers", "\x1b[1;2;3R", "\x1b[1;2;3R", 0, ""},
+      {"a control inside it was typed", "\x1b[1\r;2R", "\x1b[1\r;2R", 0, ""},
+      {"DEL inside it was typed", "\x1b[1;\x7f" "2R", "\x1b[1;\x7f" "2R", 0, ""},
+      {"text breaks it off", "\x1b[1;\xc4" "2R", "\x1b[1;\xc4" "2R", 0, ""},
+      {"a new escape breaks it off", "\x1b[1;\x1b[4;2R", "\x1b[1;", 2, ""},
       {"an unfinished report", "y\x1b[3;", "y", 0, "\x1b[3;"},
+      {"an unfinished escape", "\x1b(", "", 0, "\x1b("},
       {"no keys", "", "", 0, ""},
   };
   for (const Case& c : cases) {

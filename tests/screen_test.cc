@@ -31,7 +31,7 @@ TEST(Screen, ResetIsBlankWhiteOnBlack) {
   EXPECT_EQ(s.bg, 0);
   EXPECT_EQ(s.scrollBottom, 25);
   EXPECT_TRUE(s.cursorVisible);
-  EXPECT_EQ(s.ansiState, 0);
+  EXPECT_FALSE(AnsiInSequence(s.ansi));
   EXPECT_EQ(s.bells, 0);
   ScreenWriteAnsi(s, "m");
   EXPECT_EQ(CellAt(s, 1, 1), 'm' | 0x07 << 8) << "a half sequence does not survive a reset";

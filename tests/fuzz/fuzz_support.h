@@ -59,8 +59,8 @@ inline void CheckScreen(const PcScreen& s) {
   FUZZ_CHECK(s.fg >= 0 && s.fg <= 31);
   FUZZ_CHECK(s.bg >= 0 && s.bg <= 7);
   FUZZ_CHECK(s.scrollBottom >= 1 && s.scrollBottom <= kScreenRows);
-  FUZZ_CHECK(s.ansiState >= 0 && s.ansiState <= 4);
-  FUZZ_CHECK(s.ansiParams.size() <= 32);
+  FUZZ_CHECK(s.ansi.state >= AnsiParser::State::kText && s.ansi.state <= AnsiParser::State::kCsiSkipped);
+  FUZZ_CHECK(s.ansi.params.size() <= kAnsiMaxParams);
 }
 
 // True when two screens show and would go on the same (the change counter aside).
@@ -69,8 +69,8 @@ inline bool SameScreen(const PcScreen& a, const PcScreen& b) {
     if (a.cells[i] != b.cells[i]) return false;
   return a.row == b.row && a.col == b.col && a.cursorVisible == b.cursorVisible && a.fg == b.fg && a.bg == b.bg &&
          a.scrollBottom == b.scrollBottom && a.savedRow == b.savedRow && a.savedCol == b.savedCol &&
-         a.wrapPending == b.wrapPending && a.bells == b.bells && a.ansiState == b.ansiState &&
-         a.ansiParams == b.ansiParams;
+         a.wrapPending == b.wrapPending && a.bells == b.bells && a.ansi.state == b.ansi.state &&
+         a.ansi.params == b.ansi.params;
 }
 
 // A directory of this process, made on first use under the current directory (the run
