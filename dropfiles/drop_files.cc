@@ -3,20 +3,26 @@
 #include <cstdlib>
 
 #include "common/text.h"
+#include "dropfiles/drop_error.h"
+#include "dropfiles/drop_formats.h"
 #include "dropfiles/drop_pcboard.h"
 #include "dropfiles/drop_text.h"
-#include "lintel/error_trap.h"
-#include "lintel/fatal_end.h"
-#include "lintel/file_exists.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/files.h"
-#include "term/pc_colors.h"
 
 namespace {
 
-std::string TextDropFile(const CallerRecord& rec, int location) {
-  FileExists(rec.DropFilePath, location);
+// The drop file of `kind` must be there before anything else is read.
+void NeedDropFile(const std::string& path, DropKind kind) {
+  if (PathExists(path)) return;
+  throw DropFileError{.number = 53,
+                      .location = DropFileLocation(kind),
+                      .story = {.what = "cannot read the drop file", .file = path},
+                      .end = DropFileEnd::kMissingFile};
+}
+
+std::string TextDropFile(const CallerRecord& rec, DropKind kind) {
+  NeedDropFile(rec.DropFilePath, kind);
   return ReadFile(rec.DropFilePath);
 }
 
@@ -40,7 +46,7 @@ FailureStory BbsFileStory(const std::string& path) { return {.what = "cannot rea
 
 // The whole of a file the BBS must have left; error 53 at `location` when it has not.
 std::string NeededFile(const std::string& path, int location) {
-  if (!PathExists(path)) RaiseError(53, location, BbsFileStory(path));
+  if (!PathExists(path)) RaiseDropFileError(53, location, BbsFileStory(path));
   return ReadFile(path);
 }
 
@@ -51,14 +57,14 @@ int64_t UserRecordOffset(const CallerRecord& rec) {
 // PCBOARD.DAT, then the caller's record of the user file it names.
 void ReadPcboardDatAndUser(CallerRecord& rec) {
   std::string dat = PcboardDatPath(rec);
-  TellFailuresAs(BbsFileStory(dat),
+  TellDropFailuresAs(BbsFileStory(dat),
                  [&] { ParsePcboardDat(NeededFile(dat, kPcboardDatLocation), kPcboardDatLocation, rec); });
   FailureStory user = BbsFileStory(rec.UsersFilePath);
-  TellFailuresAs(user, [&] {
+  TellDropFailuresAs(user, [&] {
     int64_t size = FileSize(rec.UsersFilePath);
-    if (size < 0) RaiseError(53, kUserFileLocation);
+    if (size < 0) RaiseDropFileError(53, kUserFileLocation);
     if (rec.UserRecordNumber < 1 || UserRecordOffset(rec) >= size) {
-      RaiseError(63, kUserFileLocation,
+      RaiseDropFileError(63, kUserFileLocation,
                  {.what = user.what,
                   .file = user.file,
                   .reason = "it holds no record " + std::to_string(rec.UserRecordNumber) + " for the caller"});
@@ -71,8 +77,8 @@ void ReadPcboardDatAndUser(CallerRecord& rec) {
 // No connect speed: the BBS has no caller on this node, so the door ends at once.
 void ReadPcbSysRecord(const std::string& bytes, int location, CallerRecord& rec) {
   if (ParsePcbSys(bytes, rec.DropFileKind, location, rec)) return;
-  NoteFatalEnd({.story = {.what = "no caller to serve", .reason = "the connect speed in PCBOARD.SYS is empty"}});
-  EndDoorProgram(0);
+  throw DropFileError{.story = {.what = "no caller to serve", .reason = "the connect speed in PCBOARD.SYS is empty"},
+                      .end = DropFileEnd::kNoCaller};
 }
 
 // A record put over the start of a file that may hold more, the file replaced whole.
@@ -85,23 +91,24 @@ void ReplaceStart(const std::string& path, const std::string& record) {
 
 }  // namespace
 
-void ReadDoorSys(CallerRecord& rec) { ParseDoorSys(TextDropFile(rec, kDoorSysLocation), Now(), rec); }
-void ReadCallinfoBbs(CallerRecord& rec) { ParseCallinfoBbs(TextDropFile(rec, kCallinfoLocation), rec); }
-void ReadChainTxt(CallerRecord& rec) { ParseChainTxt(TextDropFile(rec, kChainLocation), rec); }
-void ReadDorinfoDef(CallerRecord& rec) { ParseDorinfoDef(TextDropFile(rec, kDorinfoLocation), Now(), rec); }
+void ReadDoorSys(CallerRecord& rec) { ParseDoorSys(TextDropFile(rec, DropKind::kDoorSys), Now(), rec); }
+void ReadCallinfoBbs(CallerRecord& rec) { ParseCallinfoBbs(TextDropFile(rec, DropKind::kCallinfoBbs), rec); }
+void ReadChainTxt(CallerRecord& rec) { ParseChainTxt(TextDropFile(rec, DropKind::kChainTxt), rec); }
+void ReadDorinfoDef(CallerRecord& rec) { ParseDorinfoDef(TextDropFile(rec, DropKind::kDorinfoDef), Now(), rec); }
 void ReadSfdoorsDat(CallerRecord& rec) {
   ClockTime now = Now();  // before the file is opened: it stands for the logon
-  ParseSfdoorsDat(TextDropFile(rec, kSfdoorsLocation), now, rec);
+  ParseSfdoorsDat(TextDropFile(rec, DropKind::kSfdoorsDat), now, rec);
 }
-void ReadUserinfoDat(CallerRecord& rec) { ParseUserinfoDat(TextDropFile(rec, kUserinfoLocation), rec); }
-void ReadGtuserBbs(CallerRecord& rec) { ParseGtuserBbs(TextDropFile(rec, kGtuserLocation), Now(), rec); }
-void ReadTribbsSys(CallerRecord& rec) { ParseTribbsSys(TextDropFile(rec, kTribbsLocation), Now(), rec); }
-void ReadDoor32Sys(CallerRecord& rec) { ParseDoor32Sys(TextDropFile(rec, kDoor32Location), Now(), rec); }
+void ReadUserinfoDat(CallerRecord& rec) { ParseUserinfoDat(TextDropFile(rec, DropKind::kUserinfoDat), rec); }
+void ReadGtuserBbs(CallerRecord& rec) { ParseGtuserBbs(TextDropFile(rec, DropKind::kGtuserBbs), Now(), rec); }
+void ReadTribbsSys(CallerRecord& rec) { ParseTribbsSys(TextDropFile(rec, DropKind::kTribbsSys), Now(), rec); }
+void ReadDoor32Sys(CallerRecord& rec) { ParseDoor32Sys(TextDropFile(rec, DropKind::kDoor32Sys), Now(), rec); }
 
 void ReadPcboardSys(CallerRecord& rec) {
   rec.DropFileKind = DropKind::kPcboardSys;
-  FileExists(rec.DropFilePath, kPcboardSysLocation);
-  ReadPcbSysRecord(ReadAt(rec.DropFilePath, 0, kPcbSysSize), kPcboardSysLocation, rec);
+  NeedDropFile(rec.DropFilePath, DropKind::kPcboardSys);
+  int location = DropFileLocation(DropKind::kPcboardSys);
+  ReadPcbSysRecord(ReadAt(rec.DropFilePath, 0, kPcbSysSize), location, rec);
   ReadPcboardDatAndUser(rec);
 }
 
@@ -109,57 +116,40 @@ void ReadUsersSys(CallerRecord& rec) {
   rec.DropFileKind = DropKind::kUsersSys;
   std::string pcbSys = PcboardSysBeside(rec);
   if (FileSize(pcbSys) < static_cast<int64_t>(kPcbSysSize)) {
-    PcScreen& screen = LocalScreen();
-    ScreenBell(screen);
-    ScreenSetColor(screen, kBrightRed, kBlack);
-    ScreenWrite(screen, "Error reading PCBOARD.SYS", true);
-    NoteFatalEnd({.story = {.what = "cannot read the drop file",
-                            .file = pcbSys,
-                            .reason = "it is missing or shorter than " + std::to_string(kPcbSysSize) + " bytes"}});
-    ConsoleRefresh();
-    ConsoleWait(4);
-    EndDoorProgram(0);
+    throw DropFileError{.story = {.what = "cannot read the drop file",
+                                  .file = pcbSys,
+                                  .reason = "it is missing or shorter than " + std::to_string(kPcbSysSize) + " bytes"},
+                        .end = DropFileEnd::kNoPcboardSys};
   }
-  ReadPcbSysRecord(ReadAt(pcbSys, 0, kPcbSysSize), kPcboardSysLocation, rec);
+  ReadPcbSysRecord(ReadAt(pcbSys, 0, kPcbSysSize), DropFileLocation(DropKind::kPcboardSys), rec);
   ReadPcboardDatAndUser(rec);
+  int location = DropFileLocation(DropKind::kUsersSys);
   if (!PathExists(rec.DropFilePath)) {
-    RaiseError(53, kUsersSysLocation, {.what = "cannot read the drop file", .file = rec.DropFilePath});
+    RaiseDropFileError(53, location, {.what = "cannot read the drop file", .file = rec.DropFilePath});
   }
-  ParseUsersSys(ReadAt(rec.DropFilePath, 0, kUsersSysLongSize), kUsersSysLocation, rec);
+  ParseUsersSys(ReadAt(rec.DropFilePath, 0, kUsersSysLongSize), location, rec);
 }
 
 void ReadDropFile(DropKind kind, CallerRecord& rec) {
-  switch (kind) {
-    case DropKind::kPcboardSys: return ReadPcboardSys(rec);
-    case DropKind::kUsersSys: return ReadUsersSys(rec);
-    case DropKind::kDoorSys: return ReadDoorSys(rec);
-    case DropKind::kCallinfoBbs: return ReadCallinfoBbs(rec);
-    case DropKind::kChainTxt: return ReadChainTxt(rec);
-    case DropKind::kDorinfoDef: return ReadDorinfoDef(rec);
-    case DropKind::kSfdoorsDat: return ReadSfdoorsDat(rec);
-    case DropKind::kUserinfoDat: return ReadUserinfoDat(rec);
-    case DropKind::kGtuserBbs: return ReadGtuserBbs(rec);
-    case DropKind::kTribbsSys: return ReadTribbsSys(rec);
-    case DropKind::kDoor32Sys: return ReadDoor32Sys(rec);
-    default: RaiseError(5, 0);
-  }
+  const DropFormat* format = DropFormatOf(kind);
+  if (format == nullptr) RaiseDropFileError(5, 0);
+  format->read(rec);
 }
 
+void WritePcboardFiles(CallerRecord& rec) {
+  WriteAt(rec.UsersFilePath, UserRecordOffset(rec), UpdatePcbUser(rec));
+  ReplaceStart(rec.DropFileKind == DropKind::kPcboardSys ? rec.DropFilePath : PcboardSysBeside(rec),
+               UpdatePcbSys(rec));
+  if (rec.DropFileKind == DropKind::kUsersSys) ReplaceStart(rec.DropFilePath, UpdateUsersSys(rec, Now()));
+}
+void WriteDoorSys(CallerRecord& rec) { ReplaceFile(rec.DropFilePath, FormatDoorSys(rec)); }
+void WriteCallinfoBbs(CallerRecord& rec) { ReplaceFile(rec.DropFilePath, FormatCallinfoBbs(rec)); }
+void WriteDorinfoDef(CallerRecord& rec) { ReplaceFile(rec.DropFilePath, FormatDorinfoDef(rec)); }
+void WriteSfdoorsDat(CallerRecord& rec) { ReplaceFile(rec.DropFilePath, FormatSfdoorsDat(rec)); }
+void WriteUserinfoDat(CallerRecord& rec) { ReplaceFile(rec.DropFilePath, FormatUserinfoDat(rec)); }
+void WriteTribbsSys(CallerRecord& rec) { ReplaceFile(rec.DropFilePath, FormatTribbsSys(rec)); }
+
 void WriteDropFile(CallerRecord& rec) {
-  switch (rec.DropFileKind) {
-    case DropKind::kPcboardSys:
-    case DropKind::kUsersSys:
-      WriteAt(rec.UsersFilePath, UserRecordOffset(rec), UpdatePcbUser(rec));
-      ReplaceStart(rec.DropFileKind == DropKind::kPcboardSys ? rec.DropFilePath : PcboardSysBeside(rec),
-                   UpdatePcbSys(rec));
-      if (rec.DropFileKind == DropKind::kUsersSys) ReplaceStart(rec.DropFilePath, UpdateUsersSys(rec, Now()));
-      return;
-    case DropKind::kDoorSys: return ReplaceFile(rec.DropFilePath, FormatDoorSys(rec));
-    case DropKind::kCallinfoBbs: return ReplaceFile(rec.DropFilePath, FormatCallinfoBbs(rec));
-    case DropKind::kDorinfoDef: return ReplaceFile(rec.DropFilePath, FormatDorinfoDef(rec));
-    case DropKind::kSfdoorsDat: return ReplaceFile(rec.DropFilePath, FormatSfdoorsDat(rec));
-    case DropKind::kUserinfoDat: return ReplaceFile(rec.DropFilePath, FormatUserinfoDat(rec));
-    case DropKind::kTribbsSys: return ReplaceFile(rec.DropFilePath, FormatTribbsSys(rec));
-    default: return;
-  }
+  const DropFormat* format = DropFormatOf(rec.DropFileKind);
+  if (format != nullptr && format->write != nullptr) format->write(rec);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
-#include "lintel/error_trap.h"
+#include "dropfiles/drop_error.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void PutText(std::string& b, size_t off, size_t n, std::string_view text) {
 void PutFlag(std::string& b, size_t off, bool on) { b.replace(off, 2, on ? "-1" : " 0"); }
 
 void NeedBytes(std::string_view bytes, size_t size, int location) {
-  if (bytes.size() < size) RaiseError(62, location);
+  if (bytes.size() < size) RaiseDropFileError(62, location);
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ std::string UpdatePcbUser(const CallerRecord& rec) {
 
 void ParsePcboardDat(std::string_view bytes, int location, CallerRecord& rec) {
   std::vector<std::string> lines = SplitLines(bytes);
-  if (lines.size() < static_cast<size_t>(kPcboardDatLines)) RaiseError(62, location);
+  if (lines.size() < static_cast<size_t>(kPcboardDatLines)) RaiseDropFileError(62, location);
   rec.UsersFilePath = lines[29 - 1];
   if (NumericValue(lines[78 - 1]) == -1 && rec.SysopExitFlag.empty()) rec.SysopExitFlag = "X";
 }

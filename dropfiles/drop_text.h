@@ -175,10 +175,10 @@ void ParseSfdoorsDat(std::string_view bytes, const ClockTime& now, CallerRecord&
 void ParseChainTxt(std::string_view bytes, CallerRecord& rec);
 // Takes the node from rec.DropFilePath.
 void ParseDorinfoDef(std::string_view bytes, const ClockTime& now, CallerRecord& rec);
-// Raises ToolkitError on a line it cannot take apart (see above).
+// Raises DropFileError on a line it cannot take apart (see above).
 void ParseGtuserBbs(std::string_view bytes, const ClockTime& now, CallerRecord& rec);
 void ParseTribbsSys(std::string_view bytes, const ClockTime& now, CallerRecord& rec);
-// Raises ToolkitError for a bad line 1 or 2 (see above), before it changes the record.
+// Raises DropFileError for a bad line 1 or 2 (see above), before it changes the record.
 void ParseDoor32Sys(std::string_view bytes, const ClockTime& now, CallerRecord& rec);
 
 // Writers: the whole file to write back, CR LF after every line.

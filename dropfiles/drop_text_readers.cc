@@ -4,9 +4,9 @@
 
 #include "common/text.h"
 #include "dropfiles/caller_values.h"
-#include "dropfiles/drop_files.h"
+#include "dropfiles/drop_error.h"
+#include "dropfiles/drop_formats.h"
 #include "dropfiles/drop_text.h"
-#include "lintel/error_trap.h"
 
 namespace {
 
@@ -328,13 +328,13 @@ int32_t GtuserLevel(unsigned char c) {
 void ParseGtuserBbs(std::string_view bytes, const ClockTime& now, CallerRecord& rec) {
   rec.DropFileKind = DropKind::kGtuserBbs;
   std::vector<std::string> lines = SplitLines(bytes);
-  if (lines.empty()) RaiseError(62, kGtuserLocation);
+  if (lines.empty()) RaiseDropFileError(62, DropFileLocation(DropKind::kGtuserBbs));
   std::string line = Trim(lines[0]);
   size_t p[9] = {};
   for (int i = 1; i <= 8; ++i) {
     size_t from = i == 1 ? 1 : p[i - 1] + (i == 7 ? 2 : 1);
     p[i] = BlankFrom(line, from);
-    if (p[i] == 0) RaiseError(5, kGtuserLocation);
+    if (p[i] == 0) RaiseDropFileError(5, DropFileLocation(DropKind::kGtuserBbs));
   }
   rec.SecurityLevel = GtuserLevel(static_cast<unsigned char>(line[0]));
   rec.FirstName = Between(line, p[1], p[2]);
@@ -400,8 +400,8 @@ namespace {
 // A DOOR32.SYS value the call cannot go without: error 62 when it is not there, 13 when
 // it is not of its form.
 void NeedDoor32Value(const std::string& line, bool wellFormed) {
-  if (line.empty()) RaiseError(62, kDoor32Location);
-  if (!wellFormed) RaiseError(13, kDoor32Location);
+  if (line.empty()) RaiseDropFileError(62, DropFileLocation(DropKind::kDoor32Sys));
+  if (!wellFormed) RaiseDropFileError(13, DropFileLocation(DropKind::kDoor32Sys));
 }
 
 bool IsCommType(const std::string& line) { return line.size() == 1 && line[0] >= '0' && line[0] <= '2'; }

@@ -4,6 +4,7 @@
 #include "dropfiles/drop_files.h"
 #include "lintel/door_init.h"
 #include "lintel/door_state.h"
+#include "lintel/drop_file_trap.h"
 #include "lintel/error_trap.h"
 #include "lintel/fatal_end.h"
 #include "lintel/text_output.h"
@@ -56,7 +57,7 @@ void ExitDoor(const std::string& mode) {
     if (ToUpper(mode) == "Y") Farewell();
     if (d.Caller.DropFileKind != DropKind::kNone) {
       TellFailuresAs({.what = "cannot write back the drop file", .file = d.Caller.DropFilePath},
-                     [&] { WriteDropFile(d.Caller); });
+                     [&] { TrapDropFileErrors([&] { WriteDropFile(d.Caller); }); });
     } else {
       ShowErrorScreen("Error writing System File!!");
       ConsoleRefresh();

@@ -5,9 +5,11 @@
 
 #include "common/text.h"
 #include "dropfiles/drop_files.h"
+#include "dropfiles/drop_formats.h"
 #include "lintel/carrier_watch.h"
 #include "lintel/charset_choice.h"
 #include "lintel/door_state.h"
+#include "lintel/drop_file_trap.h"
 #include "lintel/error_reporter.h"
 #include "lintel/error_trap.h"
 #include "lintel/fatal_end.h"
@@ -31,25 +33,6 @@ struct ConfigFile {
   bool open = false;
 };
 ConfigFile gConfigFile;
-
-// The ending that names each kind, in the order they are tried. DORINFOx.DEF has its node
-// digits in the name, so it is found by its word instead.
-struct KindEnding {
-  DropKind kind;
-  const char* ending;
-};
-constexpr KindEnding kKindEndings[] = {
-    {DropKind::kPcboardSys, "PCBOARD.SYS"}, {DropKind::kUsersSys, "USERS.SYS"},
-    {DropKind::kDoorSys, "DOOR.SYS"},       {DropKind::kCallinfoBbs, "CALLINFO.BBS"},
-    {DropKind::kChainTxt, "CHAIN.TXT"},     {DropKind::kDorinfoDef, nullptr},
-    {DropKind::kSfdoorsDat, "SFDOORS.DAT"}, {DropKind::kUserinfoDat, "USERINFO.DAT"},
-    {DropKind::kGtuserBbs, "GTUSER.BBS"},   {DropKind::kTribbsSys, "TRIBBS.SYS"},
-    {DropKind::kDoor32Sys, "DOOR32.SYS"},
-};
-
-bool EndsWith(const std::string& s, const std::string& end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
 
 bool Contains(const std::string& s, const char* piece) { return s.find(piece) != std::string::npos; }
 
@@ -93,11 +76,14 @@ std::string TypedConfigPath(const std::string& configPath) {
   NoteFatalEnd({.story = {.what = "cannot use the drop file",
                           .file = dropPath,
                           .reason = "line 1 of " + configPath + " names no kind of drop file the door reads"}});
+  // The known kinds in two lines, the shorter first.
+  std::vector<std::string> names = DropFormatNames(DropListing::kStartUpMessage);
+  auto half = names.begin() + static_cast<std::ptrdiff_t>(names.size() / 2);
   PcScreen& s = LocalScreen();
   ScreenBell(s);
-  for (const char* line : {"", "Configuration error!  You must specify the path to one of the following:",
-                           "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-                           "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS, or DOOR32.SYS."}) {
+  for (const std::string& line : {std::string(), std::string("Configuration error!  You must specify the path to one of the following:"),
+                                  JoinedNames({names.begin(), half}, ", ") + ",",
+                                  JoinedNames({half, names.end()}, ", or ") + "."}) {
     ScreenWrite(s, line, true);
   }
   ConsoleRefresh();
@@ -130,7 +116,7 @@ void ReadCallerFile(DropKind kind, CallerRecord& rec, const std::vector<std::str
   ScreenSetCursor(s, 21, 20);
   ScreenWrite(s, problem, true);
   ConsoleRefresh();
-  bool logged = AppendErrorLog(52, kDoor32Location);
+  bool logged = AppendErrorLog(52, DropFileLocation(DropKind::kDoor32Sys));
   NoteFatalEnd({.story = {.what = "cannot take the caller's line named by",
                           .file = rec.DropFilePath,
                           .reason = handle + ": " + problem},
@@ -200,14 +186,6 @@ std::string ExpandDropFilePath(const std::string& line) {
     if (at != std::string::npos) path.replace(at, reference.size(), EnvText(name));
   }
   return path;
-}
-
-DropKind DropFileKindOf(const std::string& upperPath) {
-  std::string lastTwelve = upperPath.substr(upperPath.size() > 12 ? upperPath.size() - 12 : 0);
-  for (const KindEnding& k : kKindEndings) {
-    if (k.ending == nullptr ? Contains(lastTwelve, "DORINFO") : EndsWith(upperPath, k.ending)) return k.kind;
-  }
-  return DropKind::kNone;
 }
 
 std::vector<std::string> ReadDoorConfig(const std::string& path, CallerRecord& rec, const std::string& shownPath) {
@@ -300,7 +278,7 @@ void InitDoor() {
     DropKind kind = DropFileKindOf(rec.DropFilePath);
     if (kind == DropKind::kNone) FailNoKind(rec.DropFilePath, shownPath);
     TellFailuresAs({.what = "cannot read the drop file", .file = rec.DropFilePath},
-                   [&] { ReadCallerFile(kind, rec, gConfigFile.lines); });
+                   [&] { TrapDropFileErrors([&] { ReadCallerFile(kind, rec, gConfigFile.lines); }); });
     if (rec.DropFileKind == DropKind::kDoor32Sys && rec.CommType != 0) TakeInheritedLine(rec);
   }
 

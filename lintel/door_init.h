@@ -57,10 +57,6 @@ TailSettings ParseCommandTail(const std::string& tail);
 // the four environment references replaced (first occurrence of each only).
 std::string ExpandDropFilePath(const std::string& line);
 
-// The drop-file kind a path names, by the end of the upper-cased path, the first match of
-// the kinds in order winning; kNone when it names none.
-DropKind DropFileKindOf(const std::string& upperPath);
-
 // The door configuration file's lines (kept whole) and the caller-record values of lines
 // 1-4: DropFilePath, BbsName, SysopFirstName, SysopLastName and SysopName. A missing file
 // raises 53, fewer than four lines 62, a file that cannot be read its system error; each

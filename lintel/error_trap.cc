@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "lintel/drop_file_trap.h"
 #include "lintel/error_reporter.h"
 #include "platform/errors.h"
 #include "platform/signals.h"
@@ -61,7 +62,7 @@ int RunUnderTrap(const std::function<void()>& body) {
   int exitCode = 0;
   try {
     try {
-      body();
+      TrapDropFileErrors(body);
     } catch (const ToolkitError& e) {
       ReportError(e.number, e.location, e.story);
     } catch (const PlatformError& e) {

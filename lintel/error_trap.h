@@ -40,9 +40,9 @@ struct DoorProgramEnd {
 };
 [[noreturn]] void EndDoorProgram(int exitCode = 0);
 
-// Runs `body` under the trap: ToolkitError and PlatformError go to ReportError (the
-// latter with its own code when it has one, else its mapped errno, and location 0);
-// std::bad_alloc goes as 7 and any other std::exception as 5; DoorProgramEnd ends
-// quietly. The line and the terminal are restored whatever happens, and then the fatal
+// Runs `body` under the trap: a drop-file failure ends as EndOnDropFileError makes it;
+// ToolkitError and PlatformError go to ReportError (the latter with its own code when it
+// has one, else its mapped errno, and location 0); std::bad_alloc goes as 7 and any other
+// std::exception as 5; DoorProgramEnd ends quietly. The line and the terminal are restored whatever happens, and then the fatal
 // end noted on the way, if any, is told on standard error. Returns the exit code.
 int RunUnderTrap(const std::function<void()>& body);

@@ -11,12 +11,7 @@
 #include <optional>
 #include <string>
 
-// What failed, as the sysop is told it.
-struct FailureStory {
-  std::string what{};    // e.g. "cannot read the drop file"; may be empty
-  std::string file{};    // the file or device concerned; may be empty
-  std::string reason{};  // why, e.g. "File not found"
-};
+#include "common/failure_story.h"
 
 struct FatalEnd {
   FailureStory story{};

@@ -15,7 +15,10 @@ void DrawSystemFileError() {
 }
 
 void FileExists(const std::string& path, int location) {
-  if (PathExists(path)) return;
+  if (!PathExists(path)) ReportMissingFile(path, location);
+}
+
+void ReportMissingFile(const std::string& path, int location) {
   DrawSystemFileError();
   ConsoleRefresh();
   ConsoleWait(3);

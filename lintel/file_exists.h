@@ -8,6 +8,9 @@
 // with error 53 and `location`, told to the sysop as a drop file that cannot be read.
 void FileExists(const std::string& path, int location);
 
+// What FileExists does with a missing file: the screen below, then the error report.
+[[noreturn]] void ReportMissingFile(const std::string& path, int location);
+
 // The screen FileExists shows: cleared, a bell, "Error reading System File!!" at row 19,
 // column 20 in 12 on 0.
 void DrawSystemFileError();

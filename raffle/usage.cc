@@ -1,12 +1,14 @@
 #include "raffle/usage.h"
 
 #include <string_view>
+#include <vector>
 
 #include "common/version.h"
+#include "dropfiles/drop_formats.h"
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsageBeforeConfig =
     "Usage: raffle CONFIG [/FD] [/N]   a caller's visit, as the BBS starts it\n"
     "       raffle LOCAL               a test visit at the sysop's own keyboard\n"
     "       raffle STATUS              write status.txt (for a bulletin) and end\n"
@@ -16,12 +18,9 @@ constexpr const char* kUsage =
     "Brindle Raffle, a raffle door. Run it in the door directory (the folder of\n"
     "sysop.cfg and the round's files); drawdesk sets the round up and draws it.\n"
     "\n"
-    "  CONFIG   the door configuration file (e.g. raffle.cfg): line 1 the path of\n"
-    "           the drop file the BBS writes for the call, line 2 the BBS's name,\n"
-    "           lines 3 and 4 the sysop's first and last name. Drop files read:\n"
-    "           DOOR.SYS, DOOR32.SYS, DORINFOx.DEF, CHAIN.TXT, CALLINFO.BBS,\n"
-    "           SFDOORS.DAT, USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS, PCBOARD.SYS and\n"
-    "           USERS.SYS; most are written back when the caller leaves\n"
+    "  CONFIG   ";
+// The CONFIG entry goes on from here, naming the drop files the door reads.
+constexpr const char* kUsageAfterConfig =
     "  /FD      the caller is on standard input and output (the BBS's own driver)\n"
     "  /N       an IRQ number such as /5: accepted, changes nothing on Linux\n"
     "  LOCAL    no drop file and no line; the door asks for the name to play under\n"
@@ -48,6 +47,39 @@ constexpr const char* kUsage =
     "  TERM              the type of the console's terminal (else xterm)\n"
     "  LINTEL_CLOCK_START  for tests only: the date and time the clock starts at\n";
 
+// The help's entries are filled to this width, their lines indented under the first.
+constexpr size_t kUsageWidth = 77;
+constexpr size_t kEntryIndent = 11;
+
+// `text` filled word by word into lines of kUsageWidth; the first line goes on after
+// `firstWidth` characters already written, the others start with the entry's indent.
+std::string FilledEntry(const std::string& text, size_t firstWidth) {
+  std::string out;
+  size_t column = firstWidth;
+  bool lineStarted = false;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    if (lineStarted && column + 1 + word.size() > kUsageWidth) {
+      out += "\n" + std::string(kEntryIndent, ' ');
+      column = kEntryIndent;
+      lineStarted = false;
+    }
+    if (lineStarted) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    lineStarted = true;
+  }
+  return out + "\n";
+}
+
 }  // namespace
 
 InfoRequest InfoRequestOf(int argc, char** argv) {
@@ -58,7 +90,13 @@ InfoRequest InfoRequestOf(int argc, char** argv) {
   return InfoRequest::kNone;
 }
 
-std::string UsageText() { return kUsage; }
+std::string UsageText() {
+  std::string config =
+      "the door configuration file (e.g. raffle.cfg): line 1 the path of the drop file the BBS writes for the "
+      "call, line 2 the BBS's name, lines 3 and 4 the sysop's first and last name. Drop files read: " +
+      JoinedNames(DropFormatNames(DropListing::kHelp), " and ") + "; most are written back when the caller leaves";
+  return kUsageBeforeConfig + FilledEntry(config, kEntryIndent) + kUsageAfterConfig;
+}
 
 std::string VersionText() {
   return std::string("raffle (Brindle Raffle) ") + kReleaseVersion + "\n";

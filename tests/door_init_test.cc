@@ -119,41 +119,6 @@ TEST(DropFilePathLine, EnvironmentReferences) {
   }
 }
 
-TEST(DropFileKinds, ByTheEndOfThePath) {
-  struct Case {
-    const char* path;
-    DropKind kind;
-  };
-  for (const Case& c : {
-           Case{"C:\\PCB\\PCBOARD.SYS", DropKind::kPcboardSys},
-           Case{"C:\\PCB\\USERS.SYS", DropKind::kUsersSys},
-           Case{"/BBS/NODE1/DOOR.SYS", DropKind::kDoorSys},
-           Case{"C:\\WC\\CALLINFO.BBS", DropKind::kCallinfoBbs},
-           Case{"C:\\WWIV\\CHAIN.TXT", DropKind::kChainTxt},
-           Case{"C:\\RA\\DORINFO1.DEF", DropKind::kDorinfoDef},
-           Case{"DORINFO1.DEF", DropKind::kDorinfoDef},
-           Case{"C:\\RA\\DORINFOA.DEF", DropKind::kDorinfoDef},
-           Case{"C:\\SF\\SFDOORS.DAT", DropKind::kSfdoorsDat},
-           Case{"C:\\WILD\\USERINFO.DAT", DropKind::kUserinfoDat},
-           Case{"C:\\GT\\GTUSER.BBS", DropKind::kGtuserBbs},
-           Case{"C:\\TRI\\TRIBBS.SYS", DropKind::kTribbsSys},
-           Case{"C:\\RA\\DORINFO12.DEF", DropKind::kNone},
-           Case{"C:\\BBS\\DOOR.SYSX", DropKind::kNone},
-           Case{"", DropKind::kNone},
-           Case{"C:\\BBS\\door.sys", DropKind::kNone},
-           Case{"C:\\BBS\\EXITINFO.BBS", DropKind::kNone},
-           Case{"/BBS/NODE1/DOOR32.SYS", DropKind::kDoor32Sys},
-           Case{"DOOR32.SYS", DropKind::kDoor32Sys},
-           Case{"/BBS/DOOR32.SYSX", DropKind::kNone},
-           Case{"/BBS/XDOOR32.SYS", DropKind::kDoor32Sys},
-           Case{"/BBS/DORINFO/DOOR32.SYS", DropKind::kDoor32Sys},
-           Case{"/BBS/door32.sys", DropKind::kNone},
-       }) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(DropFileKindOf(c.path), c.kind);
-  }
-}
-
 TEST(DoorConfigFile, LinesOneToFour) {
   TempDir dir;
   WriteBytes(dir / "raffle.cfg", "  /bbs/node1/door.sys  \r\n  Night Owl, the BBS \r\n Jane \r\n Doe \r\nextra\r\n");

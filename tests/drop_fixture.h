@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/drop_error.h"
 #include "tests/trap_child.h"
 
 inline std::string DropFixturePath(const std::string& name) {
@@ -18,12 +19,12 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// `body` raises the toolkit error `number` at `location`.
+// `body` raises the drop-file error `number` at `location`.
 inline void ExpectError(int number, int location, const std::function<void()>& body) {
   try {
     body();
     ADD_FAILURE() << "no error";
-  } catch (const ToolkitError& e) {
+  } catch (const DropFileError& e) {
     EXPECT_EQ(e.number, number);
     EXPECT_EQ(e.location, location);
   }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <random>
 
-#include "lintel/error_trap.h"
+#include "dropfiles/drop_error.h"
 #include "tests/drop_fixture.h"
 
 namespace {
@@ -309,21 +309,21 @@ TEST(PcboardRecords, ArbitraryBytesGiveARecordOrError62) {
         EXPECT_EQ(UpdatePcbSys(r).size(), 128u);
       }
       EXPECT_GE(bytes.size(), 128u);
-    } catch (const ToolkitError& e) {
+    } catch (const DropFileError& e) {
       EXPECT_EQ(e.number, 62);
       EXPECT_LT(bytes.size(), 128u);
     }
     try {
       ParsePcbUser(bytes, r.DropFileKind, 52, r);
       EXPECT_EQ(UpdatePcbUser(r).size(), 400u);
-    } catch (const ToolkitError& e) {
+    } catch (const DropFileError& e) {
       EXPECT_EQ(e.number, 62);
       EXPECT_LT(bytes.size(), 400u);
     }
     try {
       ParseUsersSys(bytes, 55, r);
       EXPECT_EQ(UpdateUsersSys(r, ClockTime{}).size(), r.UsersSysVersion >= 1500 ? 285u : 258u);
-    } catch (const ToolkitError& e) {
+    } catch (const DropFileError& e) {
       EXPECT_EQ(e.number, 62);
       EXPECT_LT(bytes.size(), 285u);
     }

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "common/text.h"
-#include "lintel/error_trap.h"
+#include "dropfiles/drop_error.h"
 #include "tests/drop_fixture.h"
 
 namespace {
@@ -753,7 +753,7 @@ TEST(TextDropFiles, ArbitraryBytesGiveWholeFiles) {
     ParseChainTxt(bytes, r);
     try {
       ParseGtuserBbs(bytes, now, r);
-    } catch (const ToolkitError& e) {
+    } catch (const DropFileError& e) {
       EXPECT_TRUE(e.number == 5 || e.number == 62) << e.number;
     }
     try {
@@ -761,7 +761,7 @@ TEST(TextDropFiles, ArbitraryBytesGiveWholeFiles) {
       EXPECT_EQ(r.DropFileKind, DropKind::kDoor32Sys);
       EXPECT_TRUE(r.CommType >= 0 && r.CommType <= 2) << r.CommType;
       EXPECT_GE(r.CommHandle, 0);
-    } catch (const ToolkitError& e) {
+    } catch (const DropFileError& e) {
       EXPECT_TRUE(e.number == 13 || e.number == 62) << e.number;
     }
   }

@@ -37,6 +37,7 @@ import pyte
 BUILD = Path(os.environ.get("RAFFLE_BUILD", Path(__file__).resolve().parents[2] / "build"))
 RAFFLE = BUILD / "bin" / "raffle"
 PROBE = BUILD / "bin" / "door_probe"
+DROP_FORMAT_TABLE = BUILD / "bin" / "drop_format_table"
 # The most bytes one read takes from the door. A small value (E2E_READ_CHUNK=16) fills the
 # screens in small steps, as a slow machine may, and so shows a test that reads a row the
 # door has not drawn yet.
@@ -45,6 +46,15 @@ READ_CHUNK = int(os.environ.get("E2E_READ_CHUNK", "65536"))
 # The moment the door's clock starts at (it then runs at real speed).
 CLOCK = "2031-06-14 10:00:05"
 DEADLINE = 10.0
+
+
+def drop_format_names(listing):
+    """The drop-file formats' names as the door's table orders them for `listing`: "message"
+    (the start-up's list of the kinds it knows) or "help" (raffle --help)."""
+    out = subprocess.run([str(DROP_FORMAT_TABLE)], capture_output=True, text=True, check=True, timeout=30).stdout
+    rows = [line.split("\t") for line in out.splitlines()]
+    column = {"message": 4, "help": 5}[listing]
+    return [row[1] for row in sorted(rows, key=lambda row: int(row[column]))]
 
 
 def crlf(lines):

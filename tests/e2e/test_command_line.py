@@ -6,15 +6,30 @@ import os
 import pty
 import re
 import subprocess
+import textwrap
 from pathlib import Path
 
 import pytest
 
-from harness import CLOCK, RAFFLE
+from harness import CLOCK, RAFFLE, drop_format_names
 from visit_harness import Round
 
 TOP = Path(__file__).resolve().parents[2]
 VERSION = re.search(r"project\(raffle_door VERSION ([0-9.]+)", (TOP / "CMakeLists.txt").read_text()).group(1)
+
+
+def config_entry():
+    """The help's CONFIG entry: the drop files of the door's own table, in its help order,
+    the entry filled to 77 columns with its lines indented under the first."""
+    names = drop_format_names("help")
+    text = ("the door configuration file (e.g. raffle.cfg): line 1 the path of the drop file the BBS writes for "
+            "the call, line 2 the BBS's name, lines 3 and 4 the sysop's first and last name. Drop files read: "
+            + ", ".join(names[:-1]) + " and " + names[-1] + "; most are written back when the caller leaves")
+    return textwrap.fill(text, width=77, initial_indent="  CONFIG   ", subsequent_indent=" " * 11,
+                         break_long_words=False, break_on_hyphens=False) + "\n"
+
+
+CONFIG_ENTRY = config_entry()
 
 USAGE = (
     "Usage: raffle CONFIG [/FD] [/N]   a caller's visit, as the BBS starts it\n"
@@ -26,12 +41,7 @@ USAGE = (
     "Brindle Raffle, a raffle door. Run it in the door directory (the folder of\n"
     "sysop.cfg and the round's files); drawdesk sets the round up and draws it.\n"
     "\n"
-    "  CONFIG   the door configuration file (e.g. raffle.cfg): line 1 the path of\n"
-    "           the drop file the BBS writes for the call, line 2 the BBS's name,\n"
-    "           lines 3 and 4 the sysop's first and last name. Drop files read:\n"
-    "           DOOR.SYS, DOOR32.SYS, DORINFOx.DEF, CHAIN.TXT, CALLINFO.BBS,\n"
-    "           SFDOORS.DAT, USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS, PCBOARD.SYS and\n"
-    "           USERS.SYS; most are written back when the caller leaves\n"
+    + CONFIG_ENTRY +
     "  /FD      the caller is on standard input and output (the BBS's own driver)\n"
     "  /N       an IRQ number such as /5: accepted, changes nothing on Linux\n"
     "  LOCAL    no drop file and no line; the door asks for the name to play under\n"

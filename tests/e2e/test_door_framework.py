@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from harness import PROBE
+from harness import PROBE, drop_format_names
 
 # A colour screen drawn with PC box characters; no countless cursor movement, so it goes
 # out line by line.
@@ -224,7 +224,11 @@ def test_unknown_drop_file_kind_lists_the_kinds(door_dir, start_door):
     door_dir.write_config("/bbs/node1/EXITINFO.BBS")
     door = start_door(door_dir, [PROBE, "raffle.cfg"])
     door.wait_for("Configuration error!  You must specify the path to one of the following:", side="console")
-    door.wait_for("DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS, or DOOR32.SYS.", side="console")
+    # The kinds of the door's table, in two lines, the shorter first.
+    names = drop_format_names("message")
+    half = len(names) // 2
+    door.wait_for(", ".join(names[:half]) + ",", side="console")
+    door.wait_for(", ".join(names[half:-1]) + ", or " + names[-1] + ".", side="console")
     assert door.wait_exit() == 0
     assert door.caller.raw == b""
 

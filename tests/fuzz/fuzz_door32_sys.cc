@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dropfiles/drop_error.h"
 #include "dropfiles/drop_files.h"
+#include "dropfiles/drop_formats.h"
 #include "dropfiles/drop_text.h"
-#include "lintel/error_trap.h"
 #include "tests/fuzz/door_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CallerRecord rec;
   try {
     ParseDoor32Sys(bytes, FuzzNow(), rec);
-  } catch (const ToolkitError& e) {
-    FUZZ_CHECK((e.number == 62 || e.number == 13) && e.location == kDoor32Location);
+  } catch (const DropFileError& e) {
+    FUZZ_CHECK((e.number == 62 || e.number == 13) && e.location == DropFileLocation(DropKind::kDoor32Sys));
     FUZZ_CHECK(rec.DropFileKind == DropKind::kNone && rec.FullName.empty());
     return 0;
   }

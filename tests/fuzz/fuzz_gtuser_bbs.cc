@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dropfiles/drop_error.h"
 #include "dropfiles/drop_files.h"
+#include "dropfiles/drop_formats.h"
 #include "dropfiles/drop_text.h"
-#include "lintel/error_trap.h"
 #include "tests/fuzz/door_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CallerRecord rec;
   try {
     ParseGtuserBbs(bytes, FuzzNow(), rec);
-  } catch (const ToolkitError& e) {
-    FUZZ_CHECK((e.number == 5 || e.number == 62) && e.location == kGtuserLocation);
+  } catch (const DropFileError& e) {
+    FUZZ_CHECK((e.number == 5 || e.number == 62) && e.location == DropFileLocation(DropKind::kGtuserBbs));
     return 0;
   }
   FUZZ_CHECK(rec.DropFileKind == DropKind::kGtuserBbs);

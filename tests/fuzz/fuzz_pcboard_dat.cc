@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/text.h"
+#include "dropfiles/drop_error.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/drop_pcboard.h"
-#include "lintel/error_trap.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rec.SysopExitFlag = flag;
     try {
       ParsePcboardDat(bytes, kPcboardDatLocation, rec);
-    } catch (const ToolkitError& e) {
+    } catch (const DropFileError& e) {
       FUZZ_CHECK(e.number == 62 && e.location == kPcboardDatLocation && lines.size() < kPcboardDatLines);
       continue;
     }

@@ -14,9 +14,9 @@
 
 #include "common/text.h"
 #include "dropfiles/caller_record.h"
+#include "dropfiles/drop_error.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/drop_pcboard.h"
-#include "lintel/error_trap.h"
 #include "tests/fuzz/door_checks.h"
 
 namespace {
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!PutCallFiles(kind, pcbSys, usersSys, users, rec)) return 0;
   try {
     ReadDropFile(kind, rec);
-  } catch (const ToolkitError& e) {
+  } catch (const DropFileError& e) {
     FUZZ_CHECK(e.number == 62 || e.number == 63);
     return 0;
   }

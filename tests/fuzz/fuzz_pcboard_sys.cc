@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "dropfiles/drop_error.h"
 #include "dropfiles/drop_files.h"
+#include "dropfiles/drop_formats.h"
 #include "dropfiles/drop_pcboard.h"
-#include "lintel/error_trap.h"
 #include "tests/fuzz/door_checks.h"
 
 namespace {
@@ -18,9 +19,9 @@ void ReadAs(std::string_view bytes, DropKind kind) {
   CallerRecord rec;
   rec.DropFileKind = kind;
   try {
-    if (!ParsePcbSys(bytes, kind, kPcboardSysLocation, rec)) return;  // no caller
-  } catch (const ToolkitError& e) {
-    FUZZ_CHECK(e.number == 62 && e.location == kPcboardSysLocation && bytes.size() < kPcbSysSize);
+    if (!ParsePcbSys(bytes, kind, DropFileLocation(DropKind::kPcboardSys), rec)) return;  // no caller
+  } catch (const DropFileError& e) {
+    FUZZ_CHECK(e.number == 62 && e.location == DropFileLocation(DropKind::kPcboardSys) && bytes.size() < kPcbSysSize);
     return;
   }
   FUZZ_CHECK(bytes.size() >= kPcbSysSize);

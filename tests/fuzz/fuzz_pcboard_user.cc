@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "dropfiles/drop_error.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/drop_pcboard.h"
-#include "lintel/error_trap.h"
 #include "tests/fuzz/door_checks.h"
 
 namespace {
@@ -18,7 +18,7 @@ void ReadAs(std::string_view bytes, DropKind kind) {
   rec.DropFileKind = kind;
   try {
     ParsePcbUser(bytes, kind, kUserFileLocation, rec);
-  } catch (const ToolkitError& e) {
+  } catch (const DropFileError& e) {
     FUZZ_CHECK(e.number == 62 && e.location == kUserFileLocation && bytes.size() < kPcbUserSize);
     return;
   }

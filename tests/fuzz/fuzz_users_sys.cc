@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "dropfiles/drop_error.h"
 #include "dropfiles/drop_files.h"
+#include "dropfiles/drop_formats.h"
 #include "dropfiles/drop_pcboard.h"
-#include "lintel/error_trap.h"
 #include "tests/fuzz/door_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CallerRecord rec;
   rec.DropFileKind = DropKind::kUsersSys;
   try {
-    ParseUsersSys(bytes, kUsersSysLocation, rec);
-  } catch (const ToolkitError& e) {
-    FUZZ_CHECK(e.number == 62 && e.location == kUsersSysLocation && bytes.size() < kUsersSysLongSize);
+    ParseUsersSys(bytes, DropFileLocation(DropKind::kUsersSys), rec);
+  } catch (const DropFileError& e) {
+    FUZZ_CHECK(e.number == 62 && e.location == DropFileLocation(DropKind::kUsersSys) && bytes.size() < kUsersSysLongSize);
     return 0;
   }
   bool withAlias = rec.UsersSysVersion >= 1500;
