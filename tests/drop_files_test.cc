@@ -9,9 +9,11 @@
 #include <functional>
 
 #include "common/text.h"
+#include "dropfiles/drop_formats.h"
 #include "lintel/error_trap.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "tests/caller_record_dump.h"
 #include "tests/drop_fixture.h"
 
 namespace {
@@ -50,99 +52,149 @@ class DropFiles : public ::testing::Test {
   ScratchDir dir;
 };
 
-struct TextCase {
-  const char* fixture;
-  const char* fileName;
+// One call of a format, from the files the BBS leaves to the files the door writes back.
+struct FormatFixture {
+  const char* name;
   DropKind kind;
-  std::function<void(CallerRecord&)> change;
-  const char* expected;
+  // The call's folder: {fixture, file name}; the last is the drop file. The PCBoard kinds
+  // also get PCBOARD.DAT and the user file (PcboardSet).
+  std::vector<std::pair<const char*, const char*>> files;
+  bool overDoorSys;  // the first file is a DOOR.SYS, read first as the start-up does
+  const char* record;  // fixture of the record read (RecordDump)
+  std::function<void(CallerRecord&)> change;  // what the call changed before the write-back
+  // {file name, fixture}: the bytes of the folder's files after the write-back.
+  std::vector<std::pair<const char*, const char*>> written;
 };
 
-}  // namespace
-
-TEST_F(DropFiles, TextFormatsReadAndWrittenBack) {
-  TextCase cases[] = {
-      {"door.sys", "door.sys", DropKind::kDoorSys,
+// Every format, read from its fixture and written back: the whole record read and every
+// byte written. The formats the BBS reads nothing back from keep their bytes.
+const std::vector<FormatFixture>& FormatFixtures() {
+  static const std::vector<FormatFixture> fixtures = {
+      {"DOOR.SYS", DropKind::kDoorSys, {{"door.sys", "door.sys"}}, false, "door.sys.record",
        [](CallerRecord& r) {
          r.MinutesLeft = 45;
          r.SecurityLevel = 120;
          r.PrinterOn = -1;
          r.PageBellOn = 0;
        },
-       "door.sys.out"},
-      {"callinfo.bbs", "CALLINFO.BBS", DropKind::kCallinfoBbs,
+       {{"door.sys", "door.sys.out"}}},
+      {"CALLINFO.BBS", DropKind::kCallinfoBbs, {{"callinfo.bbs", "CALLINFO.BBS"}}, false, "callinfo.bbs.record",
        [](CallerRecord& r) {
          r.MinutesLeft = 45;
          r.MinutesUsed = 20;
          r.SecurityLevel = 60;
        },
-       "callinfo.bbs.out"},
-      {"sfdoors.dat", "Sfdoors.Dat", DropKind::kSfdoorsDat,
+       {{"CALLINFO.BBS", "callinfo.bbs.out"}}},
+      {"SFDOORS.DAT", DropKind::kSfdoorsDat, {{"sfdoors.dat", "Sfdoors.Dat"}}, false, "sfdoors.dat.record",
        [](CallerRecord& r) {
          r.MinutesLeft = 44;
          r.SecurityLevel = 55;
        },
-       "sfdoors.dat.out"},
-      {"dorinfo1.def", "dorinfo1.def", DropKind::kDorinfoDef, [](CallerRecord& r) { r.MinutesLeft = 40; },
-       "dorinfo1.def.out"},
-      {"dorinfo1.def", "dorinfo1.def", DropKind::kDorinfoDef,
+       {{"Sfdoors.Dat", "sfdoors.dat.out"}}},
+      {"DORINFO1.DEF", DropKind::kDorinfoDef, {{"dorinfo1.def", "dorinfo1.def"}}, false, "dorinfo1.def.record",
+       [](CallerRecord& r) { r.MinutesLeft = 40; }, {{"dorinfo1.def", "dorinfo1.def.out"}}},
+      {"DORINFO1.DEF of a local call", DropKind::kDorinfoDef, {{"dorinfo1.def", "dorinfo1.def"}}, false,
+       "dorinfo1.def.record",
        [](CallerRecord& r) {
          r.MinutesLeft = 40;
          r.LocalOnly = true;
        },
-       "dorinfo1.def.local.out"},
-      {"tribbs.sys", "tribbs.sys", DropKind::kTribbsSys,
+       {{"dorinfo1.def", "dorinfo1.def.local.out"}}},
+      {"TRIBBS.SYS", DropKind::kTribbsSys, {{"tribbs.sys", "tribbs.sys"}}, false, "tribbs.sys.record",
        [](CallerRecord& r) {
          r.MinutesLeft = 45;
          r.AnsiOn = false;
        },
-       "tribbs.sys.out"},
+       {{"tribbs.sys", "tribbs.sys.out"}}},
+      // Read over the DOOR.SYS beside it (the start-up reads that first), which is not written.
+      {"USERINFO.DAT", DropKind::kUserinfoDat, {{"door.sys", "DOOR.SYS"}, {"userinfo.dat", "USERINFO.DAT"}}, true,
+       "userinfo.dat.record",
+       [](CallerRecord& r) {
+         r.MinutesLeft = 40;
+         r.SecurityLevel = 200;
+       },
+       {{"DOOR.SYS", "door.sys"}, {"USERINFO.DAT", "userinfo.dat.out"}}},
+      {"CHAIN.TXT", DropKind::kChainTxt, {{"chain.txt", "chain.txt"}}, false, "chain.txt.record",
+       [](CallerRecord& r) {
+         r.MinutesLeft = 1;
+         r.SecurityLevel = 99;
+       },
+       {{"chain.txt", "chain.txt"}}},
+      {"GTUSER.BBS", DropKind::kGtuserBbs, {{"gtuser.bbs", "gtuser.bbs"}}, false, "gtuser.bbs.record",
+       [](CallerRecord& r) {
+         r.MinutesLeft = 1;
+         r.SecurityLevel = 99;
+       },
+       {{"gtuser.bbs", "gtuser.bbs"}}},
+      {"DOOR32.SYS", DropKind::kDoor32Sys, {{"door32.sys", "door32.sys"}}, false, "door32.sys.record",
+       [](CallerRecord& r) {
+         r.MinutesLeft = 1;
+         r.SecurityLevel = 99;
+       },
+       {{"door32.sys", "door32.sys"}}},
+      {"PCBOARD.SYS", DropKind::kPcboardSys, {{"pcboard.sys", "PCBOARD.SYS"}}, false, "pcboard.sys.record",
+       [](CallerRecord& r) {
+         r.LocalScreenOn = false;
+         r.PrinterOn = -1;
+         r.MinutesUsed = 20;
+         r.MinutesLeft = 45;
+         r.SecurityLevel = 60;
+       },
+       {{"PCBOARD.SYS", "pcboard.sys.out"}, {"USERS", "users.out"}}},
+      {"USERS.SYS", DropKind::kUsersSys, {{"pcboard.sys", "PCBOARD.SYS"}, {"users.sys", "USERS.SYS"}}, false,
+       "users.sys.record",
+       [](CallerRecord& r) {
+         r.MinutesUsed = 20;
+         r.MinutesLeft = 45;
+         r.TimeAdjust = 5;
+         r.SecurityLevel = 90;
+       },
+       {{"USERS", "users.kind2.out"}, {"PCBOARD.SYS", "pcboard.sys.users.out"}, {"USERS.SYS", "users.sys.out"}}},
+      {"USERS.SYS of version 1499", DropKind::kUsersSys, {{"pcboard.sys", "PCBOARD.SYS"}, {"users.sys.1499", "USERS.SYS"}}, false,
+       "users.sys.1499.record",
+       [](CallerRecord& r) {
+         r.TimeAdjust = 5;
+         r.SecurityLevel = 90;
+       },
+       {{"USERS.SYS", "users.sys.1499.out"}}},
   };
-  for (TextCase& c : cases) {
-    std::string path = dir.Copy(c.fixture, c.fileName);
+  return fixtures;
+}
+
+}  // namespace
+
+TEST_F(DropFiles, EveryFormatReadAndWrittenBackAsItsFixtures) {
+  for (const FormatFixture& c : FormatFixtures()) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir.path);
+    std::filesystem::create_directory(dir.path);
+    if (IsPcboardKind(c.kind)) PcboardSet();
+    std::vector<std::string> names = IsPcboardKind(c.kind) ? Names() : std::vector<std::string>{};
     CallerRecord rec;
-    rec.DropFilePath = ToUpper(path);  // as the start-up prepares it
+    for (const auto& [fixture, fileName] : c.files) {
+      names.push_back(fileName);
+      rec.DropFilePath = ToUpper(dir.Copy(fixture, fileName));  // as the start-up prepares it
+      if (c.overDoorSys && rec.DropFileKind == DropKind::kNone) ReadDoorSys(rec);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     ReadDropFile(c.kind, rec);
-    EXPECT_EQ(rec.DropFileKind, c.kind) << c.fixture;
+    EXPECT_EQ(rec.DropFileKind, c.kind);
+    EXPECT_EQ(RecordDump(rec, dir.path), DropFixture(c.record));
     c.change(rec);
     WriteDropFile(rec);
-    EXPECT_EQ(ReadWholeFile(path), DropFixture(c.expected)) << c.fixture;
-    EXPECT_EQ(Names(), std::vector<std::string>{c.fileName});  // replaced under its own name
-    std::filesystem::remove(path);
+    for (const auto& [fileName, fixture] : c.written) {
+      EXPECT_EQ(ReadWholeFile(dir / fileName), DropFixture(fixture)) << fileName;
+    }
+    EXPECT_EQ(Names(), names);  // each file replaced under its own name, nothing left beside
   }
 }
 
-TEST_F(DropFiles, UserinfoDatWrittenWhileDoorSysKeepsItsContent) {
-  std::string doorSys = dir.Copy("door.sys", "DOOR.SYS");
-  std::string userinfo = dir.Copy("userinfo.dat", "USERINFO.DAT");
-  CallerRecord rec;
-  rec.DropFilePath = doorSys;
-  ReadDoorSys(rec);
-  rec.DropFilePath = userinfo;
-  ReadDropFile(DropKind::kUserinfoDat, rec);
-  EXPECT_EQ(rec.DropFileKind, DropKind::kUserinfoDat);
-  EXPECT_EQ(rec.SecurityLevel, 110);  // from DOOR.SYS
-  EXPECT_EQ(rec.BaudRate, "14400");   // from USERINFO.DAT
-  rec.MinutesLeft = 40;
-  rec.SecurityLevel = 200;
-  WriteDropFile(rec);
-  EXPECT_EQ(ReadWholeFile(userinfo), DropFixture("userinfo.dat.out"));
-  EXPECT_EQ(ReadWholeFile(doorSys), DropFixture("door.sys"));
-}
-
-TEST_F(DropFiles, ChainTxtGtuserBbsAndDoor32SysAreNotWritten) {
-  for (auto [fixture, kind] : {std::pair{"chain.txt", DropKind::kChainTxt}, std::pair{"gtuser.bbs", DropKind::kGtuserBbs},
-                               std::pair{"door32.sys", DropKind::kDoor32Sys}}) {
-    std::string path = dir.Copy(fixture, fixture);
-    CallerRecord rec;
-    rec.DropFilePath = path;
-    ReadDropFile(kind, rec);
-    rec.MinutesLeft = 1;
-    rec.SecurityLevel = 99;
-    WriteDropFile(rec);
-    EXPECT_EQ(ReadWholeFile(path), DropFixture(fixture)) << fixture;
-    EXPECT_EQ(Names(), std::vector<std::string>{fixture});
-    std::filesystem::remove(path);
+TEST(DropFileFixtures, EveryFormatOfTheTableHasOne) {
+  for (const DropFormat& f : DropFormats()) {
+    bool found = std::any_of(FormatFixtures().begin(), FormatFixtures().end(),
+                             [&](const FormatFixture& c) { return c.kind == f.kind; });
+    EXPECT_TRUE(found) << f.name;
   }
 }
 
@@ -176,27 +228,6 @@ TEST_F(DropFiles, UnknownKindIsAnError) {
   ExpectError(5, 0, [&] { ReadDropFile(static_cast<DropKind>(12), rec); });
 }
 
-TEST_F(DropFiles, PcboardSysReadAndWrittenBack) {
-  PcboardSet();
-  CallerRecord rec;
-  rec.DropFilePath = ToUpper(dir / "PCBOARD.SYS");
-  ReadDropFile(DropKind::kPcboardSys, rec);
-  EXPECT_EQ(rec.DropFileKind, DropKind::kPcboardSys);
-  EXPECT_EQ(rec.UsersFilePath, dir / "USERS");
-  EXPECT_EQ(rec.FullName, "JOHN PUBLIC");
-  EXPECT_EQ(rec.City, "SPRINGFIELD IL");
-  EXPECT_EQ(rec.SecurityLevel, 50);
-  rec.LocalScreenOn = false;
-  rec.PrinterOn = -1;
-  rec.MinutesUsed = 20;
-  rec.MinutesLeft = 45;
-  rec.SecurityLevel = 60;
-  WriteDropFile(rec);
-  EXPECT_EQ(ReadWholeFile(dir / "PCBOARD.SYS"), DropFixture("pcboard.sys.out"));
-  EXPECT_EQ(ReadWholeFile(dir / "USERS"), DropFixture("users.out"));
-  EXPECT_EQ(Names(), (std::vector<std::string>{"PCBOARD.DAT", "PCBOARD.SYS", "USERS"}));
-}
-
 TEST_F(DropFiles, PcboardDatFromTheEnvironmentAndTheExitRequest) {
   PcboardSet();
   std::vector<std::string> lines(119, "0");
@@ -211,43 +242,6 @@ TEST_F(DropFiles, PcboardDatFromTheEnvironmentAndTheExitRequest) {
   rec.MinutesLeft = 60;
   WriteDropFile(rec);
   EXPECT_EQ(ReadWholeFile(dir / "PCBOARD.SYS")[8], 'X');
-}
-
-TEST_F(DropFiles, UsersSysReadAndWrittenBack) {
-  PcboardSet();
-  dir.Copy("users.sys", "USERS.SYS");
-  CallerRecord rec;
-  rec.DropFilePath = dir / "USERS.SYS";
-  ReadDropFile(DropKind::kUsersSys, rec);
-  EXPECT_EQ(rec.DropFileKind, DropKind::kUsersSys);
-  EXPECT_EQ(rec.FullName, "JOHN PUBLIC");
-  EXPECT_EQ(rec.FirstName, "JOHN");
-  EXPECT_EQ(rec.Password, "SECRET");
-  EXPECT_EQ(rec.City, "SPRINGFIELD, ILLINOIS");
-  EXPECT_EQ(rec.ExpirationDate, "930301");
-  EXPECT_EQ(rec.ElapsedToday, 30);
-  EXPECT_EQ(rec.AliasName, "JQP");
-  rec.MinutesUsed = 20;
-  rec.MinutesLeft = 45;
-  rec.TimeAdjust = 5;
-  rec.SecurityLevel = 90;
-  WriteDropFile(rec);
-  EXPECT_EQ(ReadWholeFile(dir / "USERS"), DropFixture("users.kind2.out"));
-  EXPECT_EQ(ReadWholeFile(dir / "PCBOARD.SYS"), DropFixture("pcboard.sys.users.out"));
-  EXPECT_EQ(ReadWholeFile(dir / "USERS.SYS"), DropFixture("users.sys.out"));
-}
-
-TEST_F(DropFiles, UsersSysOfVersion1499) {
-  PcboardSet();
-  dir.Copy("users.sys.1499", "USERS.SYS");
-  CallerRecord rec;
-  rec.DropFilePath = dir / "USERS.SYS";
-  ReadDropFile(DropKind::kUsersSys, rec);
-  EXPECT_EQ(rec.AliasName, "");
-  rec.TimeAdjust = 5;
-  rec.SecurityLevel = 90;
-  WriteDropFile(rec);
-  EXPECT_EQ(ReadWholeFile(dir / "USERS.SYS"), DropFixture("users.sys.1499.out"));
 }
 
 TEST_F(DropFiles, PcboardFilesThatCannotBeRead) {
