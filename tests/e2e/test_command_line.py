@@ -29,9 +29,8 @@ def config_entry():
                          break_long_words=False, break_on_hyphens=False) + "\n"
 
 
-CONFIG_ENTRY = config_entry()
-
-USAGE = (
+# The help around its CONFIG entry, which comes from the door's table (config_entry).
+USAGE_BEFORE_CONFIG = (
     "Usage: raffle CONFIG [/FD] [/N]   a caller's visit, as the BBS starts it\n"
     "       raffle LOCAL               a test visit at the sysop's own keyboard\n"
     "       raffle STATUS              write status.txt (for a bulletin) and end\n"
@@ -41,7 +40,8 @@ USAGE = (
     "Brindle Raffle, a raffle door. Run it in the door directory (the folder of\n"
     "sysop.cfg and the round's files); drawdesk sets the round up and draws it.\n"
     "\n"
-    + CONFIG_ENTRY +
+)
+USAGE_AFTER_CONFIG = (
     "  /FD      the caller is on standard input and output (the BBS's own driver)\n"
     "  /N       an IRQ number such as /5: accepted, changes nothing on Linux\n"
     "  LOCAL    no drop file and no line; the door asks for the name to play under\n"
@@ -70,6 +70,14 @@ USAGE = (
 )
 
 
+def usage():
+    return USAGE_BEFORE_CONFIG + config_entry() + USAGE_AFTER_CONFIG
+
+
+def version():
+    return "raffle (Brindle Raffle) %s\n" % VERSION
+
+
 def snapshot(path):
     return {p.name: p.read_bytes() for p in Path(path).iterdir()}
 
@@ -81,8 +89,7 @@ def run(door, args, **kw):
                           capture_output=True, timeout=30, **kw)
 
 
-@pytest.mark.parametrize("args,out", [(["--help"], USAGE), (["-h"], USAGE),
-                                      (["--version"], "raffle (Brindle Raffle) %s\n" % VERSION)],
+@pytest.mark.parametrize("args,out", [(["--help"], usage), (["-h"], usage), (["--version"], version)],
                          ids=["help", "h", "version"])
 def test_help_and_version_print_and_touch_nothing(tmp_path, args, out):
     door = Round(tmp_path)
@@ -98,7 +105,7 @@ def test_help_and_version_print_and_touch_nothing(tmp_path, args, out):
     finally:
         os.close(console_master)
         os.close(console_slave)
-    assert (r.returncode, r.stdout.decode(), r.stderr) == (0, out, b"")
+    assert (r.returncode, r.stdout.decode(), r.stderr) == (0, out(), b"")
     assert snapshot(door.path) == before
 
 
@@ -125,7 +132,7 @@ def test_help_on_a_terminal_is_the_plain_text(tmp_path):
         os.close(master)
         if slave is not None:
             os.close(slave)
-    assert received.decode() == USAGE.replace("\n", "\r\n")
+    assert received.decode() == usage().replace("\n", "\r\n")
 
 
 # Not the word alone: each is the door's configuration path, or one with more words.
