@@ -55,6 +55,14 @@ void AppendDataFile(const std::string& file, const std::string& bytes) {
   }
 }
 
+int64_t DataFileSize(const std::string& file) {
+  try {
+    return FileSize(file);
+  } catch (const PlatformError& e) {
+    throw DataFileErrorOf(file, e);
+  }
+}
+
 void EmptyDataFile(const std::string& file) {
   try {
     TruncateFile(file);
@@ -63,9 +71,10 @@ void EmptyDataFile(const std::string& file) {
   }
 }
 
-void StageReplaceDataFile(FileChanges& changes, const std::string& file, const std::string& bytes) {
+void StageReplaceDataFile(FileChanges& changes, const std::string& file, const std::string& bytes,
+                          const std::string& fixedSuffix) {
   try {
-    StageReplace(changes, file, bytes);
+    StageReplace(changes, file, bytes, fixedSuffix);
   } catch (const PlatformError& e) {
     throw DataFileErrorOf(file, e);
   }

@@ -32,9 +32,12 @@ DataFileError DataFileErrorOf(const std::string& file, const PlatformError& e);
 std::string ReadDataFile(const std::string& file);
 void ReplaceDataFile(const std::string& file, const std::string& bytes);
 void AppendDataFile(const std::string& file, const std::string& bytes);
+// Length in bytes; -1 when the file does not exist.
+int64_t DataFileSize(const std::string& file);
 // Creates the file or cuts it to length 0.
 void EmptyDataFile(const std::string& file);
 // A change of several files as one step (see FileChanges): staged, then committed.
-void StageReplaceDataFile(FileChanges& changes, const std::string& file, const std::string& bytes);
+void StageReplaceDataFile(FileChanges& changes, const std::string& file, const std::string& bytes,
+                          const std::string& fixedSuffix = "");
 void StageEmptyDataFile(FileChanges& changes, const std::string& file);
 void CommitDataFileChanges(FileChanges& changes);

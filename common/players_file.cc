@@ -106,16 +106,41 @@ void StagePlayerRecord(FileChanges& changes, int64_t n, const PlayerRecord& reco
   StageReplaceDataFile(changes, file, bytes);
 }
 
-int64_t FindPlayerRecord(std::string_view name, PlayerRecord& found, const std::string& file) {
-  if (SizeOf(file) < 0) return 0;
-  std::string bytes = ReadDataFile(file);
-  int64_t count = CountOfSize(static_cast<int64_t>(bytes.size()));
-  for (int64_t n = 1; n <= count; ++n) {
-    std::string_view record = std::string_view(bytes).substr((n - 1) * kPlayerRecordSize, kPlayerRecordSize);
-    if (TrimRight(record.substr(0, kPlayerNameSize)) == name) {
-      found = DecodePlayerRecord(record);
-      return n;
+std::string StoredPlayerName(std::string_view name) { return TrimRight(name.substr(0, kPlayerNameSize)); }
+
+int64_t FindPlayerRecord(std::string_view name, PlayerRecord& found, const std::string& file, int64_t from,
+                         PlayersSeen* seen) {
+  const std::string wanted = StoredPlayerName(name);
+  if (from < 1) from = 1;
+  try {
+    ReadStream stream;
+    bool there = OpenReadStream(file, stream, (from - 1) * kPlayerRecordSize);
+    if (seen != nullptr) *seen = {stream.identity, there ? CountOfSize(stream.identity.size) : 0};
+    if (!there) return 0;
+    const int64_t count = CountOfSize(stream.identity.size);
+    // Whole records at a time; what a read ends in the middle of a record waits for the next.
+    static constexpr size_t kBufferRecords = 1024;
+    char buffer[kBufferRecords * kPlayerRecordSize];
+    size_t held = 0;
+    for (int64_t n = from; n <= count;) {
+      size_t got = ReadStreamPiece(stream, buffer + held, sizeof buffer - held);
+      if (got == 0) break;
+      held += got;
+      size_t at = 0;
+      for (; held - at >= kPlayerRecordSize && n <= count; at += kPlayerRecordSize, ++n) {
+        std::string_view record(buffer + at, kPlayerRecordSize);
+        std::string_view stored = record.substr(0, kPlayerNameSize);
+        while (!stored.empty() && stored.back() == ' ') stored.remove_suffix(1);
+        if (stored == wanted) {
+          found = DecodePlayerRecord(record);
+          return n;
+        }
+      }
+      std::copy(buffer + at, buffer + held, buffer);
+      held -= at;
     }
+    return 0;
+  } catch (const PlatformError& e) {
+    throw DataFileErrorOf(file, e);
   }
-  return 0;
 }

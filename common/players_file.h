@@ -48,6 +48,18 @@ void WritePlayerRecord(int64_t n, const PlayerRecord& record, const std::string&
 // record n written is staged to replace it.
 void StagePlayerRecord(FileChanges& changes, int64_t n, const PlayerRecord& record,
                        const std::string& file = kPlayersFile);
-// The number of the first record whose name (less trailing blanks) equals `name`, and
-// that record in `found`; 0 when none does.
-int64_t FindPlayerRecord(std::string_view name, PlayerRecord& found, const std::string& file = kPlayersFile);
+// The name as a record stores it and reads back: cut to 40, trailing blanks removed.
+std::string StoredPlayerName(std::string_view name);
+
+// The file a lookup read and its record count when it began.
+struct PlayersSeen {
+  FileIdentity file;  // size -1: there was no players.dat
+  int64_t count = 0;
+};
+
+// The number of the first record from number `from` on whose name (less trailing blanks)
+// equals the stored form of `name`, and that record in `found`; 0 when none does. The file
+// is read as a stream with a buffer of fixed size, whatever its length; only the records
+// there when the lookup began are read. `seen`, when given, gets the file and that count.
+int64_t FindPlayerRecord(std::string_view name, PlayerRecord& found, const std::string& file = kPlayersFile,
+                         int64_t from = 1, PlayersSeen* seen = nullptr);

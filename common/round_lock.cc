@@ -1,13 +1,34 @@
 #include "common/round_lock.h"
 
-#include "common/data_file.h"
+#include <cerrno>
 
-FileLock LockRound() {
+#include "common/data_file.h"
+#include "common/round_commit.h"
+
+namespace {
+
+FileLock Lock(bool tolerant, bool create) {
+  FileLock lock;
+  if (!create && !PathExists(kRoundLockFile)) return lock;
   try {
-    return LockFile(kRoundLockFile);
+    lock = LockFile(kRoundLockFile);
   } catch (const PlatformError& e) {
+    if (tolerant && (e.err == EACCES || e.err == EPERM || e.err == EROFS)) return lock;
     throw DataFileErrorOf(kRoundLockFile, e);
   }
+  try {
+    FinishLeftRoundChange();
+  } catch (...) {
+    UnlockFile(lock);
+    throw;
+  }
+  return lock;
 }
+
+}  // namespace
+
+FileLock LockRound() { return Lock(false, true); }
+
+FileLock LockRoundIfPossible(bool create) { return Lock(true, create); }
 
 void UnlockRound(FileLock& lock) { UnlockFile(lock); }

@@ -12,7 +12,7 @@
 #include "common/tickets_left.h"
 #include "drawdesk/draw.h"
 #include "drawdesk/reset.h"
-#include "drawdesk/round_guard.h"
+#include "common/round_lock.h"
 #include "drawdesk/sampler.h"
 #include "platform/clock.h"
 #include "platform/errors.h"

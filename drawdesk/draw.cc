@@ -1,18 +1,20 @@
 #include "drawdesk/draw.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
 #include "common/data_file.h"
 #include "common/players_file.h"
 #include "common/raffle_log.h"
+#include "common/round_commit.h"
 #include "common/text.h"
 #include "common/ticket_lines_strict.h"
 #include "common/tickets_left.h"
 #include "drawdesk/answers.h"
 #include "drawdesk/bulletins.h"
 #include "drawdesk/desk_console.h"
-#include "drawdesk/round_guard.h"
+#include "common/round_lock.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -27,10 +29,11 @@ WinnerNames NamesOf(const Winners& w) { return {w[0].name, w[1].name, w[2].name}
 
 // A bulletin goes wherever the sysop said; the failure tells which bulletin, the path and
 // why (a missing folder is not "a missing file").
-void StageBulletin(FileChanges& changes, const char* which, const std::string& path, const std::string& bytes) {
+void StageBulletin(RoundChange& change, FileChanges& staged, const char* which, const std::string& path,
+                   const std::string& bytes) {
   if (Trim(path).empty()) throw PlatformError{0, "", std::string(which) + ": sysop.cfg names no file for it"};
   try {
-    StageReplace(changes, path, bytes);
+    StageReplaceOnCommit(change, staged, path, bytes);
   } catch (PlatformError& e) {
     e.message = std::string(which) + " " + e.message;
     throw;
@@ -118,22 +121,27 @@ bool RecordWinners(const RaffleConfig& config, const std::string& date, int64_t 
 
 void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, const std::string& date) {
   WinnerNames names = NamesOf(winners);
-  // Every new content is written aside first and the log appended last, so that a bad
-  // path, a full disk or a read-only folder stops the draw with the round as it was.
-  FileChanges changes;
-  StageBulletin(changes, "colour bulletin", config.colorBulletinPath, ColorBulletin(names, config.prizeCount, date));
-  StageBulletin(changes, "plain bulletin", config.monoBulletinPath, MonoBulletin(names, config.prizeCount, date));
-  StageReplaceDataFile(changes, kWinnersFile, WinnersText(winners));
-  StageEmptyDataFile(changes, kTempWinnersFile);
+  // Every new content is written aside and every file to empty checked first, then one
+  // commit: a bad path, a full disk or a read-only folder stops the draw with the round
+  // as it was, and a kill leaves it all old or all new. The log block is the commit's
+  // one write (the log may be full); players.dat is replaced by an empty file, so that a
+  // save under way sees that its round's file is gone.
+  RoundChange change;
+  FileChanges staged;
+  change.steps.push_back(
+      WriteStep(kRaffleLogFile, std::max<int64_t>(0, DataFileSize(kRaffleLogFile)), DrawLogBlock(names, config.prizeCount, date), true));
+  StageBulletin(change, staged, "colour bulletin", config.colorBulletinPath, ColorBulletin(names, config.prizeCount, date));
+  StageBulletin(change, staged, "plain bulletin", config.monoBulletinPath, MonoBulletin(names, config.prizeCount, date));
+  StageRoundReplace(change, staged, kWinnersFile, WinnersText(winners));
+  StageRoundEmpty(change, kTempWinnersFile);
   DeskPrintLine("Resetting sold ticket file....");
-  StageEmptyDataFile(changes, kSoldFile);
+  StageRoundEmpty(change, kSoldFile);
   DeskPrintLine("Writing bulletins....");
-  StageReplaceDataFile(changes, kTicketsLeftFile, TicketsLeftText(config.totalTickets));
-  StageEmptyDataFile(changes, kPlayersFile);
+  StageRoundReplace(change, staged, kTicketsLeftFile, TicketsLeftText(config.totalTickets));
+  StageRoundReplace(change, staged, kPlayersFile, "");
   DeskPrintLine("Appending the LOG file....");
-  AppendToLog(DrawLogBlock(names, config.prizeCount, date));
   DeskPrintLine("Erasing the PLAYERS.DAT file....");
-  CommitDataFileChanges(changes);
+  CommitRoundChange(change, staged);
 }
 
 Winners DrawnWinners(const std::vector<TicketLine>& tickets, const DrawTriple& drawn) {

@@ -6,7 +6,7 @@
 #include "common/tickets_left.h"
 #include "drawdesk/answers.h"
 #include "drawdesk/desk_console.h"
-#include "drawdesk/round_guard.h"
+#include "common/round_lock.h"
 
 namespace {
 

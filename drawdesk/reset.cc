@@ -3,24 +3,29 @@
 #include "common/data_file.h"
 #include "common/players_file.h"
 #include "common/raffle_log.h"
+#include "common/round_commit.h"
 #include "common/ticket_lines.h"
 #include "common/tickets_left.h"
 #include "common/winners_file.h"
 #include "drawdesk/desk_console.h"
 #include "drawdesk/draw.h"
-#include "drawdesk/round_guard.h"
+#include "common/round_lock.h"
 
 void ResetRoundFiles() {
   RoundLockHeld held;
-  // All written aside or opened first: a full disk or a read-only folder resets nothing.
-  FileChanges changes;
-  StageReplaceDataFile(changes, kWinnersFile, WinnersText(NoWinners()));
-  StageReplaceDataFile(changes, kTicketsLeftFile, TicketsLeftText(0));
-  StageEmptyDataFile(changes, kRaffleLogFile);
-  StageEmptyDataFile(changes, kTempWinnersFile);
-  StageEmptyDataFile(changes, kPlayersFile);
-  StageEmptyDataFile(changes, kSoldFile);
-  CommitDataFileChanges(changes);
+  // Everything written aside or checked first, then one commit: a full disk or a
+  // read-only folder resets nothing, and a kill leaves the round all old or all reset.
+  // players.dat is replaced by an empty file rather than cut, so that a save under way
+  // sees that its round's file is gone.
+  RoundChange change;
+  FileChanges staged;
+  StageRoundReplace(change, staged, kWinnersFile, WinnersText(NoWinners()));
+  StageRoundReplace(change, staged, kTicketsLeftFile, TicketsLeftText(0));
+  StageRoundReplace(change, staged, kPlayersFile, "");
+  StageRoundEmpty(change, kRaffleLogFile);
+  StageRoundEmpty(change, kTempWinnersFile);
+  StageRoundEmpty(change, kSoldFile);
+  CommitRoundChange(change, staged);
 }
 
 void ResetRaffle() {

@@ -177,7 +177,7 @@ std::string ReadRange(const std::string& path, int64_t offset, size_t size, bool
 
 std::string ReadFile(const std::string& path) { return ReadRange(path, 0, 0, true); }
 
-void StageReplace(FileChanges& changes, const std::string& path, const std::string& bytes) {
+std::string ReplacementTarget(const std::string& path) {
   std::string real = ResolvePath(path);
   struct stat link;
   if (::lstat(real.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -187,6 +187,19 @@ void StageReplace(FileChanges& changes, const std::string& path, const std::stri
       std::free(target);
     }
   }
+  return real;
+}
+
+std::string ReplacementTempPath(const std::string& path, const std::string& suffix) {
+  std::string real = ReplacementTarget(path);
+  std::string dir = DirectoryOf(real);
+  std::string base = dir.empty() ? real : real.substr(real.rfind('/') + 1);
+  return Join(dir, "." + base + suffix);
+}
+
+void StageReplace(FileChanges& changes, const std::string& path, const std::string& bytes,
+                  const std::string& fixedSuffix) {
+  std::string real = ReplacementTarget(path);
   struct stat old;
   bool hadOld = ::stat(real.c_str(), &old) == 0;
   if (hadOld && !S_ISREG(old.st_mode)) {
@@ -206,6 +219,11 @@ void StageReplace(FileChanges& changes, const std::string& path, const std::stri
   static unsigned counter = 0;
   std::string temp;
   int fd = -1;
+  if (!fixedSuffix.empty()) {
+    temp = Join(dir, "." + base + fixedSuffix);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) Fail(real, "create a temporary file", errno);
+  }
   for (int attempt = 0; fd < 0; ++attempt) {
     temp = Join(dir, "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp");
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -289,6 +307,151 @@ void TruncateFile(const std::string& path) {
   int fd = OpenOrFail(real, O_WRONLY | O_CREAT | O_TRUNC, "empty");
   ::close(fd);
 }
+
+FileIdentity IdentityOf(const std::string& path) {
+  std::string real = ResolvePath(path);
+  struct stat st;
+  FileIdentity id;
+  if (::stat(real.c_str(), &st) != 0) {
+    if (errno == ENOENT) return id;
+    Fail(real, "get the length", errno);
+  }
+  id.device = static_cast<uint64_t>(st.st_dev);
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.size = static_cast<int64_t>(st.st_size);
+  return id;
+}
+
+ReadStream::~ReadStream() {
+  if (fd >= 0) ::close(fd);
+}
+
+bool OpenReadStream(const std::string& path, ReadStream& stream, int64_t offset) {
+  std::string real = ResolvePath(path);
+  int fd;
+  do {
+    fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    Fail(real, "open for reading", errno);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    Fail(real, "get the length", err);
+  }
+  if (offset > 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    int err = errno;
+    ::close(fd);
+    Fail(real, "read", err);
+  }
+  if (stream.fd >= 0) ::close(stream.fd);
+  stream.fd = fd;
+  stream.path = real;
+  stream.identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                     static_cast<int64_t>(st.st_size)};
+  return true;
+}
+
+size_t ReadStreamPiece(ReadStream& stream, char* buffer, size_t size) {
+  for (;;) {
+    ssize_t n = ::read(stream.fd, buffer, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) Fail(stream.path, "read", errno);
+  }
+}
+
+namespace {
+
+void SyncOrFail(int fd, const std::string& path) {
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    Fail(path, "flush", err);
+  }
+}
+
+void SyncDirectoryOf(const std::string& path) {
+  std::string dir = DirectoryOf(path);
+  int fd = OpenOrFail(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY, "open the folder");
+  SyncOrFail(fd, dir.empty() ? "." : dir);
+  ::close(fd);
+}
+
+}  // namespace
+
+void WriteAtSynced(const std::string& path, int64_t offset, const std::string& bytes, bool cutAfter,
+                   const std::string& action) {
+  std::string real = ResolvePath(path);
+  int fd = OpenOrFail(real, O_WRONLY | O_CREAT, "open for writing");
+  KeepFileSizeSignalFromKilling();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      Fail(real, action, err);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (cutAfter && ::ftruncate(fd, static_cast<off_t>(offset + static_cast<int64_t>(bytes.size()))) != 0) {
+    int err = errno;
+    ::close(fd);
+    Fail(real, action, err);
+  }
+  SyncOrFail(fd, real);
+  ::close(fd);
+}
+
+void CutSynced(const std::string& path, int64_t length) {
+  std::string real = ResolvePath(path);
+  int fd = OpenOrFail(real, O_WRONLY | O_CREAT, "empty");
+  if (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
+    int err = errno;
+    ::close(fd);
+    Fail(real, "empty", err);
+  }
+  SyncOrFail(fd, real);
+  ::close(fd);
+}
+
+void WriteWholeSynced(const std::string& path, const std::string& bytes) {
+  int fd = OpenOrFail(path, O_WRONLY | O_CREAT | O_TRUNC, "create");
+  int err = WriteAll(fd, bytes.data(), bytes.size());
+  if (err != 0) {
+    ::close(fd);
+    Fail(path, "write", err);
+  }
+  SyncOrFail(fd, path);
+  ::close(fd);
+  SyncDirectoryOf(path);
+}
+
+void RenameSynced(const std::string& temp, const std::string& target) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) Fail(target, "replace", errno);
+  SyncDirectoryOf(target);
+}
+
+bool RemoveSynced(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) {
+    if (errno == ENOENT) return false;
+    Fail(path, "remove", errno);
+  }
+  SyncDirectoryOf(path);
+  return true;
+}
+
+void CheckCanEmpty(const std::string& path) {
+  std::string real = ResolvePath(path);
+  if (!Exists(real)) return;
+  ::close(OpenOrFail(real, O_WRONLY, "empty"));
+}
+
+bool EntryExists(const std::string& path) { return Exists(path); }
 
 int64_t FileSize(const std::string& path) {
   std::string real = ResolvePath(path);

@@ -49,7 +49,15 @@ struct FileChanges {
   FileChanges& operator=(const FileChanges&) = delete;
   ~FileChanges();
 };
-void StageReplace(FileChanges& changes, const std::string& path, const std::string& bytes);
+// `fixedSuffix` empty: the temporary file gets a name of its own (process and counter).
+// Otherwise it is ReplacementTempPath(path, fixedSuffix), cut and rewritten if it is there:
+// for a writer that holds a lock over the file and must find its leftovers by name.
+void StageReplace(FileChanges& changes, const std::string& path, const std::string& bytes,
+                  const std::string& fixedSuffix = "");
+// The file a replacement of `path` writes (resolved ignoring case, a symbolic link
+// followed), and the temporary file "." + its name + `suffix` beside it.
+std::string ReplacementTarget(const std::string& path);
+std::string ReplacementTempPath(const std::string& path, const std::string& suffix);
 void StageEmpty(FileChanges& changes, const std::string& path);
 // Renames every staged file over its target (in the order staged), then empties.
 void CommitFileChanges(FileChanges& changes);
@@ -60,6 +68,54 @@ void AppendToFile(const std::string& path, const std::string& bytes);
 
 // Creates the file, or cuts it to length 0.
 void TruncateFile(const std::string& path);
+
+// What identifies a file (device and inode) and its length; size -1 when it does not exist.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = -1;
+
+  bool SameFile(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+FileIdentity IdentityOf(const std::string& path);
+
+// A file read from the start in pieces into the caller's buffer, so that nothing holds
+// more than the buffer. Closed when it goes.
+struct ReadStream {
+  int fd = -1;
+  std::string path;
+  FileIdentity identity;  // of the file opened, taken when it was opened
+
+  ReadStream() = default;
+  ReadStream(const ReadStream&) = delete;
+  ReadStream& operator=(const ReadStream&) = delete;
+  ~ReadStream();
+};
+// Reading from byte `offset` on. False when the file does not exist.
+bool OpenReadStream(const std::string& path, ReadStream& stream, int64_t offset = 0);
+// Up to `size` bytes; 0 at the end of the file.
+size_t ReadStreamPiece(ReadStream& stream, char* buffer, size_t size);
+
+// Durable writes, each synced to the disk before it returns:
+// `bytes` at `offset` (created when missing); with `cutAfter` the file then ends there.
+// `action` names the step in a failure ("append", "write").
+void WriteAtSynced(const std::string& path, int64_t offset, const std::string& bytes, bool cutAfter,
+                   const std::string& action);
+// The file cut (or grown with zeros) to `length`, created when missing.
+void CutSynced(const std::string& path, int64_t length);
+// The whole file replaced in place by `bytes` (created when missing), then synced, and
+// its directory synced so that a new file's name survives a power cut too.
+void WriteWholeSynced(const std::string& path, const std::string& bytes);
+// `temp` renamed over `target`, then the directory synced.
+void RenameSynced(const std::string& temp, const std::string& target);
+// Removes the file (as written, no case lookup) and syncs its directory; false when it was
+// not there.
+bool RemoveSynced(const std::string& path);
+// Fails as CutSynced would when the file (resolved ignoring case) is there and cannot be
+// opened for writing; nothing is changed.
+void CheckCanEmpty(const std::string& path);
+// True when something of that name (as written) exists, a dangling link too.
+bool EntryExists(const std::string& path);
 
 // Length in bytes; -1 when the file does not exist.
 int64_t FileSize(const std::string& path);

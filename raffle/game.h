@@ -17,6 +17,7 @@ struct RaffleGame {
   PlayerRecord player;          // the caller's record, found or new, with this visit's changes
   bool playerKnown = false;
   int64_t playerRecordNumber = 0;
+  PlayersSeen playersSeen;  // players.dat as the lookup found it, so that the save reads only what came since
   Winners winners;
   bool ticketIssued = false;
 

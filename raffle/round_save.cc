@@ -6,48 +6,88 @@
 #include <string>
 
 #include "common/data_file.h"
+#include "common/round_commit.h"
 #include "common/round_lock.h"
 #include "common/text.h"
 #include "common/tickets_left.h"
 
 namespace {
 
-struct RoundLockGuard {
-  FileLock lock = LockRound();
-  ~RoundLockGuard() { UnlockRound(lock); }
-};
-
 int32_t CountedOn(int32_t entries) { return entries < std::numeric_limits<int32_t>::max() ? entries + 1 : entries; }
+
+// How many tickets fit into `room`: a ticket is issued while the count it would raise is
+// still below its limit, so a room of 2.5 takes 3.
+size_t TicketsThatFit(TicketCount room) {
+  return room <= 0 ? 0 : static_cast<size_t>((room + kTicketScale - 1) / kTicketScale);
+}
+
+// The caller's record as players.dat holds it now: where the visit found it; else among
+// the records added to the same file since the visit looked (records are only ever added
+// until a draw or a reset replaces the file); else anywhere.
+int64_t FindCallerNow(const RaffleGame& game, PlayerRecord& stored) {
+  const std::string& name = game.player.name;
+  int64_t size = DataFileSize(kPlayersFile);
+  if (game.playerKnown && size >= game.playerRecordNumber * kPlayerRecordSize) {
+    PlayerRecord r = ReadPlayerRecord(game.playerRecordNumber);
+    if (r.name == StoredPlayerName(name)) {
+      stored = r;
+      return game.playerRecordNumber;
+    }
+  }
+  const PlayersSeen& seen = game.playersSeen;
+  FileIdentity now;
+  try {
+    now = IdentityOf(kPlayersFile);
+  } catch (const PlatformError& e) {
+    throw DataFileErrorOf(kPlayersFile, e);
+  }
+  bool onlyAdded = !game.playerKnown && seen.file.size >= 0 && now.size >= 0 && now.SameFile(seen.file) &&
+                   now.size / kPlayerRecordSize >= seen.count;
+  return FindPlayerRecord(name, stored, kPlayersFile, onlyAdded ? seen.count + 1 : 1);
+}
 
 }  // namespace
 
-void SaveVisit(const RaffleGame& game, std::string_view today) {
-  TicketCount taken = WholeTickets(static_cast<int64_t>(game.tickets.size()));
-  RoundLockGuard guard;
+SaveOutcome SaveVisit(const RaffleGame& game, std::string_view today) {
+  RoundLockHeld held;
 
-  TicketCount leftNow = ReadTicketsLeft();
+  TicketCount leftNow = std::min(ReadTicketsLeft(), game.config.totalTickets);
   OpenPlayersFile();
   PlayerRecord stored;
-  int64_t number = FindPlayerRecord(game.player.name, stored);
+  int64_t number = FindCallerNow(game, stored);
+  TicketCount heldNow = number > 0 ? stored.ticketsHeld : 0;
+
+  const std::vector<TicketLine>& taken = game.tickets;
+  size_t allowed = std::min(taken.size(), TicketsThatFit(game.config.ticketsPerPlayer - heldNow));
+  size_t standing = std::min(allowed, TicketsThatFit(leftNow));
+  SaveOutcome outcome;
+  outcome.sold.assign(taken.begin(), taken.begin() + static_cast<long>(standing));
+  outcome.soldOut.assign(taken.begin() + static_cast<long>(standing), taken.begin() + static_cast<long>(allowed));
+  outcome.overAllowance.assign(taken.begin() + static_cast<long>(allowed), taken.end());
+  TicketCount added = WholeTickets(static_cast<int64_t>(standing));
 
   PlayerRecord record;
   record.name = game.player.name;
   record.lastDate = std::string(today);
+  record.ticketsHeld = heldNow + added;
   if (number > 0) {
-    record.ticketsHeld = stored.ticketsHeld + taken;
     record.entriesToday = Trim(stored.lastDate) == game.entryDate ? CountedOn(stored.entriesToday) : 1;
   } else {
     number = PlayerRecordCount() + 1;
-    record.ticketsHeld = taken;
     record.entriesToday = 1;
   }
 
-  // The two replaced files are written aside and the tickets appended (all or nothing)
-  // before either replacement takes effect: a full disk or a read-only folder leaves the
-  // round as it was.
-  FileChanges changes;
-  StagePlayerRecord(changes, number, record);
-  StageReplaceDataFile(changes, kTicketsLeftFile, TicketsLeftText(std::min(leftNow, game.config.totalTickets) - taken));
-  if (!game.tickets.empty()) AppendTicketLines(kSoldFile, game.tickets);
-  CommitDataFileChanges(changes);
+  // The writes alone, in the order that can be undone: the tickets appended, the record,
+  // the tickets left.
+  RoundChange change;
+  if (!outcome.sold.empty()) {
+    std::string block;
+    for (const TicketLine& t : outcome.sold) block += TicketLineText(t);
+    change.steps.push_back(WriteStep(kSoldFile, std::max<int64_t>(0, DataFileSize(kSoldFile)), block, true));
+  }
+  change.steps.push_back(WriteStep(kPlayersFile, (number - 1) * kPlayerRecordSize, EncodePlayerRecord(record), false));
+  change.steps.push_back(WriteStep(kTicketsLeftFile, 0, TicketsLeftText(std::max<TicketCount>(0, leftNow - added)), true));
+  FileChanges staged;
+  CommitRoundChange(change, staged);
+  return outcome;
 }

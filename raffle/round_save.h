@@ -1,20 +1,33 @@
 // The save of a visit into the round's files, applied to the files as they stand under the
-// round's lock, so that callers on other nodes who save at the same moment lose nothing.
-// With one node every value written is the one the visit computed.
+// round's lock, so that callers on other nodes who save at the same moment lose nothing and
+// the round never sells more than it has. With one node every value written is the one the
+// visit computed.
 #pragma once
 
 #include <string_view>
+#include <vector>
 
+#include "common/ticket_lines.h"
 #include "raffle/game.h"
 
+struct SaveOutcome {
+  std::vector<TicketLine> sold;           // the visit's tickets that stand, in the order taken
+  std::vector<TicketLine> overAllowance;  // void: with them the caller would hold more than the allowance
+  std::vector<TicketLine> soldOut;        // void: the round had no ticket left for them
+};
+
 // Under the round's lock reads tickleft.dat and the caller's players.dat record as they
-// are now, then writes in this order:
-//   - the caller's record, found again by name (appended when gone): the tickets held
-//     now plus the visit's tickets; the entries of the day counted on from the stored
+// are now (where the visit found it, else among the records added since, else anywhere,
+// by the name as a record stores it). The visit's tickets stand in the order taken while
+// the caller's holding stays within the visit's allowance (config.ticketsPerPlayer) and
+// the round has tickets left; the rest are void. Then one commit (common/round_commit.h):
+//   - the standing tickets appended to sold.dat;
+//   - the caller's record written in place (appended when there is none): the tickets
+//     held now plus the standing ones; the entries of the day counted on from the stored
 //     count when the record is dated `game.entryDate`, else 1; dated `today`;
-//   - tickleft.dat: the lower of its value now and totalTickets, less the visit's tickets;
-//   - the visit's tickets appended to sold.dat as one block.
+//   - tickleft.dat: the lower of its value now and totalTickets, less the standing
+//     tickets, never below 0.
 // Every read comes before the first write: a file that cannot be read throws
-// DataFileError and nothing is written. The writes are one step: a file that cannot be
-// written (a full disk, a read-only folder) throws DataFileError with every file as it was.
-void SaveVisit(const RaffleGame& game, std::string_view today);
+// DataFileError and nothing is written. A file that cannot be written (a full disk, a
+// read-only folder) throws DataFileError with every file as it was.
+SaveOutcome SaveVisit(const RaffleGame& game, std::string_view today);

@@ -1,11 +1,13 @@
 #include "raffle/save.h"
 
+#include "lintel/prompts.h"
 #include "lintel/text_output.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
 #include "raffle/bad_files.h"
 #include "raffle/round_save.h"
 #include "raffle/screens.h"
+#include "raffle/void_notice.h"
 
 namespace {
 
@@ -19,11 +21,21 @@ struct HangupHold {
 
 void SaveAndLeave(RaffleGame& game) {
   ClearScreen();
+  SaveOutcome outcome;
   try {
     HangupHold hold;
-    SaveVisit(game, DateText(Now()));
+    outcome = SaveVisit(game, DateText(Now()));
   } catch (const DataFileError& e) {
     EndVisitOnFailedSave(e);
+  }
+  std::vector<NoticeLine> notice = VoidTicketNotice(outcome);
+  if (!notice.empty()) {
+    bool first = true;
+    for (const NoticeLine& line : notice) {
+      PrintText(line.text, {.fg = line.fg, .bell = first, .row = line.row, .col = 1, .center = true});
+      first = false;
+    }
+    PressEnter();
   }
   ShowGoodbye();
 }

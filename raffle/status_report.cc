@@ -6,6 +6,7 @@
 #include "common/data_file.h"
 #include "common/players_file.h"
 #include "common/raffle_config.h"
+#include "common/round_lock.h"
 #include "common/status_file.h"
 #include "common/text.h"
 #include "common/tickets_left.h"
@@ -37,8 +38,21 @@ int RunStatusReport() {
   std::vector<std::string> problems;
   TicketCount left = 0;
   RaffleConfig config;
+  int64_t players = 0;
+  std::string playersProblem;
   try {
-    left = ReadTicketsLeft();
+    // The round as one moment, never half of a caller's save.
+    RoundLockHeld held(true, false);
+    try {
+      left = ReadTicketsLeft();
+    } catch (const DataFileError& e) {
+      problems.push_back(e.what());
+    }
+    try {
+      players = OpenPlayersFile();
+    } catch (const DataFileError& e) {
+      playersProblem = e.what();
+    }
   } catch (const DataFileError& e) {
     problems.push_back(e.what());
   }
@@ -51,9 +65,12 @@ int RunStatusReport() {
     for (const std::string& p : problems) Complain(p);
     return 0;
   }
+  if (!playersProblem.empty()) {
+    Complain(playersProblem);
+    return 0;
+  }
 
   try {
-    int64_t players = OpenPlayersFile();
     ClockTime now = Now();
     std::string today = DateText(now);
     bool locked = RoundLocked(config, today);

@@ -23,6 +23,8 @@ std::string DrawTicketCode() {
 
 bool AllowanceUsed(const RaffleGame& game) { return game.player.ticketsHeld >= game.config.ticketsPerPlayer; }
 
+bool RoundSoldOut(const RaffleGame& game) { return game.ticketsLeft <= 0; }
+
 void IssueTicket(RaffleGame& game, const std::string& code) {
   game.ticketIssued = true;
   game.ticketsLeft -= kTicketScale;

@@ -16,6 +16,8 @@ std::string DrawTicketCode();
 
 // True when the caller holds as many tickets as the allowance, or more.
 bool AllowanceUsed(const RaffleGame& game);
+// True when the visit's count of tickets left is 0 or less.
+bool RoundSoldOut(const RaffleGame& game);
 // Records a ticket of `code` for the caller `game.player.name`: one ticket fewer left,
 // one more held, kept for the save, and appended to temptick.dat.
 void IssueTicket(RaffleGame& game, const std::string& code);

@@ -8,6 +8,7 @@
 
 #include "common/data_file.h"
 #include "common/raffle_log.h"
+#include "common/round_lock.h"
 #include "common/text.h"
 #include "common/tickets_left.h"
 #include "lintel/door_exit.h"
@@ -77,15 +78,21 @@ void AskColour() {
 
 void LoadRound(RaffleGame& game) {
   const std::string& name = gDoor.Caller.FullName;
-  ClockTime now = Now();
-  AppendToLog(VisitLogEntry(name, DateText(now), TimeText(now), gDoor.Caller.NodeNumber));
-  game.winners = ReadWinners();
-  game.ticketsLeft = std::min(ReadTicketsLeft(), game.config.totalTickets);
+  {
+    // The round as one moment (a change another node was stopped in the middle of is
+    // finished first), and the log appended in turn with the draw's block. A read-only
+    // door directory has no lock to take, and nothing of the round can change there.
+    RoundLockHeld held(true);
+    ClockTime now = Now();
+    AppendToLog(VisitLogEntry(name, DateText(now), TimeText(now), gDoor.Caller.NodeNumber));
+    game.winners = ReadWinners();
+    game.ticketsLeft = std::min(ReadTicketsLeft(), game.config.totalTickets);
+  }
   EmptyDataFile(kTempTicketsFile);
 
   OpenPlayersFile();
   PlayerRecord found;
-  game.playerRecordNumber = FindPlayerRecord(name, found);
+  game.playerRecordNumber = FindPlayerRecord(name, found, kPlayersFile, 1, &game.playersSeen);
   game.playerKnown = game.playerRecordNumber > 0;
   if (game.playerKnown) {
     game.player = found;

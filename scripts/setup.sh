@@ -4,9 +4,10 @@
 set -euo pipefail
 
 # dpkg-dev gives dpkg-shlibdeps (the package's dependencies); man-db and groff-base check the man pages;
-# telnet is the caller's real client in the end-to-end tests of a DOOR32.SYS socket.
+# telnet is the caller's real client in the end-to-end tests of a DOOR32.SYS socket; strace stops the
+# programs at every step of a change of the round in the end-to-end kill tests.
 packages=(cmake g++ make libncurses-dev libgtest-dev python3-pyte python3-pytest tmux clang-14 libclang-rt-14-dev
-          dpkg-dev man-db groff-base telnet)
+          dpkg-dev man-db groff-base telnet strace)
 
 missing=()
 for p in "${packages[@]}"; do

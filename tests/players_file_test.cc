@@ -106,10 +106,11 @@ TEST(PlayersFile, FindTakesTheFirstRecordWhoseNameMatches) {
   EXPECT_EQ(FindPlayerRecord("BOB", found, file), 2);
   EXPECT_EQ(found.ticketsHeld, WholeTickets(1));
   EXPECT_EQ(FindPlayerRecord("BO", found, file), 0);
-  EXPECT_EQ(FindPlayerRecord("BOB ", found, file), 0);
-  // a name cut to 40 no longer matches the full name
-  EXPECT_EQ(FindPlayerRecord(longName, found, file), 0);
+  EXPECT_EQ(FindPlayerRecord("BOB ", found, file), 2);  // stored as BOB, so found as BOB
+  // a name is found by its stored form, cut to 40
+  EXPECT_EQ(FindPlayerRecord(longName, found, file), 4);
   EXPECT_EQ(FindPlayerRecord(longName.substr(0, 40), found, file), 4);
+  EXPECT_EQ(FindPlayerRecord(longName.substr(0, 39), found, file), 0);
 }
 
 TEST(PlayersFile, StagedRecordTakesEffectAtTheCommitOnly) {

@@ -89,10 +89,41 @@ TEST(RaffleRoundSave, TicketsLeftAboveTheTotalAreLoweredToIt) {
   EXPECT_EQ(round["tickleft.dat"], "299\r\n");
 }
 
-TEST(RaffleRoundSave, TicketsLeftMayGoNegative) {
-  Round round("1\r\n");
-  SaveVisit(Visit({"A", "B", "C"}), kEntryDay);
-  EXPECT_EQ(round["tickleft.dat"], "-2\r\n");
+// What other nodes saved meanwhile counts: tickets beyond what the round has left, or
+// beyond the caller's allowance, are void; the first ones taken stand.
+TEST(RaffleRoundSave, TicketsBeyondWhatIsLeftOrTheAllowanceAreVoid) {
+  struct Case {
+    const char* what;
+    const char* left;
+    std::string players;  // the caller's record as another node left it
+    std::vector<std::string> sold, soldOut, overAllowance;
+    const char* leftAfter;
+    int64_t heldAfter;
+  } cases[] = {
+      {"one left", "1\r\n", "", {"A"}, {"B", "C"}, {}, "0\r\n", 1},
+      {"none left", "0\r\n", "", {}, {"A", "B", "C"}, {}, "0\r\n", 0},
+      {"left below zero", "-4\r\n", "", {}, {"A", "B", "C"}, {}, "0\r\n", 0},
+      {"held on another node", "250\r\n", Record("JOHN DOE", kEntryDay, 8, 1), {"A", "B"}, {}, {"C"}, "248\r\n", 10},
+      {"allowance full", "250\r\n", Record("JOHN DOE", kEntryDay, 10, 1), {}, {}, {"A", "B", "C"}, "250\r\n", 10},
+      {"both", "1\r\n", Record("JOHN DOE", kEntryDay, 8, 1), {"A"}, {"B"}, {"C"}, "0\r\n", 9},
+  };
+  for (const Case& c : cases) {
+    Round round(c.left, c.players, "");
+    SaveOutcome got = SaveVisit(Visit({"A", "B", "C"}), kEntryDay);
+    auto codes = [](const std::vector<TicketLine>& tickets) {
+      std::vector<std::string> out;
+      for (const TicketLine& t : tickets) out.push_back(t.code);
+      return out;
+    };
+    EXPECT_EQ(codes(got.sold), c.sold) << c.what;
+    EXPECT_EQ(codes(got.soldOut), c.soldOut) << c.what;
+    EXPECT_EQ(codes(got.overAllowance), c.overAllowance) << c.what;
+    EXPECT_EQ(round["tickleft.dat"], c.leftAfter) << c.what;
+    std::string sold;
+    for (const std::string& code : c.sold) sold += "\"JOHN DOE\",\"" + code + "\"\r\n";
+    EXPECT_EQ(round["sold.dat"], sold) << c.what;
+    EXPECT_EQ(round["players.dat"], Record("JOHN DOE", kEntryDay, c.heldAfter, c.players.empty() ? 1 : 2)) << c.what;
+  }
 }
 
 // Another node saved the same caller and other tickets while this visit ran.
@@ -126,12 +157,12 @@ TEST(RaffleRoundSave, EntriesCountedOnOnlyFromARecordOfTheEntryDay) {
   }
 }
 
-TEST(RaffleRoundSave, NameLongerThanTheFieldIsAppendedAtEverySave) {
+TEST(RaffleRoundSave, NameLongerThanTheFieldFindsItsOwnRecord) {
   std::string name(45, 'N');
   Round round("300\r\n");
   SaveVisit(Visit({"A1"}, 0, 1, name), kEntryDay);
   SaveVisit(Visit({"A2"}, 0, 1, name), kEntryDay);
-  EXPECT_EQ(round["players.dat"], Record(name, kEntryDay, 1, 1) + Record(name, kEntryDay, 1, 1));
+  EXPECT_EQ(round["players.dat"], Record(name, kEntryDay, 2, 2));
 }
 
 TEST(RaffleRoundSave, MissingPlayersFileIsCreated) {
@@ -157,11 +188,11 @@ TEST(RaffleRoundSave, UnreadableTicketsLeftWritesNothing) {
 TEST(RaffleRoundSave, SoldFileThatCannotGrowLeavesEveryFileAsItWas) {
   std::string players = Record("JOHN DOE", kEntryDay, 3, 1);
   std::string sold;
-  for (int i = 0; i < 10; ++i) sold += "\"MARY\",\"QQQQ" + std::to_string(i) + "\"\r\n";
+  for (int i = 0; i < 40; ++i) sold += "\"MARY\",\"QQQQ" + std::to_string(i) + "\"\r\n";
   Round round("250\r\n", players, sold.c_str());
-  // In a child whose files may not grow past sold.dat's length (more than a record): the
-  // tickets cannot be appended, and neither the record nor the tickets left may change
-  // without them.
+  // In a child whose files may not grow past sold.dat's length (more than the journal of
+  // the save): the tickets cannot be appended, and neither the record nor the tickets left
+  // may change without them.
   pid_t child = ::fork();
   if (child == 0) {
     struct rlimit rl = {sold.size(), sold.size()};

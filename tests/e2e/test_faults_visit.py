@@ -198,7 +198,7 @@ def go_to_q(d):
 
 
 @pytest.mark.parametrize("layout,problem", [
-    ("used", "players.dat: cannot create a temporary file: Permission denied"),
+    ("used", "raffle.jnl: cannot create: Permission denied"),  # the save begins with its journal
     ("no-lock-file", "raffle.lck: cannot open the lock file: Permission denied"),
     ("fresh", "temptick.dat: cannot empty: Permission denied"),
     ("files-too", "raffle.log: cannot open for appending: Permission denied"),

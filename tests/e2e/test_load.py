@@ -40,6 +40,8 @@ CALLERS = ["CALLER %02d" % n for n in range(40)]
 VISIT_DEADLINE = 60.0  # for one visit, however loaded the machine
 DRAW = "1\ny\ny\n\n5\n"
 RESET = "4\n\n5\n"
+VOID = "Sorry, some of your tickets are VOID!!"
+CODE = re.compile(r"\b[A-Y]{4}(?:0|[1-9][0-9]{0,4})\b")
 
 
 class Visit:
@@ -81,7 +83,16 @@ def run_visit(d, v):
         return
     v.q_at = time.monotonic()
     d.type("q")
-    yield lambda: "Thanks for playing Brindle Raffle!" in screen.text()
+    yield lambda: "Thanks for playing Brindle Raffle!" in screen.text() or VOID in screen.text()
+    if VOID in screen.text():
+        # The round ran out while the caller played (a reset came in between): the tickets
+        # told void are not sold, the others are.
+        yield lambda: "Press (ENTER) to Continue" in screen.text()
+        void = {m.group(0) for r in range(4, 20) for m in CODE.finditer(screen.row(r))}
+        assert void <= set(v.codes), void
+        v.codes = [c for c in v.codes if c not in void]
+        d.type("\r")
+        yield lambda: "Thanks for playing Brindle Raffle!" in screen.text()
     v.goodbye_at = time.monotonic()
     v.outcome = "saved"
     d.type("\r")
@@ -126,8 +137,13 @@ def check_round(door, visits, start):
     # Each visit that reached Q has its tickets in sold.dat together, once, or not at all;
     # nothing else is there (a visit that hung up has its tickets nowhere).
     blocks = {}
+    all_void = set()  # saved with every ticket void: the record counts the visit, sold.dat has none
     for v in visits:
         if v.q_at is None:
+            continue
+        if not v.codes:
+            if v.outcome == "saved":
+                all_void.add(v)
             continue
         block = [(v.name, c) for c in v.codes]
         at = [i for i in range(len(sold) - len(block) + 1) if sold[i:i + len(block)] == block]
@@ -138,7 +154,7 @@ def check_round(door, visits, start):
     assert [i for span in covered for i in range(*span)] == list(range(len(sold))), "lines of no saved visit"
 
     assert left == b"%d\r\n" % (start - len(sold))
-    in_sold = set(blocks.values())
+    in_sold = set(blocks.values()) | all_void
     held = collections.Counter(name for name, _ in sold)
     counted = collections.Counter(v.name for v in in_sold)
     assert players(held_by) == {name: (TODAY, held[name], counted[name]) for name in counted}

@@ -141,15 +141,22 @@ def test_refusal_shows_both_messages_and_ends_after_any_key(tmp_path, round_sett
     assert door.file("temptick.dat") == b""
 
 
-def test_one_ticket_left_admits_and_the_count_goes_negative(tmp_path):
+def test_one_ticket_left_admits_and_g_then_refuses_with_the_entry_words(tmp_path):
     door = Round(tmp_path, left=1)
     with door.start() as d:
         enter(d)
-        codes = [take_ticket(d) for _ in range(3)]
-        assert menu_values(d) == ["-2", "300", "5", TOMORROW, "2"]
+        code = take_ticket(d)
+        assert menu_values(d) == ["0", "300", "5", TOMORROW, "4"]
+        for _ in range(2):
+            mark = len(d.caller.raw)
+            d.type("g")
+            d.wait_for_bytes(position(20, 46) + ESC + b"[1;33;40mSorry, there are no tickets left!!" + RESET + BELL,
+                             start=mark)
+            d.wait_until(lambda: "Sorry" not in d.caller.row(20), "the message cleared", timeout=8)
+            assert menu_values(d) == ["0", "300", "5", TOMORROW, "4"]
         quit_visit(d)
-    assert door.file("tickleft.dat") == b"-2\r\n"
-    assert door.file("sold.dat") == ticket_lines([("JOHN DOE", c) for c in codes])
+    assert door.file("tickleft.dat") == b"0\r\n"
+    assert door.file("sold.dat") == ticket_lines([("JOHN DOE", code)])
 
 
 def test_allowance_reached_says_no_tries_left_and_changes_nothing(tmp_path):

@@ -1,0 +1,27 @@
+// What the caller is told at Q when tickets of the visit could not be sold (another node
+// sold the round's last tickets, or the same caller saved tickets on another node): the
+// screen lines, each centred on its row. Pure: the save's outcome in, the lines out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "raffle/round_save.h"
+
+struct NoticeLine {
+  std::string text;
+  int fg = 0;
+  int row = 0;
+};
+
+// Empty when every ticket stands. Otherwise, from row 2: the heading, then per reason its
+// line and the void codes (at most kNoticeCodeRows rows of them, then "... and N more"),
+// and when some tickets stand, that they do.
+//   "Sorry, some of your tickets are VOID!!"                         yellow
+//   "The round ran out of tickets for:"                              bright white
+//   "Those would pass your ticket limit (played on another node):"   bright white
+//   "ABCD123  EFGH45  ..."                                           bright red
+//   "Your other tickets are in the raffle!"                          bright green
+std::vector<NoticeLine> VoidTicketNotice(const SaveOutcome& outcome);
+
+constexpr int kNoticeCodeRows = 4;

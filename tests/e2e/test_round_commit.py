@@ -1,0 +1,184 @@
+"""A change of the round is one commit. strace stops the program with SIGKILL at the n-th
+call of one kind that changes a file (every kind, every n until the program ends by
+itself): a caller's save at Q, drawdesk's draw and its reset. After each kill the next program to take the round's
+lock (drawdesk status) finds the round all old or all new, never a part of it, and no
+journal or staged file is left:
+
+- sold.dat's lines = the tickets players.dat holds = the round's total less tickleft.dat,
+  and every name of sold.dat has its record;
+- the visit's tickets are all in sold.dat or none of them;
+- a draw or a reset is there whole (winner.dat, the bulletins, the log block, the emptied
+  files, the tickets left) or not at all.
+
+strace counts each kind of call on its own; the kill is a signal, so nothing here depends
+on time."""
+
+import re
+import shutil
+import struct
+import subprocess
+from pathlib import Path
+
+import pytest
+
+from drawdesk_harness import command, command_winners, crlf, sold_dat, sysop_cfg
+from harness import RAFFLE, Door
+from visit_harness import TODAY, Round, enter, record, take_ticket, ticket_lines
+
+STRACE = shutil.which("strace")
+pytestmark = pytest.mark.skipif(STRACE is None, reason="strace is not installed (scripts/setup.sh installs it)")
+
+# The calls that change a file or make it durable. The door writes its screens with write
+# too, so its sweep leaves write out: every call of this set comes from the save on.
+CHANGES = ["pwrite64", "ftruncate", "fsync", "fdatasync", "rename", "renameat", "renameat2", "unlink", "unlinkat"]
+MOST = 40  # far more calls of one kind than any of these programs makes
+
+
+def killed_at(call, n):
+    return lambda argv: [STRACE, "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call,
+                         "-e", "inject=%s:signal=KILL:when=%d" % (call, n), "--", *map(str, argv)]
+
+
+def sweep(calls, run_once):
+    """run_once(call, n) for every kind of call and n = 1, 2, ... until it says the program
+    got through; the number of runs that were stopped."""
+    kills = 0
+    for call in calls:
+        for n in range(1, MOST):
+            if run_once(call, n):
+                break
+            kills += 1
+        else:
+            raise AssertionError("%s: the program never got through" % call)
+    return kills
+
+
+def left_over(path):
+    """The journal and staged files of the round: in the door directory and beside the
+    bulletins (a node's drop file is the BBS's, not the round's)."""
+    return sorted(str(p.relative_to(path)) for p in [*Path(path).glob("*"), *Path(path).glob("bull/*")]
+                  if p.name == "raffle.jnl" or p.name.endswith(".new") or p.name.endswith(".tmp"))
+
+
+def holdings(data):
+    assert len(data) % 62 == 0
+    found = {}
+    for i in range(0, len(data), 62):
+        name = data[i:i + 40].decode("cp437").rstrip()
+        assert name not in found, name + " holds two records"
+        found[name] = struct.unpack("<q", data[i + 50:i + 58])[0] // 10000
+    return found
+
+
+def round_invariant(path, total):
+    """sold lines = tickets held = total - tickets left; every sold name has its record."""
+    sold = re.findall(rb'"([^"]*)","([^"]*)"\r\n', (path / "sold.dat").read_bytes())
+    assert b"".join(b'"%s","%s"\r\n' % t for t in sold) == (path / "sold.dat").read_bytes()
+    held = holdings((path / "players.dat").read_bytes())
+    left = int((path / "tickleft.dat").read_bytes())
+    assert len(sold) == sum(held.values()) == total - left
+    assert {n.decode("cp437") for n, _ in sold} <= set(held)
+    return sold
+
+
+# -- the save -------------------------------------------------------------------------------
+
+TOTAL = 300
+OLD_SOLD = [("MARY", "QQQQ1"), ("JOHN DOE", "ABCD1"), ("JOHN DOE", "ABCD2"), ("CY", "CCCC9")]
+OLD_PLAYERS = record("MARY", TODAY, 1, 1) + record("JOHN DOE", TODAY, 2, 1) + record("CY", TODAY, 1, 1)
+
+
+def test_a_kill_at_any_step_of_the_save_leaves_the_visit_all_there_or_none(tmp_path):
+    old = [tuple(t.encode() for t in s) for s in OLD_SOLD]
+
+    def run_once(call, n):
+        path = tmp_path / ("%s-%d" % (call, n))
+        path.mkdir()
+        door = Round(path, total=TOTAL, left=TOTAL - len(OLD_SOLD), per_player=10, players=OLD_PLAYERS,
+                     sold=ticket_lines(OLD_SOLD))
+        with Door(door, killed_at(call, n)([RAFFLE, door.caller()])) as d:
+            enter(d)
+            codes = [take_ticket(d), take_ticket(d)]
+            d.type("q")
+            d.wait_until(lambda: d.proc.poll() is not None or "Thanks for playing" in d.caller.text(),
+                         "the goodbye or the kill")
+            if d.proc.poll() is None:
+                d.type("\r")
+            rc = d.wait_exit()
+        status = command(path, "status")
+        assert status.rc == 0, status.err
+        sold = round_invariant(path, TOTAL)
+        assert sold in (old, old + [(b"JOHN DOE", c.encode()) for c in codes]), "%s %d" % (call, n)
+        assert left_over(path) == [], "%s %d" % (call, n)
+        return rc == 0
+
+    assert sweep(CHANGES, run_once) > 10, "the save was never stopped in the middle"
+
+
+# -- the draw and the reset -----------------------------------------------------------------
+
+DRAW_SOLD = [("ANN", "AAAA1"), ("BOB", "BBBB2"), ("CY", "CCCC3"), ("ANN", "AAAA4"), ("DEE", "DDDD5")]
+DRAW_PLAYERS = record("ANN", "05-01-2024", 2, 1) + record("BOB", "05-01-2024", 1, 1) + \
+    record("CY", "05-01-2024", 1, 1) + record("DEE", "05-01-2024", 1, 1)
+OLD_LOG = crlf("=" * 63, "ANN enter the game on 05-01-2024 at 11:00:00.", "Logon from NODE:  1 ")
+
+
+def draw_round(path):
+    path.mkdir()
+    (path / "bull").mkdir()
+    (path / "sysop.cfg").write_bytes(sysop_cfg(total="500", color="bull/color.ans", mono="bull/mono.asc"))
+    (path / "sold.dat").write_bytes(sold_dat(DRAW_SOLD))
+    (path / "players.dat").write_bytes(DRAW_PLAYERS)
+    (path / "tickleft.dat").write_bytes(b"495\r\n")
+    (path / "winner.dat").write_bytes(crlf(*['"Nobody","NO Ticket"'] * 3))
+    (path / "raffle.log").write_bytes(OLD_LOG)
+    (path / "tempwin.dat").write_bytes(b"")
+    (path / "bull" / "color.ans").write_bytes(b"old colour bulletin")
+    (path / "bull" / "mono.asc").write_bytes(b"old plain bulletin")
+
+
+def contents(path):
+    return {str(p.relative_to(path)): p.read_bytes() for p in sorted(path.rglob("*"))
+            if p.is_file() and p.name != "raffle.lck"}
+
+
+def draw_whole(before, after):
+    """The draw recorded in full: winners of the round, the files of a new round."""
+    winners = re.findall(rb'"([^"]*)","([^"]*)"\r\n', after["winner.dat"])
+    assert len(winners) == 3 and set(winners) <= {(n.encode(), c.encode()) for n, c in DRAW_SOLD}
+    names = [w[0] for w in winners]
+    assert (after["sold.dat"], after["players.dat"], after["tempwin.dat"], after["tickleft.dat"]) == \
+        (b"", b"", b"", b"500\r\n")
+    assert after["raffle.log"] == OLD_LOG + b"****  Prizes Winners Were Picked!\r\n****  DATE: 05-01-2024\r\n" + \
+        b"".join(b"****  %s: %s\r\n" % (p, n) for p, n in zip([b"1st", b"2nd", b"3rd"], names))
+    for bulletin in ("bull/color.ans", "bull/mono.asc"):
+        assert all(n in after[bulletin] for n in names), bulletin
+    assert set(after) == set(before)
+
+
+@pytest.mark.parametrize("words", [["draw"], ["reset"]], ids=["draw", "reset"])
+def test_a_kill_at_any_step_of_the_draw_or_the_reset_leaves_the_round_all_old_or_all_new(tmp_path, words):
+    def run_once(call, n):
+        path = tmp_path / ("%s-%d" % (call, n))
+        draw_round(path)
+        before = contents(path)
+        run = command(path, *words, wrap=killed_at(call, n))
+        status = command(path, "status")
+        assert status.rc == 0, status.err
+        after = contents(path)
+        assert left_over(path) == [], "%s %d" % (call, n)
+        if after == before:
+            assert run.rc != 0, "%s %d: a run that got through changed nothing" % (call, n)
+        elif words == ["draw"]:
+            draw_whole(before, after)
+            assert command_winners(status.out) == [(a.decode(), b.decode()) for a, b in
+                                                   re.findall(rb'"([^"]*)","([^"]*)"\r\n', after["winner.dat"])]
+        else:
+            assert after == {**before, "raffle.log": b"", "tempwin.dat": b"", "players.dat": b"",
+                             "sold.dat": b"", "tickleft.dat": b"0\r\n",
+                             "winner.dat": crlf(*['"Nobody","NO Ticket"'] * 3)}, "%s %d" % (call, n)
+        return run.rc == 0
+
+    # write too: the journal and the staged files are written with it (drawdesk prints
+    # only once the change is made).
+    assert sweep(CHANGES + ["write"], run_once) > 8, "the change was never stopped in the middle"

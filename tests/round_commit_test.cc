@@ -1,0 +1,177 @@
+#include "common/round_commit.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "common/data_file.h"
+#include "common/round_lock.h"
+#include "platform/files.h"
+#include "tests/data_errors.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+std::set<std::string> Entries(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.insert(e.path().filename());
+  return names;
+}
+
+// A round of three files and the change a save of one ticket makes to it.
+struct Round {
+  TempDir dir{true};
+  Round() {
+    WriteBytes(dir / "sold.dat", "\"ANN\",\"AAAA1\"\r\n");
+    WriteBytes(dir / "players.dat", std::string(62, 'a') + std::string(62, 'b'));
+    WriteBytes(dir / "tickleft.dat", "250\r\n");
+    WriteBytes(dir / "winner.dat", "old winners\r\n");
+  }
+  std::string operator[](const std::string& file) const { return ReadBytes(dir / file); }
+};
+
+RoundChange SaveOfOneTicket() {
+  RoundChange change;
+  change.steps.push_back(WriteStep("sold.dat", 15, "\"BOB\",\"BBBB2\"\r\n", true));
+  change.steps.push_back(WriteStep("players.dat", 62, std::string(62, 'B'), false));
+  change.steps.push_back(WriteStep("tickleft.dat", 0, "9\r\n", true));
+  return change;
+}
+
+void ExpectNew(const Round& r) {
+  EXPECT_EQ(r["sold.dat"], "\"ANN\",\"AAAA1\"\r\n\"BOB\",\"BBBB2\"\r\n");
+  EXPECT_EQ(r["players.dat"], std::string(62, 'a') + std::string(62, 'B'));
+  EXPECT_EQ(r["tickleft.dat"], "9\r\n");
+}
+
+void ExpectOld(const Round& r) {
+  EXPECT_EQ(r["sold.dat"], "\"ANN\",\"AAAA1\"\r\n");
+  EXPECT_EQ(r["players.dat"], std::string(62, 'a') + std::string(62, 'b'));
+  EXPECT_EQ(r["tickleft.dat"], "250\r\n");
+  EXPECT_EQ(r["winner.dat"], "old winners\r\n");
+}
+
+const std::set<std::string> kRoundFiles = {"players.dat", "sold.dat", "tickleft.dat", "winner.dat"};
+
+}  // namespace
+
+TEST(RoundCommit, CommitAppliesEveryStepAndLeavesNoJournal) {
+  Round r;
+  RoundChange change = SaveOfOneTicket();
+  FileChanges staged;
+  StageRoundReplace(change, staged, "winner.dat", "new winners\r\n");
+  StageRoundEmpty(change, "tempwin.dat");  // missing: comes into being empty
+  CommitRoundChange(change, staged);
+  ExpectNew(r);
+  EXPECT_EQ(r["winner.dat"], "new winners\r\n");
+  EXPECT_EQ(r["tempwin.dat"], "");
+  std::set<std::string> want = kRoundFiles;
+  want.insert("tempwin.dat");
+  EXPECT_EQ(Entries(r.dir), want);
+}
+
+// A holder killed after its journal was complete: the next holder finishes the change,
+// from any point of it (each step done again gives the same files).
+TEST(RoundCommit, ACompleteJournalLeftBehindIsFinishedWhereverItStopped) {
+  for (size_t done = 0; done <= 4; ++done) {
+    Round r;
+    WriteBytes(r.dir / ".winner.dat.new", "new winners\r\n");
+    RoundChange change = SaveOfOneTicket();
+    change.steps.push_back(RenameStep(ReplacementTempPath("winner.dat", kStagedSuffix), ReplacementTarget("winner.dat")));
+    WriteBytes(r.dir / "raffle.jnl", JournalText(change));
+    // The steps the stopped holder had already made (the first half of the next one too).
+    for (size_t i = 0; i < done && i < 3; ++i) {
+      const JournalStep& s = change.steps[i];
+      WriteAtSynced(s.path, s.offset, s.bytes, s.cutAfter, "write");
+    }
+    if (done == 4) RenameSynced(r.dir / ".winner.dat.new", r.dir / "winner.dat");
+    FinishLeftRoundChange();
+    ExpectNew(r);
+    EXPECT_EQ(r["winner.dat"], "new winners\r\n") << done;
+    EXPECT_EQ(Entries(r.dir), kRoundFiles) << done;
+    FinishLeftRoundChange();  // nothing left to do
+    ExpectNew(r);
+  }
+}
+
+TEST(RoundCommit, AJournalCutShortIsDroppedWithItsStagedFiles) {
+  Round r;
+  std::string whole = JournalText(SaveOfOneTicket());
+  for (size_t n : {size_t{0}, size_t{10}, whole.size() / 2, whole.size() - 1}) {
+    WriteBytes(r.dir / "raffle.jnl", whole.substr(0, n));
+    WriteBytes(r.dir / ".winner.dat.new", "half a draw");
+    WriteBytes(r.dir / ".tickleft.dat.new", "half a reset");
+    FinishLeftRoundChange();
+    ExpectOld(r);
+    EXPECT_EQ(Entries(r.dir), kRoundFiles) << n;
+  }
+}
+
+TEST(RoundCommit, TakingTheLockFinishesWhatWasLeft) {
+  Round r;
+  WriteBytes(r.dir / "raffle.jnl", JournalText(SaveOfOneTicket()));
+  {
+    RoundLockHeld held;
+    ExpectNew(r);
+  }
+  std::set<std::string> want = kRoundFiles;
+  want.insert("raffle.lck");
+  EXPECT_EQ(Entries(r.dir), want);
+}
+
+// Whoever can write raffle.jnl must not reach other files through it.
+TEST(RoundCommit, AJournalReachingBeyondTheRoundIsDroppedUnapplied) {
+  struct Case {
+    const char* what;
+    JournalStep step;
+  } cases[] = {
+      {"write elsewhere", WriteStep("../elsewhere", 0, "x", true)},
+      {"write by path", WriteStep("sub/sold.dat", 0, "x", true)},
+      {"cut elsewhere", CutStep("/tmp/elsewhere", 0)},
+      {"rename from a file not staged", RenameStep("sold.dat", "winner.dat")},
+  };
+  for (const Case& c : cases) {
+    Round r;
+    RoundChange change = SaveOfOneTicket();
+    change.steps.push_back(c.step);
+    WriteBytes(r.dir / "raffle.jnl", JournalText(change));
+    FinishLeftRoundChange();
+    ExpectOld(r);
+    EXPECT_EQ(Entries(r.dir), kRoundFiles) << c.what;
+  }
+}
+
+TEST(RoundCommit, AWriteThatCannotBeMadeUndoesTheOthers) {
+  Round r;
+  // Files may not grow past 400 bytes (more than the journal): the record, an append to
+  // a players.dat of 6 records, cannot be written.
+  std::string players = std::string(62, 'a') + std::string(62, 'b') + std::string(62 * 4, 'c');
+  WriteBytes(r.dir / "players.dat", players);
+  RoundChange change;
+  change.steps.push_back(WriteStep("sold.dat", 15, "\"BOB\",\"BBBB2\"\r\n", true));
+  change.steps.push_back(WriteStep("tickleft.dat", 0, "9\r\n", true));
+  change.steps.push_back(WriteStep("players.dat", 372, std::string(62, 'C'), false));
+  change.steps.push_back(CutStep("winner.dat", 0));
+  pid_t child = ::fork();
+  if (child == 0) {
+    struct rlimit rl = {400, 400};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    FileChanges staged;
+    std::string error = DataErrorOf([&] { CommitRoundChange(change, staged); });
+    ::_exit(error == "players.dat: cannot write: File too large" ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(r["players.dat"], players);
+  WriteBytes(r.dir / "players.dat", std::string(62, 'a') + std::string(62, 'b'));
+  ExpectOld(r);
+  EXPECT_EQ(Entries(r.dir), kRoundFiles);
+}
