@@ -1,6 +1,6 @@
 #include "raffle/void_notice.h"
 
-#include "platform/pc_colors.h"
+#include "term/pc_colors.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc_colors.h"
+#include "term/pc_colors.h"
 
 namespace {
 

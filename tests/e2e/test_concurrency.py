@@ -37,6 +37,19 @@ def take_tickets_together(doors, count):
     return codes
 
 
+def enter_together(doors):
+    """Every door answers the colour question and the title at once: all at the menu."""
+    for d in doors:
+        d.wait_for("Select [C]olor or [M]ono")
+    each(doors, lambda d: d.type("c"))
+    for d in doors:
+        d.wait_for("Press (ENTER) to Continue")
+    each(doors, lambda d: d.type("\r"))
+    for d in doors:
+        d.wait_for(MENU_MARK)
+        wait_quiet(d)
+
+
 def players(data):
     assert len(data) % 62 == 0
     found = {}
@@ -57,15 +70,7 @@ def test_doors_saving_at_the_same_moments_lose_nothing(tmp_path):
     for round_number in range(ROUNDS):
         doors = [door.start(node=node, drop_written=True) for node in range(1, len(NODES) + 1)]
         try:
-            for d in doors:
-                d.wait_for("Select [C]olor or [M]ono")
-            each(doors, lambda d: d.type("c"))
-            for d in doors:
-                d.wait_for("Press (ENTER) to Continue")
-            each(doors, lambda d: d.type("\r"))
-            for d in doors:
-                d.wait_for(MENU_MARK)
-                wait_quiet(d)
+            enter_together(doors)
             codes = take_tickets_together(doors, 1 + round_number % 3)
             each(doors, lambda d: d.type("q"))  # five saves at once
             for d in doors:

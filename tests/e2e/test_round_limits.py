@@ -5,8 +5,8 @@ two nodes, not with a name longer than players.dat keeps."""
 import re
 
 from drawdesk_harness import command
-from test_concurrency import each, players, take_tickets_together
-from visit_harness import MENU_MARK, TICKET, TODAY, Round, enter, menu_value, quit_visit, take_ticket, wait_quiet
+from test_concurrency import each, enter_together, players, take_tickets_together
+from visit_harness import TODAY, Round, enter, menu_value, quit_visit, take_ticket
 
 SOLD_LINE = re.compile(rb'"([^"]*)","([^"]*)"\r\n')
 
@@ -42,22 +42,6 @@ def test_g_refuses_once_the_round_has_no_ticket_left(tmp_path):
     assert status_line(door, "tickets left") == "0"
 
 
-def start_together(door, names):
-    for node, name in enumerate(names, 1):
-        door.caller(name, node)
-    doors = [door.start(node=node, drop_written=True) for node in range(1, len(names) + 1)]
-    for d in doors:
-        d.wait_for("Select [C]olor or [M]ono")
-    each(doors, lambda d: d.type("c"))
-    for d in doors:
-        d.wait_for("Press (ENTER) to Continue")
-    each(doors, lambda d: d.type("\r"))
-    for d in doors:
-        d.wait_for(MENU_MARK)
-        wait_quiet(d)
-    return doors
-
-
 CODE = re.compile(r"[A-Y]{4}(?:0|[1-9][0-9]{0,4})")
 
 
@@ -88,15 +72,24 @@ def quit_together(doors):
     return told
 
 
+def play_together(door, names, tickets):
+    """The callers on nodes 1, 2, ... take `tickets` each at the same moments and quit at
+    once: the codes each took, and what each was told void."""
+    for node, name in enumerate(names, 1):
+        door.caller(name, node)
+    doors = [door.start(node=node, drop_written=True) for node in range(1, len(names) + 1)]
+    try:
+        enter_together(doors)
+        codes = take_tickets_together(doors, tickets)
+        return codes, quit_together(doors)
+    finally:
+        each(doors, lambda d: d.close())
+
+
 def test_four_callers_at_once_on_a_round_of_four_buy_four(tmp_path):
     door = Round(tmp_path, total=4, left=4, per_player=5)
     names = ["ANN", "BOB", "CY", "DEE"]
-    doors = start_together(door, names)
-    try:
-        codes = take_tickets_together(doors, 2)
-        told = quit_together(doors)
-    finally:
-        each(doors, lambda d: d.close())
+    codes, told = play_together(door, names, 2)
     got = sold(door)
     assert len(got) == 4
     assert door.file("tickleft.dat") == b"0\r\n"
@@ -111,16 +104,13 @@ def test_four_callers_at_once_on_a_round_of_four_buy_four(tmp_path):
 
 def test_one_caller_on_two_nodes_holds_the_allowance_once(tmp_path):
     door = Round(tmp_path, total=300, left=300, per_player=5)
-    doors = start_together(door, ["ALICE", "ALICE"])
-    try:
-        codes = take_tickets_together(doors, 5)
-        told = quit_together(doors)
-    finally:
-        each(doors, lambda d: d.close())
-    got = sold(door)
-    assert [c for _, c in got] in (codes[0], codes[1])  # the first save stands, the second is void
-    reason = "Those would pass your ticket limit (played on another node):"
-    assert sorted(told, key=len) == [{}, {reason: codes[1] if got[0][1] == codes[0][0] else codes[0]}]
+    codes, told = play_together(door, ["ALICE", "ALICE"], 5)
+    got = [c for _, c in sold(door)]
+    # The first save stands whole; the second is void whole, and its caller told so.
+    first = 0 if got == codes[0] else 1
+    assert got == codes[first]
+    assert told[first] == {}
+    assert told[1 - first] == {"Those would pass your ticket limit (played on another node):": codes[1 - first]}
     assert players(door.file("players.dat")) == {"ALICE": (TODAY, 5, 2)}
     assert door.file("tickleft.dat") == b"295\r\n"
 
