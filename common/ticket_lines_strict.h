@@ -1,4 +1,4 @@
-// sold.dat and tempwin.dat read the way the draw needs them: every line one ticket, a
+// sold.dat and tempwin.dat read whole, the way common/ticket_stream.h reads them: every line one ticket, a
 // name and a ticket code read by field reading within that line. Where field reading
 // would carry a field over to the next line (an empty line, a line with one field) or
 // take a third field from a line, the file is malformed, and the error names the line;

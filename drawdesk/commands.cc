@@ -8,12 +8,12 @@
 #include "common/players_file.h"
 #include "common/raffle_config.h"
 #include "common/text.h"
-#include "common/ticket_lines_strict.h"
+#include "common/ticket_stream.h"
 #include "common/tickets_left.h"
 #include "drawdesk/draw.h"
 #include "drawdesk/reset.h"
 #include "common/round_lock.h"
-#include "drawdesk/sampler.h"
+#include "drawdesk/sold_draw.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 
@@ -35,16 +35,14 @@ int Draw(const CommandStreams& streams) {
   // Held from the read of sold.dat to the end of the recording: no caller's ticket can
   // arrive unseen and be emptied away with the round.
   RoundLockHeld held;
-  std::vector<TicketLine> sold = ReadTicketLinesStrict(kSoldFile);
-  DrawPool pool;
-  DrawVerdict verdict = PoolOfTickets(sold, pool);
-  if (verdict != DrawVerdict::kReady) {
-    streams.err << "drawdesk: " << RefusalText(verdict) << "\n";
+  SoldDraw draw = PrepareSoldDraw(kSoldFile);
+  if (draw.verdict != DrawVerdict::kReady) {
+    streams.err << "drawdesk: " << RefusalText(draw.verdict) << "\n";
     return 2;
   }
-  Winners winners = DrawnWinners(sold, DrawWinners(pool));
+  Winners winners = DrawFromSold(draw).winners;
   RecordDrawnWinners(config, winners, DateText(Now()));
-  streams.out << DrawReportText(static_cast<int64_t>(sold.size()), winners);
+  streams.out << DrawReportText(draw.tickets, winners);
   return 0;
 }
 
@@ -92,7 +90,7 @@ RoundState ReadRoundState(const std::string& today) {
   state.lockDate = Trim(config.lockDate);
   state.locked = RoundLocked(config, today);
   state.ticketsLeft = ReadTicketsLeft();
-  state.ticketsSold = static_cast<int64_t>(ReadTicketLinesStrict(kSoldFile).size());
+  state.ticketsSold = CountTickets(kSoldFile);
   state.players = PlayerRecordCount();
   state.winners = ReadWinners();
   return state;

@@ -8,13 +8,14 @@
 #include "common/players_file.h"
 #include "common/raffle_log.h"
 #include "common/round_commit.h"
+#include "common/round_lock.h"
 #include "common/text.h"
 #include "common/ticket_lines_strict.h"
 #include "common/tickets_left.h"
 #include "drawdesk/answers.h"
 #include "drawdesk/bulletins.h"
 #include "drawdesk/desk_console.h"
-#include "common/round_lock.h"
+#include "drawdesk/sold_draw.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -60,22 +61,6 @@ void Refuse(DrawVerdict verdict) {
 }
 
 }  // namespace
-
-DrawVerdict PoolOfTickets(const std::vector<TicketLine>& tickets, DrawPool& pool) {
-  if (tickets.size() > kMaxDrawRecords) return DrawVerdict::kTooMany;
-  std::vector<std::string_view> names, codes;
-  names.reserve(tickets.size());
-  codes.reserve(tickets.size());
-  for (const TicketLine& t : tickets) {
-    names.push_back(t.name);
-    codes.push_back(t.code);
-  }
-  InternedTexts n = InternTexts(names);
-  names = {};
-  InternedTexts c = InternTexts(codes);
-  codes = {};
-  return PrepareDraw(std::move(n.ids), n.distinct, std::move(c.ids), c.distinct, pool);
-}
 
 std::string RefusalText(DrawVerdict verdict) {
   switch (verdict) {
@@ -144,10 +129,6 @@ void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, cons
   CommitRoundChange(change, staged);
 }
 
-Winners DrawnWinners(const std::vector<TicketLine>& tickets, const DrawTriple& drawn) {
-  return {tickets[drawn.first], tickets[drawn.second], tickets[drawn.third]};
-}
-
 void FindWinners() {
   if (!Confirmed()) return;
   RaffleConfig config = ReadRaffleConfig();
@@ -159,15 +140,17 @@ void FindWinners() {
     DeskPrintLine(kCounting);
     DeskShow();
   }
-  int64_t soldSize = FileSize(kSoldFile);  // before the read: a line added meanwhile is caught
-  std::vector<TicketLine> sold = ReadTicketLinesStrict(kSoldFile);
+  SoldDraw draw;
+  {
+    // A change another program was stopped in the middle of is finished first.
+    RoundLockHeld held;
+    draw = PrepareSoldDraw(kSoldFile);
+  }
   DeskAt(2, 4);
-  DeskPrintLine(kCounting + PrintedNumber(static_cast<int64_t>(sold.size())));
+  DeskPrintLine(kCounting + PrintedNumber(draw.tickets));
 
-  DrawPool pool;
-  DrawVerdict verdict = PoolOfTickets(sold, pool);
-  if (verdict != DrawVerdict::kReady) {
-    Refuse(verdict);
+  if (draw.verdict != DrawVerdict::kReady) {
+    Refuse(draw.verdict);
     return;
   }
   DeskAt(3, 4);
@@ -175,9 +158,9 @@ void FindWinners() {
   DeskPrintLine("Finding the winners!");
   DeskShow();
 
-  ReplaceDataFile(kTempWinnersFile, WinnersText(DrawnWinners(sold, DrawWinners(pool))));
-  pool = {};
-  sold = {};
+  ReplaceDataFile(kTempWinnersFile, WinnersText(DrawFromSold(draw).winners));
+  const int64_t soldSize = draw.length;  // what was drawn from: a line added since is caught
+  draw = {};
   Winners winners = ReadTempWinners();
 
   DeskColor(kBrightRed, kBlack);

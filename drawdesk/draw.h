@@ -18,8 +18,6 @@
 
 constexpr const char* kTempWinnersFile = "tempwin.dat";
 
-// The sampler's pool over the tickets (names and codes compared exactly).
-DrawVerdict PoolOfTickets(const std::vector<TicketLine>& tickets, DrawPool& pool);
 // Why no draw can be made, for the sysop; empty for kReady.
 std::string RefusalText(DrawVerdict verdict);
 
@@ -37,9 +35,6 @@ bool RecordWinners(const RaffleConfig& config, const std::string& date, int64_t 
 // so knows sold.dat is as the draw read it); prints the messages from "Resetting sold
 // ticket file....". Throws like RecordWinners, with every file as it was.
 void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, const std::string& date);
-
-// The winners a draw picked: the three records of `tickets` that `drawn` names.
-Winners DrawnWinners(const std::vector<TicketLine>& tickets, const DrawTriple& drawn);
 
 // Main-menu answer 1.
 void FindWinners();

@@ -1,0 +1,44 @@
+// sold.dat and tempwin.dat read a line at a time, the way the draw needs them: every line
+// one ticket, a name and a ticket code read by field reading within that line (where field
+// reading would carry a field over to the next line or take a third field from a line, the
+// file is malformed and the error names the line). The file goes through a buffer of fixed
+// size, so a reader holds one line at a time whatever the file's length.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+struct TicketView {
+  std::string_view name;
+  std::string_view code;
+};
+
+// One line (without its line end) as a ticket; false with `problem` set ("ticket code is
+// missing") when it does not hold exactly one.
+bool ParseStrictTicketLine(std::string_view line, TicketView& ticket, std::string& problem);
+
+struct TicketStream {
+  std::string file;         // the name in error messages
+  ReadStream source;        // not open: `text` is the whole input
+  std::string buffer;       // what was read and not yet taken
+  size_t at = 0;            // the next unread byte of buffer
+  int64_t unread = -1;      // bytes of the file still to read (-1: to its end)
+  bool ended = false;       // nothing more comes into the buffer
+  bool afterCr = false;     // the last line ended at a CR (a LF right after it belongs to it)
+  int64_t line = 0;         // 1-based number of the last line taken
+};
+
+// The file from its start; with `length` >= 0 only that many bytes, and DataFileError
+// when the file has fewer. DataFileError (missing set) when there is no file.
+void OpenTicketStream(TicketStream& stream, const std::string& file, int64_t length = -1);
+// The same over text already in memory.
+void OpenTicketText(TicketStream& stream, const std::string& file, std::string_view text);
+// The next ticket (its texts live until the next call); false at the end. DataFileError
+// naming the line when it is malformed.
+bool NextTicket(TicketStream& stream, TicketView& ticket);
+
+// The tickets of the file, counted through the stream; DataFileError as NextTicket.
+int64_t CountTickets(const std::string& file);

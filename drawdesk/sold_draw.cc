@@ -1,0 +1,356 @@
+#include "drawdesk/sold_draw.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "common/data_file.h"
+#include "common/ticket_stream.h"
+#include "platform/random.h"
+
+namespace {
+
+__extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
+
+Int128 Square(Int128 v) { return v * v; }
+
+constexpr uint32_t kUnique = std::numeric_limits<uint32_t>::max();  // a code that occurs once
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+uint64_t KeyOf(uint32_t name, uint32_t code) { return uint64_t{name} << 32 | code; }
+
+uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+// The callers' names and their ids (in the order first seen): open addressing over one
+// block of text, as a node per name costs several times as much at every ticket.
+class NameTable {
+ public:
+  static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+  uint32_t Find(std::string_view name, uint64_t h) const {
+    if (slots_.empty()) return kNone;
+    for (size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
+      const uint32_t id = slots_[slot];
+      if (id == 0) return kNone;
+      if (hashes_[id - 1] == h && Text(id - 1) == name) return id - 1;
+    }
+  }
+  uint32_t Add(std::string_view name, uint64_t h) {
+    if ((Size() + 1) * 2 > slots_.size()) Grow();
+    const uint32_t id = static_cast<uint32_t>(Size());
+    starts_.push_back(text_.size());
+    text_.append(name);
+    hashes_.push_back(h);
+    Place(id);
+    return id;
+  }
+  size_t Size() const { return hashes_.size(); }
+
+ private:
+  std::string_view Text(uint32_t id) const {
+    size_t end = id + 1 < starts_.size() ? starts_[id + 1] : text_.size();
+    return std::string_view(text_).substr(starts_[id], end - starts_[id]);
+  }
+  void Place(uint32_t id) {
+    size_t slot = hashes_[id] & mask_;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask_;
+    slots_[slot] = id + 1;
+  }
+  void Grow() {
+    slots_.assign(std::max<size_t>(64, slots_.size() * 2), 0);
+    mask_ = slots_.size() - 1;
+    for (uint32_t id = 0; id < Size(); ++id) Place(id);
+  }
+
+  std::vector<uint32_t> slots_;  // 1 + id, 0 for an empty slot
+  std::vector<uint64_t> hashes_;
+  std::vector<size_t> starts_;
+  std::string text_;
+  size_t mask_ = 0;
+};
+
+// Hashes with a bit table before them, as most texts asked about are not there.
+class HashSet {
+ public:
+  void Insert(uint64_t h) {
+    set_.insert(h);
+    if (bits_.empty()) bits_.assign(kBits / 64, 0);
+    bits_[(h & (kBits - 1)) >> 6] |= uint64_t{1} << (h & 63);
+  }
+  bool Contains(uint64_t h) const {
+    if (bits_.empty() || !(bits_[(h & (kBits - 1)) >> 6] & (uint64_t{1} << (h & 63)))) return false;
+    return set_.count(h) != 0;
+  }
+  bool Empty() const { return set_.empty(); }
+
+ private:
+  static constexpr uint64_t kBits = uint64_t{1} << 22;
+  std::vector<uint64_t> bits_;
+  std::unordered_set<uint64_t> set_;
+};
+
+}  // namespace
+
+struct SoldCounts {
+  NameTable names;                  // name -> id
+  std::vector<int64_t> nameDegree;  // per name: its tickets
+  std::vector<int64_t> uniqueCount; // per name: its tickets whose code occurs once
+  std::vector<Int128> codeDrop;     // per name: what taking its codes off takes off the codes' squares
+  std::vector<Int128> multSqAtName;
+
+  HashSet sharedHashes;                       // hashes of the codes that occur more than once
+  TextMap<uint32_t> shared;                   // such a code -> id
+  std::vector<int64_t> codeDegree;            // per shared code
+  std::vector<Int128> nameDrop;               // per shared code
+  std::vector<Int128> multSqAtCode;           // per shared code
+  std::unordered_map<uint64_t, int64_t> multiplicity;  // (name, shared code) -> tickets
+
+  int64_t m = 0;
+  Int128 sumNameSq = 0, sumCodeSq = 0, sumMultSq = 0;
+  UInt128 total = 0;
+
+  uint32_t NameOf(std::string_view name) const { return names.Find(name, HashOf(name)); }
+  uint32_t CodeOf(std::string_view code) const {
+    if (!sharedHashes.Contains(HashOf(code))) return kUnique;
+    auto it = shared.find(code);
+    return it == shared.end() ? kUnique : it->second;
+  }
+  int64_t Mult(uint32_t a, uint32_t b) const {
+    if (b == kUnique) return 1;
+    auto it = multiplicity.find(KeyOf(a, b));
+    return it == multiplicity.end() ? 0 : it->second;
+  }
+
+  // The valid ordered (second, third) pairs after a first record of name a and code b
+  // (the sampler's weight, from sums instead of a pass).
+  UInt128 Weight(uint32_t a, uint32_t b) const {
+    const Int128 da = nameDegree[a];
+    const Int128 db = b == kUnique ? 1 : codeDegree[b];
+    const Int128 mu = b == kUnique ? 1 : multiplicity.at(KeyOf(a, b));
+    const Int128 ownDrop = Square(da) - Square(da - mu);
+    const Int128 dropOfCode = b == kUnique ? ownDrop : nameDrop[b];
+    const Int128 left = Int128(m) - da - db + mu;
+    const Int128 nameSq = sumNameSq - Square(da) - (dropOfCode - ownDrop);
+    const Int128 codeSq = sumCodeSq - Square(db) - (codeDrop[a] - (Square(db) - Square(db - mu)));
+    const Int128 multSq = sumMultSq - multSqAtName[a] - (b == kUnique ? 1 : multSqAtCode[b]) + Square(mu);
+    return static_cast<UInt128>(Square(left) - nameSq - codeSq + multSq);
+  }
+};
+
+namespace {
+
+// A bit table of about eight bits per ticket (from the file's length), at most 2^28 bits.
+std::vector<uint64_t> BitTable(int64_t length, uint64_t& mask) {
+  uint64_t bits = 1 << 16;
+  while (bits < static_cast<uint64_t>(length) / 2 && bits < (uint64_t{1} << 28)) bits <<= 1;
+  mask = bits - 1;
+  return std::vector<uint64_t>(bits / 64, 0);
+}
+
+template <typename Visit>
+void EachTicket(const SoldDraw& draw, Visit visit) {
+  TicketStream stream;
+  OpenTicketStream(stream, draw.file, draw.length);
+  TicketView t;
+  for (int64_t r = 0; NextTicket(stream, t); ++r)
+    if (!visit(t, r)) return;
+}
+
+UInt128 RandomBelowWide(UInt128 n) {
+  if (n <= std::numeric_limits<uint64_t>::max()) return RandomBelow(static_cast<uint64_t>(n));
+  int bits = 0;
+  for (UInt128 v = n - 1; v != 0; v >>= 1) ++bits;
+  for (;;) {
+    UInt128 u = 0;
+    for (int have = 0; have < bits; have += 32) u = (u << 32) | RandomBelow(uint64_t{1} << 32);
+    if (bits < 128) u &= (UInt128{1} << bits) - 1;
+    if (u < n) return u;
+  }
+}
+
+}  // namespace
+
+SoldDraw PrepareSoldDraw(const std::string& file) {
+  SoldDraw draw;
+  draw.file = file;
+  draw.length = std::max<int64_t>(0, DataFileSize(file));
+  auto counts = std::make_shared<SoldCounts>();
+  SoldCounts& c = *counts;
+  const std::hash<std::string_view> hash;
+
+  // Pass 1: the callers, and the codes that may occur twice.
+  uint64_t mask = 0;
+  std::vector<uint64_t> seen = BitTable(draw.length, mask);
+  HashSet maybeShared;
+  EachTicket(draw, [&](const TicketView& t, int64_t) {
+    const uint64_t nh = HashOf(t.name);
+    uint32_t a = c.names.Find(t.name, nh);
+    if (a == NameTable::kNone) {
+      a = c.names.Add(t.name, nh);
+      c.nameDegree.push_back(0);
+    }
+    ++c.nameDegree[a];
+    uint64_t h = hash(t.code);
+    uint64_t bit = h & mask;
+    if (seen[bit >> 6] & (uint64_t{1} << (bit & 63))) {
+      maybeShared.Insert(h);
+    } else {
+      seen[bit >> 6] |= uint64_t{1} << (bit & 63);
+    }
+    ++c.m;
+    return true;
+  });
+  seen = {};
+  draw.tickets = c.m;
+  if (static_cast<uint64_t>(c.m) > kMaxDrawRecords) {
+    draw.verdict = DrawVerdict::kTooMany;
+    return draw;
+  }
+
+  // Pass 2: those codes counted exactly, by caller.
+  TextMap<uint32_t> candidates;
+  std::vector<int64_t> candidateCount;
+  std::unordered_map<uint64_t, int64_t> candidatePairs;
+  if (!maybeShared.Empty()) {
+    EachTicket(draw, [&](const TicketView& t, int64_t) {
+      if (!maybeShared.Contains(hash(t.code))) return true;
+      auto [it, added] = candidates.try_emplace(std::string(t.code), static_cast<uint32_t>(candidateCount.size()));
+      if (added) candidateCount.push_back(0);
+      ++candidateCount[it->second];
+      ++candidatePairs[KeyOf(c.NameOf(t.name), it->second)];
+      return true;
+    });
+  }
+  maybeShared = {};
+  std::vector<uint32_t> sharedId(candidateCount.size(), kUnique);
+  for (auto& [code, id] : candidates) {
+    if (candidateCount[id] < 2) continue;
+    sharedId[id] = static_cast<uint32_t>(c.codeDegree.size());
+    c.shared.emplace(code, sharedId[id]);
+    c.sharedHashes.Insert(hash(code));
+    c.codeDegree.push_back(candidateCount[id]);
+  }
+  candidates = {};
+  for (auto& [key, mult] : candidatePairs) {
+    uint32_t b = sharedId[static_cast<uint32_t>(key)];
+    if (b != kUnique) c.multiplicity.emplace(KeyOf(static_cast<uint32_t>(key >> 32), b), mult);
+  }
+  candidatePairs = {};
+
+  const size_t names = c.names.Size(), codes = c.codeDegree.size();
+  int64_t sharedTickets = 0;
+  for (int64_t d : c.codeDegree) sharedTickets += d;
+  const uint64_t distinctCodes = static_cast<uint64_t>(c.m - sharedTickets) + codes;
+  if (names < 3) {
+    draw.verdict = DrawVerdict::kFewNames;
+    return draw;
+  }
+  if (distinctCodes < 3) {
+    draw.verdict = DrawVerdict::kFewCodes;
+    return draw;
+  }
+
+  // The sums the weights are made of (the sampler's, with every code that occurs once
+  // standing alone with its caller).
+  c.uniqueCount = c.nameDegree;
+  c.codeDrop.assign(names, 0);
+  c.multSqAtName.assign(names, 0);
+  c.nameDrop.assign(codes, 0);
+  c.multSqAtCode.assign(codes, 0);
+  for (auto& [key, mult] : c.multiplicity) c.uniqueCount[key >> 32] -= mult;
+  for (int64_t d : c.nameDegree) c.sumNameSq += Square(d);
+  for (size_t a = 0; a < names; ++a) {
+    c.codeDrop[a] = c.uniqueCount[a];  // a code of one ticket: 1 - 0
+    c.multSqAtName[a] = c.uniqueCount[a];
+    c.sumCodeSq += c.uniqueCount[a];
+    c.sumMultSq += c.uniqueCount[a];
+  }
+  for (int64_t d : c.codeDegree) c.sumCodeSq += Square(d);
+  for (auto& [key, mult] : c.multiplicity) {
+    const uint32_t a = static_cast<uint32_t>(key >> 32), b = static_cast<uint32_t>(key);
+    const Int128 da = c.nameDegree[a], db = c.codeDegree[b], mu = mult;
+    c.nameDrop[b] += Square(da) - Square(da - mu);
+    c.codeDrop[a] += Square(db) - Square(db - mu);
+    c.multSqAtName[a] += Square(mu);
+    c.multSqAtCode[b] += Square(mu);
+    c.sumMultSq += Square(mu);
+  }
+  for (size_t a = 0; a < names; ++a)
+    if (c.uniqueCount[a] > 0) c.total += c.Weight(static_cast<uint32_t>(a), kUnique) * static_cast<UInt128>(c.uniqueCount[a]);
+  for (auto& [key, mult] : c.multiplicity)
+    c.total += c.Weight(static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)) * static_cast<UInt128>(mult);
+  draw.verdict = c.total == 0 ? DrawVerdict::kNoTriple : DrawVerdict::kReady;
+  draw.counts = counts;
+  return draw;
+}
+
+SoldPicks DrawFromSold(const SoldDraw& draw) {
+  const SoldCounts& c = *draw.counts;
+  SoldPicks picks;
+  struct Pick {
+    uint32_t name = 0, code = kUnique;
+    int64_t record = -1;
+    TicketLine ticket;
+  };
+  // The record where a running sum of `weightOf` first passes `target`.
+  auto pickBy = [&](auto weightOf, UInt128 target) {
+    Pick pick;
+    UInt128 sum = 0;
+    EachTicket(draw, [&](const TicketView& t, int64_t r) {
+      const uint32_t a = c.NameOf(t.name), b = c.CodeOf(t.code);
+      sum += weightOf(a, b);
+      if (target >= sum) return true;
+      pick = {a, b, r, {std::string(t.name), std::string(t.code)}};
+      return false;
+    });
+    if (pick.record < 0) throw DataFileError(draw.file, 0, "the file changed while the winners were drawn");
+    return pick;
+  };
+
+  const Pick first = pickBy([&](uint32_t a, uint32_t b) { return c.Weight(a, b); }, RandomBelowWide(c.total));
+  const UInt128 firstWeight = c.Weight(first.name, first.code);
+
+  // Once the first winner's name and code are out: the records left, and each caller's and
+  // each shared code's records among them.
+  const uint32_t a0 = first.name, b0 = first.code;
+  const int64_t left = c.m - c.nameDegree[a0] - (b0 == kUnique ? 1 : c.codeDegree[b0]) + c.Mult(a0, b0);
+  auto followers = [&](uint32_t a, uint32_t b) -> UInt128 {
+    if (a == a0 || (b != kUnique && b == b0)) return 0;
+    const int64_t nameLeft = c.nameDegree[a] - (b0 == kUnique ? 0 : c.Mult(a, b0));
+    const int64_t codeLeft = b == kUnique ? 1 : c.codeDegree[b] - c.Mult(a0, b);
+    return static_cast<UInt128>(left - nameLeft - codeLeft + c.Mult(a, b));
+  };
+  const Pick second = pickBy(followers, RandomBelow(static_cast<uint64_t>(firstWeight)));
+
+  const uint32_t a1 = second.name, b1 = second.code;
+  auto fits = [&](uint32_t a, uint32_t b) -> UInt128 {
+    if (a == a0 || a == a1) return 0;
+    if (b != kUnique && (b == b0 || b == b1)) return 0;
+    return 1;
+  };
+  const Pick third = pickBy(fits, RandomBelow(static_cast<uint64_t>(followers(a1, b1))));
+
+  picks.winners = {first.ticket, second.ticket, third.ticket};
+  picks.records = {static_cast<size_t>(first.record), static_cast<size_t>(second.record),
+                   static_cast<size_t>(third.record)};
+  return picks;
+}
+
+uint64_t SoldValidTriples(const SoldDraw& draw) {
+  if (!draw.counts) return 0;
+  UInt128 total = draw.counts->total;
+  return total > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max()
+                                                       : static_cast<uint64_t>(total);
+}
