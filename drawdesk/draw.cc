@@ -140,12 +140,9 @@ void FindWinners() {
     DeskPrintLine(kCounting);
     DeskShow();
   }
-  SoldDraw draw;
-  {
-    // A change another program was stopped in the middle of is finished first.
-    RoundLockHeld held;
-    draw = PrepareSoldDraw(kSoldFile);
-  }
+  // Read without the lock: the recording takes it, and refuses when sold.dat is no longer
+  // what was drawn from (a caller's save, or a change left half made and finished there).
+  SoldDraw draw = PrepareSoldDraw(kSoldFile);
   DeskAt(2, 4);
   DeskPrintLine(kCounting + PrintedNumber(draw.tickets));
 

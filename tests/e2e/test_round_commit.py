@@ -13,6 +13,8 @@ journal or staged file is left:
 strace counts each kind of call on its own; the kill is a signal, so nothing here depends
 on time."""
 
+import collections
+import random
 import re
 import shutil
 import struct
@@ -23,7 +25,7 @@ import pytest
 
 from drawdesk_harness import command, command_winners, crlf, sold_dat, sysop_cfg
 from harness import RAFFLE, Door
-from visit_harness import TODAY, Round, enter, record, take_ticket, ticket_lines
+from visit_harness import TODAY, Round, enter, record, take_ticket, ticket_lines, wait_quiet
 
 STRACE = shutil.which("strace")
 pytestmark = pytest.mark.skipif(STRACE is None, reason="strace is not installed (scripts/setup.sh installs it)")
@@ -182,3 +184,92 @@ def test_a_kill_at_any_step_of_the_draw_or_the_reset_leaves_the_round_all_old_or
     # write too: the journal and the staged files are written with it (drawdesk prints
     # only once the change is made).
     assert sweep(CHANGES + ["write"], run_once) > 8, "the change was never stopped in the middle"
+
+
+# -- a round of 10^5 callers under random kills ------------------------------------------------
+
+BIG = 100_000
+
+
+def big_round(path):
+    """10^5 callers holding a ticket each; 10^6 tickets in the round."""
+    path.mkdir()
+    door = Round(path, total=BIG * 10, left=BIG * 9, per_player=5, entries=1000, lock="12-31-2031",
+                 players=b"".join(record("CALLER %06d" % n, TODAY, 1, 1) for n in range(BIG)),
+                 sold=b"".join(b'"CALLER %06d","ABCD%d"\r\n' % (n, n % 30000) for n in range(BIG)))
+    return door
+
+
+def visit(door, name, tickets, wrap):
+    """A visit of `name` taking `tickets` and quitting, maybe stopped; its codes and the
+    door's exit code."""
+    door.write_door_sys("node1/door.sys", name=name, node=1)
+    with Door(door, wrap([RAFFLE, door.path / "node1/raffle.cfg"])) as d:
+        d.wait_for("Select [C]olor or [M]ono")
+        d.type("c")
+        d.wait_until(lambda: "Press (ENTER) to Continue" in d.caller.text(), "the title")
+        refused = "there are no tickets left" in d.caller.text()
+        d.type("\r")
+        codes = []
+        if not refused:
+            d.wait_for("Tickets left in this round")
+            wait_quiet(d)
+            codes = [take_ticket(d) for _ in range(tickets)]
+            d.type("q")
+            d.wait_until(lambda: d.proc.poll() is not None or "Thanks for playing" in d.caller.text(),
+                         "the goodbye or the kill")
+            if d.proc.poll() is None:
+                d.type("\r")
+        rc = d.wait_exit()
+    return codes, rc
+
+
+def test_a_round_of_a_hundred_thousand_callers_under_random_kills(tmp_path):
+    """Visits of known and new callers, a draw and a reset, each run whole or stopped at a
+    random step: after every one the round holds together."""
+    rng = random.Random(2031)
+    door = big_round(tmp_path / "round")
+    door.caller()
+    start = BIG * 10  # the round's tickets: sold + left
+
+    def maybe_killed():
+        if rng.random() < 0.5:
+            return lambda argv: argv
+        return killed_at(rng.choice(["pwrite64", "ftruncate", "fsync", "rename", "unlink"]), rng.randint(1, 5))
+
+    def holds(step):
+        round_invariant(door.path, start)
+        assert left_over(door.path) == [], step
+
+    steps = ["visit"] * 16 + ["draw"] + ["visit"] * 8 + ["reset"] + ["visit"] * 3
+    kinds = collections.Counter()
+    for step in steps:
+        if step == "visit":
+            before = door.file("sold.dat")
+            name = "CALLER %06d" % rng.randrange(BIG) if rng.random() < 0.7 else "NEW CALLER %d" % rng.randrange(99)
+            codes, rc = visit(door, name, rng.randint(1, 2), maybe_killed())
+            kinds["visit stopped" if rc != 0 else "visit whole"] += 1
+            status = command(door.path, "status")
+            assert status.rc == 0, status.err
+            after = door.file("sold.dat")
+            # The visit's tickets all, or none.
+            added = after[len(before):] if after.startswith(before) else None
+            assert added in (b"", b"".join(b'"%s","%s"\r\n' % (name.encode(), c.encode()) for c in codes)), step
+            kinds["visit saved" if added else "visit not saved"] += 1
+            holds(step)
+            continue
+        # The sysop runs it again until it is made; the last try is not stopped.
+        for attempt in range(4):
+            run = command(door.path, step, wrap=maybe_killed() if attempt < 3 else (lambda argv: argv))
+            status = command(door.path, "status")
+            assert status.rc == 0, status.err
+            made = door.file("sold.dat") == b""  # the round had tickets sold: only the change empties it
+            if made:
+                start = BIG * 10 if step == "draw" else 0
+            kinds["%s %s" % (step, "made" if made else "not made")] += 1
+            assert made or run.rc != 0, step
+            holds(step)
+            if made:
+                break
+    print(dict(kinds))
+    assert kinds["visit saved"] > 0 and kinds["visit not saved"] > 0 and kinds["visit stopped"] > 3 and kinds["draw made"] == 1
