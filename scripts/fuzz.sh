@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of tests/fuzz with clang-14 (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs every target for a bounded time,
-# as many at once as there are cores. Each run starts from the target's seeds in
+# as many at once as there are cores (or --jobs). Each run starts from the target's seeds in
 # tests/fuzz/corpus/<target> (which also keep the inputs of past findings) and from
 # what earlier runs found, kept in build-fuzz/corpus/<target>.
 #
 #   scripts/fuzz.sh                  every target for 10 seconds (the run of the tests)
 #   scripts/fuzz.sh --long 600       every target for 600 seconds
 #   scripts/fuzz.sh fuzz_text ...    only the targets named
+#   scripts/fuzz.sh --jobs 40 ...    that many targets at once (default: one per core), so a
+#                                    long run of every target takes its time only once
 #
 # A crash, a sanitizer report, a failed check, an input running longer than 5 seconds or
 # an exception other than the readers' own errors fails the run; the input is kept in
@@ -16,11 +18,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=10
+jobs=$(nproc)
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --long) seconds=${2:?--long needs a number of seconds}; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    --jobs) jobs=${2:?--jobs needs a number}; shift 2 ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -63,8 +67,8 @@ run_one() {
 }
 export -f run_one
 
-echo "fuzz: ${#targets[@]} targets, $seconds s each, $(nproc) at once"
-printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$dir"
+echo "fuzz: ${#targets[@]} targets, $seconds s each, $jobs at once"
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$dir"
 
 failed=0
 for name in "${targets[@]}"; do
