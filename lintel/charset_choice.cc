@@ -28,16 +28,15 @@ bool gCallerTyped = false;
 // Waits for the report; the keys of the caller that came meanwhile are appended to `kept`.
 std::optional<int> AwaitReport(std::string& kept) {
   CursorReportScanner scan;
-  const int64_t end = MonotonicMs() + kProbeWaitMs;
+  const int64_t end = SteadyMs() + kProbeWaitMs;
   for (;;) {
     for (int c = ReadChar(); c != 0; c = ReadChar()) {
       std::optional<int> col = ScanCursorReport(scan, static_cast<char>(c), kept);
       if (col) return col;
     }
     if (CarrierLossRaised() || CarrierGone()) break;
-    int64_t left = end - MonotonicMs();
-    // On the tests' fake clock the wait is one idle pass, as an answer's time-out is.
-    if (left <= 0 || FakeClockActive()) break;
+    int64_t left = end - SteadyMs();
+    if (left <= 0) break;
     WaitForInput(static_cast<int>(std::min<int64_t>(left, kPassWaitMs)));
   }
   kept += UnfinishedReport(scan);

@@ -1,6 +1,5 @@
 #include "lintel/read_input.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -48,21 +47,6 @@ bool IsTypedCharacter(const std::string& key) {
   if (key.size() != 1) return false;
   unsigned char c = static_cast<unsigned char>(key[0]);
   return c >= 32 && c < 128;
-}
-
-// Sleeps until a key comes or the clock reaches the second `secondsAhead` after the pass's
-// reading, when a check has work. On the tests' fake clock an idle pass moves the clock
-// there instead (a second at least), so time-outs come without real waiting; a pass whose
-// byte was no key (a NUL, a dropped '*') while more bytes wait is one second, as a real
-// wait would end at once on them.
-void WaitBetweenPasses(const ClockReading& pass, int secondsAhead, bool line) {
-  const int64_t tick = pass.tick + secondsAhead;
-  if (FakeClockActive()) {
-    bool waiting = WaitForInput(0);
-    AdvanceFakeClock(waiting ? 1 : static_cast<int>(std::max<int64_t>(1, tick - ReadClock().tick)));
-    return;
-  }
-  WaitForWork({.untilTick = tick, .line = line});
 }
 
 // The backspace on the caller's picture and the mirror; the cursor follows it.
@@ -188,8 +172,9 @@ std::optional<std::string> ReadInput(const InputOptions& o) {
                                       .answerStart = startSecond,
                                       .answerTimeout = o.timeout,
                                       .minutesLeft = rec.MinutesLeft});
-      // A call marked local-only does not read the line, so the line's bytes must not wake it.
-      WaitBetweenPasses(pass, ahead, !rec.LocalOnly);
+      // Sleeps until a key comes or the second a check has work. A call marked local-only
+      // does not read the line, so the line's bytes must not wake it.
+      WaitForWork({.untilTick = pass.tick + ahead, .line = !rec.LocalOnly});
     }
   }
 

@@ -4,21 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <thread>
 
-namespace {
+#include "platform/sleep.h"
 
-bool gFakeActive = false;
-ClockTime gFake;
-
-// Seconds since 1970-01-01 00:00:00 counted in the civil calendar of the broken-down time
-// itself (no zone, no daylight saving), so that adding seconds never skips or repeats an
-// hour of the wall clock.
 int64_t CivilSeconds(const ClockTime& t) {
   return DayNumber(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
-ClockTime FromCivilSeconds(int64_t s) {
+ClockTime TimeAtCivilSeconds(int64_t s) {
   int64_t days = s / 86400;
   int64_t rest = s % 86400;
   if (rest < 0) {
@@ -42,11 +35,13 @@ ClockTime FromCivilSeconds(int64_t s) {
   return t;
 }
 
+namespace {
+
 bool ValidTime(const ClockTime& t) {
   if (t.month < 1 || t.month > 12 || t.day < 1 || t.hour < 0 || t.hour > 23 || t.minute < 0 ||
       t.minute > 59 || t.second < 0 || t.second > 59)
     return false;
-  return FromCivilSeconds(CivilSeconds(t)).day == t.day;  // rejects 02-30 and the like
+  return TimeAtCivilSeconds(CivilSeconds(t)).day == t.day;  // rejects 02-30 and the like
 }
 
 // LINTEL_CLOCK_START, read once: the moment the clock starts at and the monotonic time
@@ -85,21 +80,12 @@ std::string TwoDigits(int v) {
   return buf;
 }
 
-}  // namespace
-
-ClockTime Now() { return ReadClock().time; }
-
-ClockReading ReadClock() {
+ClockReading SystemReading() {
   ClockReading r;
-  if (gFakeActive) {
-    r.time = gFake;
-    r.tick = CivilSeconds(gFake);
-    return r;
-  }
   const ShiftedStart& s = Shifted();
   if (s.active) {
     r.tick = s.civil + (MonotonicMs() - s.atMs) / 1000;
-    r.time = FromCivilSeconds(r.tick);
+    r.time = TimeAtCivilSeconds(r.tick);
     return r;
   }
   // The precise wall clock, not time(): a wait armed for the start of a second on this
@@ -119,9 +105,26 @@ ClockReading ReadClock() {
   return r;
 }
 
+const Clock kSystemClock = {.read = SystemReading, .steadyMs = MonotonicMs, .sleep = SystemSleep};
+const Clock* gClock = &kSystemClock;
+
+}  // namespace
+
+const Clock& CurrentClock() { return *gClock; }
+
+void UseClock(const Clock* clock) { gClock = clock != nullptr ? clock : &kSystemClock; }
+
+const Clock& SystemClock() { return kSystemClock; }
+
+ClockTime Now() { return ReadClock().time; }
+
+ClockReading ReadClock() { return gClock->read(); }
+
+int64_t SteadyMs() { return gClock->steadyMs(); }
+
 TickStart WhenTickBegins(int64_t tick) {
   const ShiftedStart& s = Shifted();
-  if (!gFakeActive && s.active) return {.wallClock = false, .ns = (s.atMs + (tick - s.civil) * 1000) * 1000000};
+  if (s.active) return {.wallClock = false, .ns = (s.atMs + (tick - s.civil) * 1000) * 1000000};
   return {.wallClock = true, .ns = tick * 1000000000};
 }
 
@@ -157,20 +160,5 @@ int64_t MonotonicMs() {
 
 void SleepSeconds(int seconds) {
   if (seconds <= 0) return;
-  if (gFakeActive) {
-    AdvanceFakeClock(seconds);
-    return;
-  }
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  ClockSleep({.maxMs = seconds * 1000, .signalEnds = false});
 }
-
-void SetFakeClock(const ClockTime& t) {
-  gFake = t;
-  gFakeActive = true;
-}
-
-void AdvanceFakeClock(int seconds) { gFake = FromCivilSeconds(CivilSeconds(gFake) + seconds); }
-
-void ClearFakeClock() { gFakeActive = false; }
-
-bool FakeClockActive() { return gFakeActive; }

@@ -1,9 +1,10 @@
 // Clock and calendar: local time of day, the date and time texts, day numbers, waits.
 //
-// Tests may replace the clock: a fake clock stands still until advanced, and
-// SleepSeconds on it advances it instead of sleeping. For tests of the real programs
-// the environment variable LINTEL_CLOCK_START ("YYYY-MM-DD HH:MM:SS") makes the clock
-// start at that moment and then run at real speed.
+// Every reading of the time and every sleep of the programs go to the clock in force:
+// the system's, unless another was put in with UseClock (tests put in one that stands
+// still until a sleep moves it). For tests of the real programs the environment variable
+// LINTEL_CLOCK_START ("YYYY-MM-DD HH:MM:SS") makes the system's clock start at that
+// moment and then run at real speed.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@ struct ClockTime {
   int second = 0;  // 0-59
 };
 
-// The current local time (fake or shifted when a test asked for it).
+// The current local time on the clock in force.
 ClockTime Now();
 
 // One reading of the clock: the time it shows, and its count of whole seconds, which
@@ -30,9 +31,9 @@ struct ClockReading {
 };
 ClockReading ReadClock();
 
-// Where second `tick` of the count begins, on the system clock a wait can sleep on: the
-// wall clock (nanoseconds since 1970) or the monotonic one (as MonotonicMs counts, in
-// nanoseconds). Not meaningful on the fake clock, which moves only when told.
+// Where second `tick` of the system's count begins, on the system clock a timer can be
+// armed on: the wall clock (nanoseconds since 1970) or the monotonic one (as MonotonicMs
+// counts, in nanoseconds).
 struct TickStart {
   bool wallClock = true;
   int64_t ns = 0;
@@ -51,14 +52,36 @@ int32_t SecondOfDay(const ClockTime& t);
 // Days since a fixed origin (1970-01-01 is 0) in the civil (proleptic Gregorian) calendar.
 int64_t DayNumber(int year, int month, int day);
 
-// Milliseconds from a monotonic source, for poll bounds; unaffected by the fake clock.
+// Seconds since 1970-01-01 00:00:00 counted in the civil calendar of the time itself (no
+// zone, no daylight saving), and back: adding seconds never skips or repeats an hour.
+int64_t CivilSeconds(const ClockTime& t);
+ClockTime TimeAtCivilSeconds(int64_t seconds);
+
+// Milliseconds of the system's monotonic source, whatever clock is in force: for bounds
+// that must pass in real time.
 int64_t MonotonicMs();
 
-// Sleeps whole seconds; on the fake clock advances it and returns at once.
-void SleepSeconds(int seconds);
+// What the programs read the time from and sleep on.
+struct SleepRequest;  // platform/sleep.h
+struct Clock {
+  // The time now.
+  ClockReading (*read)() = nullptr;
+  // Milliseconds on a count that steps with the clock, for the bounds of short waits.
+  int64_t (*steadyMs)() = nullptr;
+  // Sleeps as the request says (platform/sleep.h has the contract).
+  int (*sleep)(const SleepRequest& request) = nullptr;
+};
 
-// Test hooks.
-void SetFakeClock(const ClockTime& t);
-void AdvanceFakeClock(int seconds);
-void ClearFakeClock();
-bool FakeClockActive();
+// The clock in force: the system's, or the one put in last.
+const Clock& CurrentClock();
+// Puts `clock` in force; nullptr gives the system's back. The clock must outlive its use.
+void UseClock(const Clock* clock);
+// The system's clock: the local time (shifted by LINTEL_CLOCK_START when set), sleeping
+// in ppoll().
+const Clock& SystemClock();
+
+// The steady count of the clock in force.
+int64_t SteadyMs();
+
+// Sleeps whole seconds on the clock in force; a signal does not end it early.
+void SleepSeconds(int seconds);

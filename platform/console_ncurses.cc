@@ -22,6 +22,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/sleep.h"
 #include "term/cp437.h"
 
 namespace {
@@ -414,7 +415,7 @@ bool TerminalReady() { return gConsole.active && !gConsole.term.suspended && !gC
 // nothing more will come.
 bool WaitForTerminal(int ms) {
   pollfd fd = {gConsole.term.inFd, POLLIN, 0};
-  int n = poll(&fd, 1, ms);
+  int n = ClockSleep({.fds = &fd, .count = 1, .maxMs = ms});
   if (n > 0 && (fd.revents & kBroken)) {
     gConsole.lost = true;
     return false;
@@ -583,17 +584,17 @@ bool ConsoleReadLine(std::string& line, const ReadLineOptions& options) {
 void ConsoleWait(int seconds) {
   if (!PopQueuedKey().empty()) return;
   if (seconds <= 0) return;
-  if (!TerminalReady() || FakeClockActive()) {
+  if (!TerminalReady()) {
     SleepSeconds(seconds);
     return;
   }
-  int64_t deadline = MonotonicMs() + int64_t{seconds} * 1000;
+  int64_t deadline = SteadyMs() + int64_t{seconds} * 1000;
   for (;;) {
     if (!ConsoleReadKey().empty()) return;
-    int64_t left = deadline - MonotonicMs();
+    int64_t left = deadline - SteadyMs();
     if (left <= 0) return;
     if (!WaitForTerminal(static_cast<int>(std::min<int64_t>(left, kKeyPollMs)))) {
-      poll(nullptr, 0, static_cast<int>(left));  // hung-up terminal: just sleep
+      ClockSleep({.maxMs = static_cast<int>(left)});  // hung-up terminal: just sleep
       return;
     }
   }

@@ -1,58 +1,22 @@
-// The door's one wait, in ppoll() on the caller's line, the local keyboard and a timer
-// armed for the clock's next second of work.
+// The door's one wait: a sleep of the clock in force on the caller's line and the local
+// keyboard until the clock's next second of work.
 #include "platform/wait.h"
 
-#include <errno.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 
-#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/line_internal.h"
 #include "platform/serial.h"
+#include "platform/sleep.h"
 
 namespace {
 
 constexpr short kBroken = POLLHUP | POLLERR | POLLNVAL;
 // DCD wakes nothing, so a line that counts it is looked at this often.
 constexpr int kDcdPollMs = 100;
-
-// One timer per system clock, made at the first wait that needs it (never before the
-// door has checked the descriptors it inherited). The wall clock's timer is cancelled
-// when the clock is set, so a wait for a second of it never sleeps through a change.
-int gTimer[2] = {-1, -1};
-
-// Arms the timer of the clock second `tick` begins on; its descriptor, or -1 when no
-// timer can be had (the wait then falls back to a bound in milliseconds).
-int ArmTimer(int64_t tick) {
-  TickStart start = WhenTickBegins(tick);
-  int& fd = gTimer[start.wallClock ? 1 : 0];
-  if (fd < 0) {
-    fd = timerfd_create(start.wallClock ? CLOCK_REALTIME : CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd < 0) return -1;
-  }
-  itimerspec at{};
-  at.it_value.tv_sec = static_cast<time_t>(start.ns / 1000000000);
-  at.it_value.tv_nsec = static_cast<long>(start.ns % 1000000000);
-  if (at.it_value.tv_sec <= 0 && at.it_value.tv_nsec <= 0) at.it_value.tv_nsec = 1;  // zero would disarm
-  int flags = TFD_TIMER_ABSTIME | (start.wallClock ? TFD_TIMER_CANCEL_ON_SET : 0);
-  if (timerfd_settime(fd, flags, &at, nullptr) != 0) return -1;
-  return fd;
-}
-
-// Milliseconds until `tick` begins, rounded up; the fallback when no timer can be armed.
-int MsUntilTick(int64_t tick) {
-  TickStart start = WhenTickBegins(tick);
-  timespec now{};
-  clock_gettime(start.wallClock ? CLOCK_REALTIME : CLOCK_MONOTONIC, &now);
-  int64_t left = start.ns - (int64_t{now.tv_sec} * 1000000000 + now.tv_nsec);
-  if (left <= 0) return 0;
-  return static_cast<int>(std::min<int64_t>((left + 999999) / 1000000, 60000));
-}
 
 int Tighter(int a, int b) { return a < 0 ? b : (b < 0 ? a : std::min(a, b)); }
 
@@ -88,47 +52,21 @@ bool WaitForWork(const WaitLimits& limits) {
     }
     count = kept;
   }
-  const int inputs = count;
 
   int maxMs = limits.maxMs;
   if (lineFd >= 0 && LineDcdWatched()) maxMs = Tighter(maxMs, kDcdPollMs);
-  if (limits.untilTick >= 0) {
-    int timer = ArmTimer(limits.untilTick);
-    if (timer >= 0) {
-      fds[count++] = {timer, POLLIN, 0};
-    } else {
-      maxMs = Tighter(maxMs, MsUntilTick(limits.untilTick));
-    }
-  }
-  timespec bound{};
-  if (maxMs >= 0) {
-    bound.tv_sec = maxMs / 1000;
-    bound.tv_nsec = static_cast<long>(maxMs % 1000) * 1000000;
-  }
 
-  // The hang-up signals are let through only inside ppoll: one that came since the last
-  // wait ends this one at once instead of being slept through.
+  // The hang-up signals are let through only inside the sleep: one that came since the
+  // last wait ends this one at once instead of being slept through.
   sigset_t wake = WakeSignals();
   sigset_t open;
   pthread_sigmask(SIG_BLOCK, &wake, &open);
   int ready = 0;
-  if (!TakeWakeSignal()) ready = ppoll(fds, static_cast<nfds_t>(count), maxMs >= 0 ? &bound : nullptr, &open);
+  if (!TakeWakeSignal())
+    ready = ClockSleep({.fds = fds, .count = count, .untilTick = limits.untilTick, .maxMs = maxMs, .mask = &open});
   TakeWakeSignal();
   pthread_sigmask(SIG_SETMASK, &open, nullptr);
-  if (ready <= 0) return false;
-
-  bool input = false;
-  for (int i = 0; i < count; i++) {
-    if (fds[i].revents == 0) continue;
-    if (i < inputs) {
-      input = true;
-    } else {
-      uint64_t expired = 0;
-      while (read(fds[i].fd, &expired, sizeof expired) > 0) {
-      }
-    }
-  }
-  return input;
+  return ready > 0;
 }
 
 bool WaitForInput(int maxMs) { return WaitForWork({.maxMs = maxMs > 0 ? maxMs : 0}); }

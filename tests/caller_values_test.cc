@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fake_clock.h"
+
 namespace {
 
 TEST(CallerValues, MinuteOfDayText) {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/sleep.h"
+#include "tests/fake_clock.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -112,6 +114,41 @@ TEST(Clock, FakeClockStandsStillUntilAdvanced) {
   EXPECT_EQ(DateText(Now()), "02-27-2024");
   ClearFakeClock();
   EXPECT_FALSE(FakeClockActive());
+}
+
+TEST(Clock, ASleepOnTheFakeClockMovesItToTheSleepsLimit) {
+  FakeClockGuard guard;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  struct Case {
+    const char* what;
+    bool byteWaiting;
+    int64_t aheadTicks;  // untilTick relative to the clock's second; -1: none
+    int maxMs;
+    int64_t movedMs;
+    int answer;
+  };
+  for (const Case& c : {Case{"until a later second", false, 5, -1, 5000, 0},
+                        Case{"until the second shown: a second at least", false, 0, -1, 1000, 0},
+                        Case{"a bound in milliseconds", false, -1, 250, 250, 0},
+                        Case{"the nearer of the two", false, 9, 1500, 1500, 0},
+                        Case{"a descriptor ready", true, 5, 1500, 0, 1}}) {
+    SCOPED_TRACE(c.what);
+    SetFakeClock(At(2025, 6, 1, 12, 0, 0));
+    if (c.byteWaiting) ASSERT_EQ(write(fds[1], "x", 1), 1);
+    pollfd fd = {fds[0], POLLIN, 0};
+    const int64_t start = SteadyMs();
+    const int64_t tick = ReadClock().tick;
+    EXPECT_EQ(ClockSleep({.fds = &fd, .count = 1, .untilTick = c.aheadTicks < 0 ? -1 : tick + c.aheadTicks,
+                          .maxMs = c.maxMs}),
+              c.answer);
+    EXPECT_EQ(SteadyMs() - start, c.movedMs);
+    EXPECT_EQ(ReadClock().tick - tick, c.movedMs / 1000);
+    char byte;
+    if (c.byteWaiting) ASSERT_EQ(read(fds[0], &byte, 1), 1);
+  }
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST(Clock, MonotonicMsRuns) {

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "tests/fake_clock.h"
 
 using namespace std::string_literals;
 

@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/serial.h"
 #include "tests/caller_terminal.h"
+#include "tests/fake_clock.h"
 
 #define ESC "\x1b"
 

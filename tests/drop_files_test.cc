@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "tests/caller_record_dump.h"
 #include "tests/drop_fixture.h"
+#include "tests/fake_clock.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "lintel/door_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "tests/fake_clock.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "lintel/door_init.h"
 #include "platform/clock.h"
+#include "tests/fake_clock.h"
 #include "tests/temp_dir.h"
 
 namespace {

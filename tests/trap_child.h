@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "tests/fake_clock.h"
 
 struct TrapChildResult {
   int exitCode = -1;     // -1 when the child did not exit normally

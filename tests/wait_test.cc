@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
+#include "platform/sleep.h"
 #include "term/screen.h"
 #include "tests/line_test_util.h"
 
@@ -186,6 +188,80 @@ TEST(WaitConsole, AConsoleThatGoesAwayWakesTheWaitOnceAndIsLeftOut) {
   EXPECT_FALSE(ConsoleLost());
   unsetenv("LINTEL_CONSOLE");
   ClosePty(sysop);
+}
+
+// A clock that records the sleeps asked of it and answers as told.
+struct RecordingClock {
+  static inline std::vector<SleepRequest> asked;
+  static inline std::vector<int> fds;
+  static inline int answer = 0;
+  static ClockReading Read() { return {.time = {}, .tick = 500}; }
+  static int64_t Steady() { return 0; }
+  static int Sleep(const SleepRequest& r) {
+    asked.push_back(r);
+    for (int i = 0; i < r.count; i++) fds.push_back(r.fds[i].fd);
+    return answer;
+  }
+  static constexpr Clock kClock = {.read = Read, .steadyMs = Steady, .sleep = Sleep};
+};
+
+struct WaitOnClock : PtyLineTest {
+  void SetUp() override {
+    PtyLineTest::SetUp();
+    RecordingClock::asked.clear();
+    RecordingClock::fds.clear();
+    RecordingClock::answer = 0;
+    UseClock(&RecordingClock::kClock);
+  }
+  void TearDown() override {
+    UseClock(nullptr);
+    PtyLineTest::TearDown();
+  }
+};
+
+TEST_F(WaitOnClock, TheWaitSleepsOnTheClockInForceWithItsLimits) {
+  OpenComm(1, 0, false);
+  struct Case {
+    WaitLimits limits;
+    int64_t untilTick;
+    int maxMs;
+    bool lineWatched;
+  };
+  for (const Case& c : {Case{{.untilTick = 530}, 530, -1, true},
+                        Case{{.untilTick = 501, .maxMs = 40}, 501, 40, true},
+                        Case{{.maxMs = 0}, -1, 0, true},
+                        Case{{.untilTick = 520, .line = false}, 520, -1, false}}) {
+    SCOPED_TRACE(c.untilTick);
+    RecordingClock::asked.clear();
+    RecordingClock::fds.clear();
+    EXPECT_FALSE(WaitForWork(c.limits));
+    ASSERT_EQ(RecordingClock::asked.size(), 1u);
+    const SleepRequest& r = RecordingClock::asked[0];
+    EXPECT_EQ(r.untilTick, c.untilTick);
+    EXPECT_EQ(r.maxMs, c.maxMs);
+    // The hang-up signals end it: it sleeps under the mask that lets them through.
+    EXPECT_NE(r.mask, nullptr);
+    EXPECT_TRUE(r.signalEnds);
+    EXPECT_EQ(RecordingClock::fds, c.lineWatched ? std::vector<int>{LineInputFd()} : std::vector<int>{});
+  }
+}
+
+TEST_F(WaitOnClock, ADescriptorTheClockFindsReadyIsInput) {
+  OpenComm(1, 0, false);
+  RecordingClock::answer = 1;
+  EXPECT_TRUE(WaitForWork({.untilTick = 530}));
+  RecordingClock::answer = -1;  // a signal ended the sleep
+  EXPECT_FALSE(WaitForWork({.untilTick = 530}));
+}
+
+TEST_F(WaitOnClock, SleepSecondsIsOneSleepThatASignalDoesNotEnd) {
+  SleepSeconds(3);
+  ASSERT_EQ(RecordingClock::asked.size(), 1u);
+  EXPECT_EQ(RecordingClock::asked[0].maxMs, 3000);
+  EXPECT_EQ(RecordingClock::asked[0].count, 0);
+  EXPECT_FALSE(RecordingClock::asked[0].signalEnds);
+  SleepSeconds(0);
+  EXPECT_EQ(RecordingClock::asked.size(), 1u);
 }
 
 }  // namespace

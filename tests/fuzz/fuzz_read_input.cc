@@ -1,8 +1,9 @@
 // The caller's keys: any bytes arriving on the line while the door collects an answer,
-// on the fake line and the fake clock (an idle pass is a second going by, so the answer's
-// time-out comes at once when the bytes run out). The output position and the screen
-// must stay consistent, an answer holds only typed characters and no more than allowed,
-// and where no line wraps, the answer is exactly what a model of the editing keys gives.
+// on the fake line and the fake clock (an idle pass moves the clock on to the next check,
+// so the answer's time-out comes at once when the bytes run out). The output position and
+// the screen must stay consistent, an answer holds only typed characters and no more than
+// allowed, and where no line wraps, the answer is exactly what a model of the editing keys
+// gives.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -31,21 +32,15 @@ struct Settings {
 // The answer the keys give while the answer stays on its line: Backspace takes the last
 // character back, Enter ends, typed characters go in until the answer is full (then
 // either end it or are refused); anything else is not part of an answer. No answer when
-// the time-out came first: a NUL byte reads as no byte at all, so the input pass waits
-// (one second of the fake clock), as it does once the bytes ran out.
+// the bytes run out first: a NUL reads as no byte at all and a dropped '*' as none kept,
+// and the wait of such a pass ends at once on the bytes still waiting, as a real wait
+// does, so the fake clock moves on to the time-out only once they are all read.
 std::optional<std::string> ModelAnswer(const std::string& bytes, const Settings& s) {
   std::string answer;
-  int waited = 0;
   for (char c : bytes) {
     unsigned char u = static_cast<unsigned char>(c);
-    if (c == '\0') {
-      if (waited > s.timeout) return std::nullopt;
-      ++waited;
-      continue;
-    }
-    if (s.fossil && c == '*') {
-      // Dropped, but its pass still ends with the time-out check.
-    } else if (c == '\b') {
+    if (c == '\0' || (s.fossil && c == '*')) continue;
+    if (c == '\b') {
       if (!answer.empty()) answer.pop_back();
     } else if (c == '\r') {
       return answer;
@@ -53,7 +48,6 @@ std::optional<std::string> ModelAnswer(const std::string& bytes, const Settings&
       if (answer.size() < static_cast<size_t>(s.maxLength)) answer += c;
       if (s.stopAtMax && answer.size() >= static_cast<size_t>(s.maxLength)) return answer;
     }
-    if (waited > s.timeout) return std::nullopt;
   }
   return std::nullopt;
 }
