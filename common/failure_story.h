@@ -8,4 +8,5 @@ struct FailureStory {
   std::string what{};    // e.g. "cannot read the drop file"; may be empty
   std::string file{};    // the file or device concerned; may be empty
   std::string reason{};  // why, e.g. "File not found"
+  bool operator==(const FailureStory&) const = default;
 };

@@ -9,23 +9,18 @@ namespace {
 
 constexpr int kPictureRows = 23;
 
-PcScreen BlankPicture() {
+bool Mirrored() { return gDoor.Caller.LocalScreenOn; }
+
+}  // namespace
+
+PcScreen BlankCallerPicture() {
   PcScreen s;
   ScreenReset(s);
   ScreenSetScrollArea(s, kPictureRows);
   return s;
 }
 
-bool Mirrored() { return gDoor.Caller.LocalScreenOn; }
-
-}  // namespace
-
-PcScreen& CallerPicture() {
-  static PcScreen picture = BlankPicture();
-  return picture;
-}
-
-void ResetCallerPicture() { CallerPicture() = BlankPicture(); }
+PcScreen& CallerPicture() { return gDoor.CallerPicture; }
 
 void MirrorPlace(int row, int col) {
   ScreenSetCursor(CallerPicture(), row, col);

@@ -11,10 +11,11 @@
 
 struct PcScreen;
 
-// Rows 1-23 clear and scroll, as on the mirror.
+// The picture kept in the door state (gDoor.CallerPicture).
 PcScreen& CallerPicture();
-// Blank, in 7 on 0, cursor at 1,1 (program start, tests).
-void ResetCallerPicture();
+// The picture at program start: blank, in 7 on 0, cursor at 1,1; rows 1-23 clear and
+// scroll, as on the mirror.
+PcScreen BlankCallerPicture();
 
 // Each of these is carried out on the picture and, while LocalScreenOn, on the local
 // screen.

@@ -5,20 +5,14 @@
 #include "platform/serial.h"
 #include "platform/signals.h"
 
-namespace {
-
-void (*gCarrierLostHandler)() = nullptr;
-
-}  // namespace
-
-void SetCarrierLostHandler(void (*handler)()) { gCarrierLostHandler = handler; }
+void SetCarrierLostHandler(void (*handler)()) { gDoor.CarrierLostHandler = handler; }
 
 bool EndPending() {
-  if (gCarrierLostHandler == nullptr || gDoor.Exiting) return false;
+  if (gDoor.CarrierLostHandler == nullptr || gDoor.Exiting) return false;
   if (!CarrierNotifyArmed() || HangupsHeld()) return false;
   return CarrierLossRaised() || (gDoor.Caller.LocalOnly && ConsoleLost());
 }
 
 void SafePoint() {
-  if (EndPending()) gCarrierLostHandler();
+  if (EndPending()) gDoor.CarrierLostHandler();
 }

@@ -20,11 +20,6 @@ constexpr int64_t kProbeWaitMs = 1000;
 constexpr int kPassWaitMs = 100;
 constexpr int kWrongForm = 13;
 
-enum class Choice { kNone, kSet, kDue, kAsked };
-
-Choice gChoice = Choice::kNone;
-bool gCallerTyped = false;
-
 // Waits for the report; the keys of the caller that came meanwhile are appended to `kept`.
 std::optional<int> AwaitReport(std::string& kept) {
   CursorReportScanner scan;
@@ -64,7 +59,7 @@ CallerCharset AskTerminal() {
 void ChooseCallerCharset() {
   const char* value = std::getenv("LINTEL_CHARSET");
   if (value == nullptr || *value == '\0') {
-    gChoice = Choice::kDue;
+    gDoor.CharsetChoice = CharsetStep::kDue;
     return;
   }
   std::optional<CallerCharset> named = CharsetNamed(value);
@@ -76,18 +71,13 @@ void ChooseCallerCharset() {
     throw e;
   }
   SetCallerCharset(*named);
-  gChoice = Choice::kSet;
+  gDoor.CharsetChoice = CharsetStep::kSet;
 }
 
-void NoteCallerKey() { gCallerTyped = true; }
+void NoteCallerKey() { gDoor.CallerTyped = true; }
 
 void ProbeCharsetBeforeClear() {
-  if (gChoice != Choice::kDue || !gCallerTyped || !gDoor.Caller.AnsiOn || gDoor.Caller.LocalOnly) return;
-  gChoice = Choice::kAsked;
+  if (gDoor.CharsetChoice != CharsetStep::kDue || !gDoor.CallerTyped || !gDoor.Caller.AnsiOn || gDoor.Caller.LocalOnly) return;
+  gDoor.CharsetChoice = CharsetStep::kAsked;
   SetCallerCharset(AskTerminal());
-}
-
-void ResetCharsetChoice() {
-  gChoice = Choice::kNone;
-  gCallerTyped = false;
 }

@@ -45,7 +45,7 @@ void Farewell() {
 
 }  // namespace
 
-void ExitDoor(const std::string& mode) {
+void ExitDoor(Goodbye goodbye) {
   DoorState& d = gDoor;
   d.Exiting = true;  // a carrier loss from here on does not start a second exit
   CloseConfigFile();
@@ -54,7 +54,7 @@ void ExitDoor(const std::string& mode) {
     ScreenWrite(s, "", true);
     ScreenWrite(s, "Returning you to DOS", true);
   } else {
-    if (ToUpper(mode) == "Y") Farewell();
+    if (goodbye == Goodbye::kFarewell) Farewell();
     if (d.Caller.DropFileKind != DropKind::kNone) {
       TellFailuresAs({.what = "cannot write back the drop file", .file = d.Caller.DropFilePath},
                      [&] { TrapDropFileErrors([&] { WriteDropFile(d.Caller); }); });

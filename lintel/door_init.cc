@@ -27,13 +27,6 @@ namespace {
 // Location number of the door configuration file in error reports.
 constexpr int kConfigLocation = 10;
 
-// The door configuration file's lines, kept from InitDoor until the game closes the file.
-struct ConfigFile {
-  std::vector<std::string> lines;
-  bool open = false;
-};
-ConfigFile gConfigFile;
-
 bool Contains(const std::string& s, const char* piece) { return s.find(piece) != std::string::npos; }
 
 // True when `word` is one of the tail's blank-separated words. A switch is never matched
@@ -273,12 +266,12 @@ void InitDoor() {
                   {.reason = "no door configuration file was named (--help shows how to start the door)"});
     }
     std::string shownPath = TypedConfigPath(configPath);
-    gConfigFile.lines = ReadDoorConfig(configPath, rec, shownPath);
-    gConfigFile.open = true;
+    gDoor.ConfigLines = ReadDoorConfig(configPath, rec, shownPath);
+    gDoor.ConfigOpen = true;
     DropKind kind = DropFileKindOf(rec.DropFilePath);
     if (kind == DropKind::kNone) FailNoKind(rec.DropFilePath, shownPath);
     TellFailuresAs({.what = "cannot read the drop file", .file = rec.DropFilePath},
-                   [&] { TrapDropFileErrors([&] { ReadCallerFile(kind, rec, gConfigFile.lines); }); });
+                   [&] { TrapDropFileErrors([&] { ReadCallerFile(kind, rec, gDoor.ConfigLines); }); });
     if (rec.DropFileKind == DropKind::kDoor32Sys && rec.CommType != 0) TakeInheritedLine(rec);
   }
 
@@ -300,10 +293,11 @@ void InitDoor() {
   if (!rec.LocalOnly) ChooseCallerCharset();
 }
 
-void CloseConfigFile() { gConfigFile = ConfigFile(); }
+void CloseConfigFile() {
+  gDoor.ConfigLines.clear();
+  gDoor.ConfigOpen = false;
+}
 
-bool ConfigFileOpen() { return gConfigFile.open; }
+bool ConfigFileOpen() { return gDoor.ConfigOpen; }
 
-const std::vector<std::string>& ConfigFileLines() { return gConfigFile.lines; }
-
-void OpenConfigFileForTest(std::vector<std::string> lines) { gConfigFile = {std::move(lines), true}; }
+const std::vector<std::string>& ConfigFileLines() { return gDoor.ConfigLines; }

@@ -37,8 +37,6 @@ void CloseConfigFile();
 // once it is closed).
 bool ConfigFileOpen();
 const std::vector<std::string>& ConfigFileLines();
-// Test hook: the configuration file open with `lines`, as InitDoor leaves it.
-void OpenConfigFileForTest(std::vector<std::string> lines);
 
 // What the command tail asks for.
 struct TailSettings {

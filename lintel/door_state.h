@@ -1,13 +1,20 @@
-// The door's one shared state: the caller record, the game's settings, the output state,
-// the answer state and the line settings. One instance for the running door (a door
-// process serves one caller). Each field says who writes it and who reads it; state that
-// only one module needs lives in that module instead.
+// The door's one state: the caller record, the game's settings, the output state, the
+// answer state and the line settings, and what each module keeps between its calls. One
+// instance for the running door (a door process serves one caller). Each field says who
+// writes it and who reads it. Nothing of a visit is kept anywhere else in the toolkit, so
+// that ResetDoorState leaves nothing behind.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dropfiles/caller_record.h"
+#include "lintel/caller_picture.h"
+#include "lintel/charset_choice.h"
+#include "lintel/fatal_end.h"
+#include "platform/screen.h"
 
 struct DoorState {
   // Filled by the start-up (drop-file readers, or a local run's values), changed by the
@@ -71,9 +78,43 @@ struct DoorState {
   // Inside ExitDoor or OnCarrierLost: written by both, read by the carrier watch so that
   // the carrier-loss notification is not acted on again.
   bool Exiting = false;
+  // Run at a safe point once the carrier-loss notification was raised: armed by InitDoor
+  // (OnCarrierLost), read by the carrier watch; nullptr: disarmed.
+  void (*CarrierLostHandler)() = nullptr;
+
+  // The door configuration file's lines: read by InitDoor, kept while ConfigOpen until the
+  // game closes the file (CloseConfigFile), read by the game through ConfigFileLines.
+  std::vector<std::string> ConfigLines;
+  bool ConfigOpen = false;
+
+  // How the caller's character set is chosen, and whether the caller has typed yet (the
+  // probe waits for a first key): written and read by the charset choice; the answer tells
+  // it of every key.
+  CharsetStep CharsetChoice = CharsetStep::kNone;
+  bool CallerTyped = false;
+
+  // A caller's character that arrived in the same input pass as a sysop's one: kept by
+  // ReadInput and taken in its next pass instead of being lost.
+  std::string HeldRemoteKey;
+  // Second of the day of the line watch's last idle refresh (-1: none yet): the line is
+  // re-applied once per second of a window, not on every pass of the input loop.
+  int32_t LastRefreshSecond = -1;
+  // Minutes in the door at the status line's last recount: written by the status line,
+  // read through MinutesInDoor.
+  int16_t MinutesInDoor = 0;
+
+  // What the caller's screen shows: written by every output call, read by the chat and
+  // the shell to save and give it back (lintel/caller_picture.h).
+  PcScreen CallerPicture = BlankCallerPicture();
+
+  // The story of the fatal end under way: noted by the error trap and the reporter, told
+  // and cleared by TellFatalEnd.
+  std::optional<FatalEnd> PendingFatalEnd;
+
+  bool operator==(const DoorState&) const = default;
 };
 
 extern DoorState gDoor;
 
-// Back to the state at program start (tests).
+// Back to the state at program start: every field as a fresh DoorState has it.
 void ResetDoorState();

@@ -8,8 +8,6 @@
 
 namespace {
 
-std::optional<FatalEnd> gPending;
-
 // Standard error reaches the caller: /FD hands the caller over the standard descriptors
 // (a BBS may give the door its connection as standard error too), and a terminal or socket
 // can be the caller's line in any mode.
@@ -34,17 +32,15 @@ std::string FatalEndLine(const std::string& program, const FatalEnd& end) {
 }
 
 void NoteFatalEnd(const FatalEnd& end) {
-  if (!gPending) gPending = end;
+  if (!gDoor.PendingFatalEnd) gDoor.PendingFatalEnd = end;
 }
 
-std::optional<FatalEnd> PendingFatalEnd() { return gPending; }
-
-void ForgetFatalEnd() { gPending.reset(); }
+std::optional<FatalEnd> PendingFatalEnd() { return gDoor.PendingFatalEnd; }
 
 void TellFatalEnd() {
-  if (!gPending) return;
-  FatalEnd end = *gPending;
-  gPending.reset();
+  if (!gDoor.PendingFatalEnd) return;
+  FatalEnd end = *gDoor.PendingFatalEnd;
+  gDoor.PendingFatalEnd.reset();
   if (StandardErrorIsTheCaller()) return;
   std::string program = gDoor.ProgramName.empty() ? "door" : gDoor.ProgramName;
   std::fputs(FatalEndLine(program, end).c_str(), stderr);

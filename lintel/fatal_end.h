@@ -17,6 +17,7 @@ struct FatalEnd {
   FailureStory story{};
   int number = 0;       // the error number logged or shown; 0 for an end without one
   bool logged = false;  // its LINTEL.ERR line was written
+  bool operator==(const FatalEnd&) const = default;
 };
 
 // The line for `program` (newline included):
@@ -28,8 +29,6 @@ std::string FatalEndLine(const std::string& program, const FatalEnd& end);
 void NoteFatalEnd(const FatalEnd& end);
 // The story noted and not yet told.
 std::optional<FatalEnd> PendingFatalEnd();
-// Forgets a noted story (ResetDoorState).
-void ForgetFatalEnd();
 
 // Writes the noted line on standard error, as gDoor.ProgramName (else "door"), unless
 // standard error is the caller's connection; then forgets it. Called once the console

@@ -14,15 +14,11 @@ bool InRefreshWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle 
 
 namespace {
 
-// The second of the day of the last refresh: the line is re-applied once per second of a
-// window, not on every pass of the input loop.
-int32_t gLastRefreshSecond = -1;
-
 // Re-applies the line's settings during an idle spell. The descriptor stays open: closing
 // a tty may drop DTR and hang up the modem, and standard input cannot be reopened.
 void RefreshLine(int32_t now) {
-  if (now == gLastRefreshSecond) return;
-  gLastRefreshSecond = now;
+  if (now == gDoor.LastRefreshSecond) return;
+  gDoor.LastRefreshSecond = now;
   ArmCarrierNotify(false);
   RefreshComm();
   if (CarrierGone()) OnCarrierLost();
@@ -59,12 +55,12 @@ void CheckTime(int32_t& lastActivity) {
               {.fg = kBrightRed, .bell = true, .newline = true, .center = true});
     ConsoleRefresh();
     Delay(3);
-    ExitDoor("Y");
+    ExitDoor(Goodbye::kFarewell);
   }
   if (rec.MinutesLeft < 2) {
     NewLines(1);
     PrintText("Sorry, but your time has expired!", {.fg = kBrightRed, .bell = true, .newline = true, .center = true});
-    ExitDoor("Y");
+    ExitDoor(Goodbye::kFarewell);
   }
   ScreenSetCursor(LocalScreen(), gDoor.CursorRow, gDoor.CursorCol);
 
@@ -84,5 +80,5 @@ void OnCarrierLost() {
     ScreenWrite(s, " Loading ", false);
     ScreenWrite(s, rec.BbsName, true);
   }
-  ExitDoor("N");
+  ExitDoor(Goodbye::kSilent);
 }

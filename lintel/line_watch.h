@@ -16,5 +16,5 @@ bool IdleRefreshApplies();
 // windows (50-55 and 110-115 seconds). Returns normally otherwise.
 void CheckTime(int32_t& lastActivity);
 
-// "Carrier lost ..." on the local screen, then ExitDoor("N"). Never returns.
+// "Carrier lost ..." on the local screen, then ExitDoor(Goodbye::kSilent). Never returns.
 [[noreturn]] void OnCarrierLost();

@@ -1,6 +1,7 @@
 #include "lintel/read_input.h"
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "lintel/caller_picture.h"
@@ -22,17 +23,13 @@ namespace {
 // Earlier lines an answer may wrap onto; one that would need more is finished there.
 constexpr size_t kMaxWrappedLines = 20;
 
-// A caller's character that arrived in the same pass as a sysop's one: taken in the next
-// pass instead of being lost.
-std::string gHeldRemoteKey;
-
 // The caller's key of this pass: one character or empty; `arrived` tells whether a byte
 // came at all (a dropped "*" still means more may be waiting).
 std::string TakeRemoteKey(bool& arrived) {
   arrived = false;
-  if (!gHeldRemoteKey.empty()) {
+  if (!gDoor.HeldRemoteKey.empty()) {
     arrived = true;
-    return std::move(gHeldRemoteKey);
+    return std::exchange(gDoor.HeldRemoteKey, "");
   }
   int c = ReadChar();
   if (c == 0) return "";
@@ -116,7 +113,7 @@ std::optional<std::string> ReadInput(const InputOptions& o) {
       std::string typed;
       if (IsTypedCharacter(local)) {
         typed = local;
-        if (IsTypedCharacter(remote)) gHeldRemoteKey = remote;
+        if (IsTypedCharacter(remote)) gDoor.HeldRemoteKey = remote;
       } else if (IsTypedCharacter(remote)) {
         typed = remote;
       }

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int kMinutesPerDay = 1440;
-// Minutes in the door at the last recount; only the status line's accounting needs it.
-int16_t gMinutesInDoor = 0;
 const uint8_t kBarAttribute = MakeAttribute(kBlack, kGrey);
 const uint8_t kNodeAttribute = MakeAttribute(kYellow, kRed);
 const uint8_t kExitFlagAttribute = MakeAttribute(kBlack + kBlinking, kGrey);
@@ -84,14 +82,14 @@ void UpdateTimeAccounting() {
   int used = now - c.LogonMinute;
   if (used < 0) used += kMinutesPerDay;
   int left = c.EntryMinutesLeft - c.TimeAdjust - inDoor;
-  gMinutesInDoor = ClampedMinutes(inDoor);
+  gDoor.MinutesInDoor = ClampedMinutes(inDoor);
   c.MinutesUsed = ClampedMinutes(used);
   c.MinutesLeft = ClampedMinutes(left < 1 ? 0 : left);
 }
 
 }  // namespace
 
-int MinutesInDoor() { return gMinutesInDoor; }
+int MinutesInDoor() { return gDoor.MinutesInDoor; }
 
 void DrawStatusLine() {
   UpdateTimeAccounting();

@@ -129,13 +129,13 @@ void DispatchSysopKey(const std::string& key) {
       FlipShown(c.PageBellOn);
       break;
     case kF5:
-      ShellToDos();
+      RunSysopShell();
       break;
     case kF7:
       FlipShown(c.CallerAlarmOn);
       break;
     case kF8:  // back to the BBS with the farewell
-      ExitDoor("Y");
+      ExitDoor(Goodbye::kFarewell);
     case kF9:
       SwitchLocalScreen();
       break;

@@ -11,6 +11,8 @@ int KeyCode(const std::string& key);
 void DispatchSysopKey(const std::string& key);
 
 void SysopChat();
-void ShellToDos();
+// F5: the caller is told the sysop stepped out, the sysop's shell runs on the console's
+// terminal, and the answer it interrupted goes on.
+void RunSysopShell();
 // Redraws rows 1-23 of a saved image on both screens.
 void RestoreScreen(const uint16_t image[2000]);

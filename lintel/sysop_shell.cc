@@ -21,7 +21,7 @@ void ClearWholeLocalScreen() {
 
 // The shell is never cut short under the sysop: a caller who hangs up meanwhile is
 // noticed as soon as it ends, before anything more is sent.
-void ShellToDos() {
+void RunSysopShell() {
   DoorState& d = gDoor;
   SuspendedAnswer interrupted;
   SuspendAnswer(interrupted);

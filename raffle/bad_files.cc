@@ -42,7 +42,7 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   bool logged = AppendErrorLog(number, location);
   NoteFatalEnd({.story = {.what = sysopWhat, .reason = story}, .number = number, .logged = logged});
   ConsoleWait(2);
-  ExitDoor("N");
+  ExitDoor(Goodbye::kSilent);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ void Message(const std::string& text, TextOptions options) {
   Message(first, {.fg = kYellow, .row = 2});
   Message(second, {.fg = kYellow, .row = 3});
   PressEnter();
-  ExitDoor("N");  // whatever the answer
+  ExitDoor(Goodbye::kSilent);  // whatever the answer
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void CheckEntry(RaffleGame& game) {
       Message("Sorry, you have used all your door entries today!", {.fg = kBrightRed, .blink = true, .row = 10});
       Delay(5);
       ClearScreen();
-      ExitDoor("Y");
+      ExitDoor(Goodbye::kFarewell);
     case EntryRefusal::kNone:
       break;
   }

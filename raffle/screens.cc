@@ -67,5 +67,5 @@ void ShowGoodbye() {
   ShowScreen("goodbye");
   PressEnter();
   ClearScreen();
-  ExitDoor("Y");
+  ExitDoor(Goodbye::kFarewell);
 }

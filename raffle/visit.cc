@@ -67,7 +67,7 @@ void AskColour() {
                                                    .promptFg = kBrightWhite,
                                                    .promptRow = 2,
                                                    .promptCol = 1});
-    if (!choice) ExitDoor("N");
+    if (!choice) ExitDoor(Goodbye::kSilent);
     std::string answer = ToUpper(*choice);
     if (answer == "C" || answer == "M") {
       gDoor.Caller.ColorOn = answer == "C";
@@ -117,7 +117,7 @@ void LoadRound(RaffleGame& game) {
                                                     .promptFg = kBlack,
                                                     .promptRow = 22,
                                                     .promptCol = 1});
-    if (!pressed) ExitDoor("N");
+    if (!pressed) ExitDoor(Goodbye::kSilent);
     std::string key = ToUpper(*pressed);
     if (key == "G") {
       TakeTicket(game);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "lintel/door_state.h"
 #include "lintel/text_output.h"
 #include "platform/caller_codec.h"
 #include "platform/errors.h"
@@ -37,6 +38,11 @@ class CharsetChoiceTest : public DoorTest {
     ClearScreen();
     return line.sent;
   }
+  // Back to nothing chosen and no key seen, the rest of the call kept.
+  static void ForgetCharsetChoice() {
+    gDoor.CharsetChoice = CharsetStep::kNone;
+    gDoor.CallerTyped = false;
+  }
   std::string Keys() {
     std::string keys;
     for (int c = ReadChar(); c != 0; c = ReadChar()) keys += static_cast<char>(c);
@@ -53,7 +59,7 @@ TEST_F(CharsetChoiceTest, TheSettingChoosesAndNoProbeIsSent) {
                         {"uTf8", CallerCharset::kUtf8},   {"cp437", CallerCharset::kCp437},
                         {"CP437", CallerCharset::kCp437}};
   for (const Case& c : cases) {
-    ResetCharsetChoice();
+    ForgetCharsetChoice();
     SetCallerCharset(c.charset == CallerCharset::kUtf8 ? CallerCharset::kCp437 : CallerCharset::kUtf8);
     setenv("LINTEL_CHARSET", c.value, 1);
     ChooseCallerCharset();
@@ -94,7 +100,7 @@ TEST_F(CharsetChoiceTest, TheReportedColumnChoosesTheSet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetCharsetChoice();
+    ForgetCharsetChoice();
     SetCallerCharset(CallerCharset::kCp437);
     EXPECT_EQ(ClearAfterTheFirstKey(c.terminal), kProbe + kClear);
     EXPECT_EQ(CallerCharsetInUse(), c.charset);
@@ -113,7 +119,7 @@ TEST_F(CharsetChoiceTest, KeysTypedMeanwhileAreKeptInOrder) {
   // The é typed before the set was known is read as the UTF-8 it was.
   EXPECT_EQ(Keys(), "Q" ESC "[A" "\x82x\r");
 
-  ResetCharsetChoice();
+  ForgetCharsetChoice();
   SetCallerCharset(CallerCharset::kCp437);
   EXPECT_EQ(ClearAfterTheFirstKey("G" ESC "[5"), kProbe + kClear);  // no whole report
   EXPECT_EQ(CallerCharsetInUse(), CallerCharset::kCp437);
@@ -148,7 +154,7 @@ TEST_F(CharsetChoiceTest, NotAskedBeforeTheCallerTypesNorWithoutAnsiNorOnALocalC
   EXPECT_EQ(line.sent, "\f");
   EXPECT_EQ(CallerCharsetInUse(), CallerCharset::kCp437);
 
-  ResetCharsetChoice();  // the call never started (a test of the toolkit alone)
+  ForgetCharsetChoice();  // the call never started (a test of the toolkit alone)
   gDoor.Caller.LocalOnly = false;
   NoteCallerKey();
   line.sent.clear();

@@ -32,14 +32,14 @@ TEST_F(DoorExitTest, FarewellPadsHalvesToTheEvenNeighbour) {
     gDoor.GameTitle = c.title;
     gDoor.CursorRow = 1;
     line.sent.clear();
-    std::string sent = EndsTheDoor([] { ExitDoor("Y"); });
+    std::string sent = EndsTheDoor([] { ExitDoor(Goodbye::kFarewell); });
     EXPECT_EQ(sent, PlainFarewell(c.pad, "Thank you for using " + c.title));
   }
 }
 
 TEST_F(DoorExitTest, FarewellWithAnsiIsCentredInItsColours) {
   gDoor.CursorRow = 1;
-  std::string sent = EndsTheDoor([] { ExitDoor("y"); });
+  std::string sent = EndsTheDoor([] { ExitDoor(Goodbye::kFarewell); });
   std::string yellow = ESC "[1;33;40m";
   std::string cyan = ESC "[1;36;40m";
   std::string thanks = At(2, 22) + yellow + "Thank you for using " RESET ESC "[1;31;40mBrindle Raffle!" RESET + yellow + RESET;
@@ -50,26 +50,22 @@ TEST_F(DoorExitTest, FarewellWithAnsiIsCentredInItsColours) {
 TEST_F(DoorExitTest, BbsNameIsTrimmedForTheFarewell) {
   gDoor.Caller.AnsiOn = false;
   gDoor.Caller.BbsName = "  Night Owl ";
-  std::string sent = EndsTheDoor([] { ExitDoor("Y"); });
+  std::string sent = EndsTheDoor([] { ExitDoor(Goodbye::kFarewell); });
   EXPECT_NE(sent.find(std::string(22, ' ') + "Please wait while Night Owl reloads. \r\n"), std::string::npos);
 }
 
-TEST_F(DoorExitTest, OtherModesLeaveSilently) {
-  for (const char* mode : {"N", "", "yes", "n"}) {
-    SCOPED_TRACE(mode);
-    line.sent.clear();
-    EXPECT_EQ(EndsTheDoor([&] { ExitDoor(mode); }), "");
-  }
+TEST_F(DoorExitTest, TheSilentGoodbyeSendsNothing) {
+  EXPECT_EQ(EndsTheDoor([] { ExitDoor(Goodbye::kSilent); }), "");
 }
 
 TEST_F(DoorExitTest, LineIsClosedOnlyWhenTheDoorOpenedIt) {
-  EndsTheDoor([] { ExitDoor("N"); });
+  EndsTheDoor([] { ExitDoor(Goodbye::kSilent); });
   EXPECT_FALSE(CommOpen());
   EXPECT_FALSE(gDoor.CommOpened);
 
   OpenComm(1, 0, false);
   gDoor.CommOpened = false;
-  EndsTheDoor([] { ExitDoor("N"); });
+  EndsTheDoor([] { ExitDoor(Goodbye::kSilent); });
   EXPECT_TRUE(CommOpen());
 }
 
@@ -78,7 +74,7 @@ TEST_F(DoorExitTest, ChainAndGtuserCallsWriteNothingBack) {
     SCOPED_TRACE(KindNumber(kind));
     gDoor.Caller.DropFileKind = kind;
     gDoor.Caller.DropFilePath = dir / (kind == DropKind::kChainTxt ? "CHAIN.TXT" : "GTUSER.BBS");
-    EndsTheDoor([] { ExitDoor("Y"); });
+    EndsTheDoor([] { ExitDoor(Goodbye::kFarewell); });
     EXPECT_FALSE(PathExists(gDoor.Caller.DropFilePath));
   }
 }
@@ -87,7 +83,7 @@ TEST_F(DoorExitTest, DoorSysIsWrittenBackWithTheMinutesLeft) {
   gDoor.Caller.DropFileKind = DropKind::kDoorSys;
   gDoor.Caller.DropFilePath = dir / "DOOR.SYS";
   gDoor.Caller.MinutesLeft = 37;
-  EndsTheDoor([] { ExitDoor("Y"); });
+  EndsTheDoor([] { ExitDoor(Goodbye::kFarewell); });
   std::vector<std::string> lines = SplitLines(ReadBytes(dir / "DOOR.SYS"));
   ASSERT_GE(lines.size(), 19u);
   EXPECT_EQ(lines[18], "37");
@@ -95,7 +91,7 @@ TEST_F(DoorExitTest, DoorSysIsWrittenBackWithTheMinutesLeft) {
 
 TEST_F(DoorExitTest, NoDropFileReadShowsTheWriteErrorForFourSeconds) {
   gDoor.Caller.DropFileKind = DropKind::kNone;
-  std::string sent = EndsTheDoor([] { ExitDoor("N"); });
+  std::string sent = EndsTheDoor([] { ExitDoor(Goodbye::kSilent); });
   EXPECT_EQ(sent, "");
   EXPECT_EQ(LocalRow(20), RowWith(20, "Error writing System File!!"));
   EXPECT_EQ(LocalRow(8).find('#') != std::string::npos, true);
@@ -108,16 +104,17 @@ TEST_F(DoorExitTest, LocalRunSaysReturningAndWritesNothing) {
   gDoor.Caller.DropFileKind = DropKind::kDoorSys;
   gDoor.Caller.DropFilePath = dir / "DOOR.SYS";
   ScreenSetCursor(LocalScreen(), 3, 1);
-  std::string sent = EndsTheDoor([] { ExitDoor("Y"); });
+  std::string sent = EndsTheDoor([] { ExitDoor(Goodbye::kFarewell); });
   EXPECT_EQ(sent, "");
   EXPECT_EQ(LocalRow(4), RowWith(1, "Returning you to DOS"));
   EXPECT_FALSE(PathExists(dir / "DOOR.SYS"));
 }
 
 TEST_F(DoorExitTest, ConfigurationFileIsClosed) {
-  OpenConfigFileForTest({"a", "b", "c", "d"});
+  gDoor.ConfigLines = {"a", "b", "c", "d"};  // as InitDoor leaves it
+  gDoor.ConfigOpen = true;
   ASSERT_TRUE(ConfigFileOpen());
-  EndsTheDoor([] { ExitDoor("N"); });
+  EndsTheDoor([] { ExitDoor(Goodbye::kSilent); });
   EXPECT_FALSE(ConfigFileOpen());
 }
 

@@ -58,7 +58,7 @@ TEST_F(SysopShellTest, WithTheLocalScreenOffTheCallerGetsThePictureBack) {
 
 TEST_F(SysopShellTest, HangUpMeanwhileEndsTheDoorWhenTheShellReturns) {
   line.carrierGone = true;
-  EndsTheDoor([] { ShellToDos(); });
+  EndsTheDoor([] { RunSysopShell(); });
   EXPECT_EQ(LocalRow(10).substr(19, 16), "Carrier lost ...");
 }
 

@@ -258,7 +258,7 @@ TEST_F(TextOutput, TheMirrorMatchesTheCallersTerminal) {
     line.sent.clear();
     ScreenReset(LocalScreen());
     ScreenSetScrollArea(LocalScreen(), 23);
-    ResetCallerPicture();
+    gDoor.CallerPicture = BlankCallerPicture();
     gDoor.Caller.ColorOn = color;
     script();
     PcScreen caller = CallerTerminal(line.sent);

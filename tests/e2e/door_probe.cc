@@ -6,7 +6,7 @@
 //   PROBE_MONO     "1": the caller gets plain text (no ANSI), as after choosing mono
 //   PROBE_TIMEOUT  the keyboard time-out in seconds (default 240)
 // After the files it asks "Say something: " (up to 160 characters, word-wrapped), shows
-// "You said: [answer]", waits for PressEnter and leaves through ExitDoor("Y").
+// "You said: [answer]", waits for PressEnter and leaves through ExitDoor(Goodbye::kFarewell).
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -46,7 +46,7 @@ void Visit() {
   std::string said = ReadInput({.maxLength = 160, .prompt = "Say something: "}).value_or("");
   PrintText("You said: [" + said + "]", {.fg = kBrightWhite, .newline = true});
   PressEnter();
-  ExitDoor("Y");
+  ExitDoor(Goodbye::kFarewell);
 }
 
 }  // namespace
