@@ -178,4 +178,6 @@ struct CallerRecord {
   std::string PcbSysRecord;       // 128 bytes
   std::string PCBoardUserRecord;  // 400 bytes
   std::string UsersSysRecord;     // 258 or 285 bytes
+
+  bool operator==(const CallerRecord&) const = default;
 };

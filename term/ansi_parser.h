@@ -29,6 +29,7 @@ struct AnsiParser {
   enum class State : uint8_t { kText, kEscape, kEscapeIntermediate, kCsi, kCsiSkipped };
   State state = State::kText;
   std::string params;  // the parameter bytes of the control sequence being read
+  bool operator==(const AnsiParser&) const = default;
 };
 
 // A complete control sequence ESC [ params final that is not skipped.

@@ -34,6 +34,8 @@ struct PcScreen {
   int bells = 0;              // bells rung so far (the renderer beeps for new ones)
   uint64_t changes = 0;       // bumped on every change, so a renderer can skip idle frames
   AnsiParser ansi;            // kept across writes, so a sequence may be split
+
+  bool operator==(const PcScreen&) const = default;
 };
 
 // Blank screen in 7 on 0, cursor at 1,1, area rows 1-25, no bells counted.
