@@ -7,18 +7,9 @@
 
 namespace {
 
-constexpr int kPictureRows = 23;
-
 bool Mirrored() { return gDoor.Caller.LocalScreenOn; }
 
 }  // namespace
-
-PcScreen BlankCallerPicture() {
-  PcScreen s;
-  ScreenReset(s);
-  ScreenSetScrollArea(s, kPictureRows);
-  return s;
-}
 
 PcScreen& CallerPicture() { return gDoor.CallerPicture; }
 

@@ -11,11 +11,8 @@
 
 struct PcScreen;
 
-// The picture kept in the door state (gDoor.CallerPicture).
+// The picture kept in the door state (gDoor.CallerPicture; BlankCallerPicture at start).
 PcScreen& CallerPicture();
-// The picture at program start: blank, in 7 on 0, cursor at 1,1; rows 1-23 clear and
-// scroll, as on the mirror.
-PcScreen BlankCallerPicture();
 
 // Each of these is carried out on the picture and, while LocalScreenOn, on the local
 // screen.

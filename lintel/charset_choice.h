@@ -4,10 +4,6 @@
 // clear after the answer), so that any game gets it and the clear wipes the test out.
 #pragma once
 
-// How the caller's set is being chosen (kept in the door state): not yet, chosen by
-// LINTEL_CHARSET, the probe due at the next clear, the probe made.
-enum class CharsetStep { kNone, kSet, kDue, kAsked };
-
 // At start-up, for a call with a line: LINTEL_CHARSET's set ("utf8", "utf-8", "cp437",
 // any case) is used from here on; unset or empty, the probe is due. Any other value
 // throws PlatformError (error 13, the setting and what it may be), a configuration error.

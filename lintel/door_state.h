@@ -11,10 +11,16 @@
 #include <vector>
 
 #include "dropfiles/caller_record.h"
-#include "lintel/caller_picture.h"
-#include "lintel/charset_choice.h"
-#include "lintel/fatal_end.h"
-#include "platform/screen.h"
+#include "lintel/fatal_end_record.h"
+#include "term/screen.h"
+
+// How the caller's character set is being chosen (lintel/charset_choice.h): not yet,
+// chosen by LINTEL_CHARSET, the probe due at the next clear, the probe made.
+enum class CharsetStep { kNone, kSet, kDue, kAsked };
+
+// The caller's picture at program start: blank, in 7 on 0, cursor at 1,1; rows 1-23
+// clear and scroll, as on the mirror.
+PcScreen BlankCallerPicture();
 
 struct DoorState {
   // Filled by the start-up (drop-file readers, or a local run's values), changed by the

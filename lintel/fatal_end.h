@@ -11,14 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "common/failure_story.h"
-
-struct FatalEnd {
-  FailureStory story{};
-  int number = 0;       // the error number logged or shown; 0 for an end without one
-  bool logged = false;  // its LINTEL.ERR line was written
-  bool operator==(const FatalEnd&) const = default;
-};
+#include "lintel/fatal_end_record.h"
 
 // The line for `program` (newline included):
 // "PROGRAM: WHAT FILE: REASON (error N); logged in LINTEL.ERR", leaving out what is empty.
