@@ -101,7 +101,9 @@ struct CallerRecord {
   std::string SecondsLeftText;
   int16_t MinutesUsed = 0;
   int16_t MinutesLeft = 0;
-  int16_t TimeAdjust = 0;
+  // Minutes counted against the caller on top of the time in the door: the sysop's keys
+  // take or give five (below 0: minutes given), a chat's minutes are given back.
+  int16_t MinutesCharged = 0;
   std::string EventTime;
 
   // Terminal and toggles.

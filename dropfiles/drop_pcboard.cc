@@ -199,7 +199,7 @@ std::string UpdateUsersSys(const CallerRecord& rec, const ClockTime& now) {
   Put16(b, 150, rec.Uploads);
   Put16(b, 152, rec.Downloads);
   Put32(b, 154, rec.DailyBytes);
-  Put16(b, 220, rec.TimeAdjust + rec.ElapsedToday);
+  Put16(b, 220, rec.MinutesCharged + rec.ElapsedToday);
   Put16(b, 222, ExpirationDayNumber(rec.ExpirationDate));
   Put16(b, 226, rec.UserinfoLine10);
   Put32(b, 228, rec.UsersSysLong228);

@@ -81,7 +81,7 @@
 //   152 2     Downloads                      16-bit, sign-extended        low 16 bits
 //   154 4     DailyBytes                     32-bit                       DailyBytes
 //   158 31    Comment                        nul                          -
-//   220 2     ElapsedToday                   16-bit                       TimeAdjust + ElapsedToday
+//   220 2     ElapsedToday                   16-bit                       MinutesCharged + ElapsedToday
 //   222 2     expiration day                 -                            BbsDayNumber of ExpirationDate
 //   226 2     UserinfoLine10                 16-bit                       UserinfoLine10
 //   228 4     UsersSysLong228                32-bit                       UsersSysLong228

@@ -240,7 +240,7 @@ void InitDoor() {
   NoteStartDescriptors();
   CallerRecord& rec = gDoor.Caller;
   // Linux has no DOS version to test: the version check always passes.
-  rec.TimeAdjust = 0;
+  rec.MinutesCharged = 0;
   ClockTime now = Now();
   gDoor.DoorStartMinute = static_cast<int16_t>(MinuteOfDay(now));
   gDoor.LastActivity = SecondOfDay(now);

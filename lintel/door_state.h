@@ -26,7 +26,7 @@ struct DoorState {
   // Filled by the start-up (drop-file readers, or a local run's values), changed by the
   // status line and the sysop keys, written back by ExitDoor. Also holds the shared
   // output flags AnsiOn, ColorOn, LocalScreenOn and LocalOnly that the output reads, and
-  // TimeAdjust, MinutesUsed and MinutesLeft (one copy of each).
+  // MinutesCharged, MinutesUsed and MinutesLeft (one copy of each).
   CallerRecord Caller;
 
   // Set by the game before InitDoor. Title and version: read by the status line, the

@@ -81,7 +81,7 @@ void UpdateTimeAccounting() {
   int inDoor = now - gDoor.DoorStartMinute;
   int used = now - c.LogonMinute;
   if (used < 0) used += kMinutesPerDay;
-  int left = c.EntryMinutesLeft - c.TimeAdjust - inDoor;
+  int left = c.EntryMinutesLeft - c.MinutesCharged - inDoor;
   gDoor.MinutesInDoor = ClampedMinutes(inDoor);
   c.MinutesUsed = ClampedMinutes(used);
   c.MinutesLeft = ClampedMinutes(left < 1 ? 0 : left);
@@ -158,4 +158,4 @@ void ToggleHelpLine() {
 
 // The caller's picture, which is the local screen's rows 1-23 while it mirrors, and still
 // the caller's screen while it does not.
-void SaveScreen(uint16_t buffer[2000], int page, int fast) { ScreenReadCells(CallerPicture(), buffer); }
+void SaveCallerPicture(uint16_t buffer[2000]) { ScreenReadCells(CallerPicture(), buffer); }

@@ -14,6 +14,5 @@ int MinutesInDoor();
 void ToggleHelpLine();
 
 // Copies the 2000 cells of the caller's picture (caller_picture.h): the local screen as
-// the caller sees it, kept even while the local screen is off (page is always 0; fast is
-// ignored).
-void SaveScreen(uint16_t buffer[2000], int page, int fast);
+// the caller sees it, kept even while the local screen is off.
+void SaveCallerPicture(uint16_t buffer[2000]);

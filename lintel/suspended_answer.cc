@@ -6,7 +6,7 @@
 #include "lintel/text_output.h"
 
 void SuspendAnswer(SuspendedAnswer& saved) {
-  SaveScreen(saved.image, 0, 1);
+  SaveCallerPicture(saved.image);
   saved.row = gDoor.CursorRow;
   saved.col = gDoor.CursorCol;
   saved.answer = gDoor.InputText;

@@ -56,7 +56,8 @@ void SysopChat() {
   d.InputText.clear();
   NewLines(2);
   ShowChatTime("Sysop CHAT ended at ");
-  c.TimeAdjust = static_cast<int16_t>(c.TimeAdjust - ChatMinutes(startMinute, MinuteOfDay(Now())));
+  // The chat's minutes are given back.
+  c.MinutesCharged = static_cast<int16_t>(c.MinutesCharged - ChatMinutes(startMinute, MinuteOfDay(Now())));
   DrawStatusLine();
 
   d.ChatActive = false;

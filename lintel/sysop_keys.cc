@@ -31,9 +31,11 @@ enum SysopKeyCode {
 };
 
 // The time and level keys stop at the ends of their fields instead of wrapping round.
-void AddMinutes(int16_t& adjust, int minutes) {
-  adjust = static_cast<int16_t>(std::clamp(adjust + minutes, INT16_MIN, INT16_MAX));
+void ChargeMinutes(CallerRecord& c, int minutes) {
+  c.MinutesCharged = static_cast<int16_t>(std::clamp(c.MinutesCharged + minutes, INT16_MIN, INT16_MAX));
 }
+
+void GiveMinutes(CallerRecord& c, int minutes) { ChargeMinutes(c, -minutes); }
 
 void AddLevel(int32_t& level, int step) {
   level = static_cast<int32_t>(std::clamp<int64_t>(int64_t{level} + step, INT32_MIN, INT32_MAX));
@@ -100,12 +102,12 @@ void DispatchSysopKey(const std::string& key) {
   DoorState& d = gDoor;
   CallerRecord& c = d.Caller;
   switch (KeyCode(key)) {
-    case kUp:  // five more minutes
-      AddMinutes(c.TimeAdjust, -5);
+    case kUp:
+      GiveMinutes(c, 5);
       DrawStatusLine();
       break;
-    case kDown:  // five fewer minutes
-      AddMinutes(c.TimeAdjust, 5);
+    case kDown:
+      ChargeMinutes(c, 5);
       DrawStatusLine();
       break;
     case kLeft:

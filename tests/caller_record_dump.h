@@ -115,7 +115,7 @@ inline std::string RecordDump(const CallerRecord& r, const std::string& dir = ""
   FIELD(SecondsLeftText);
   FIELD(MinutesUsed);
   FIELD(MinutesLeft);
-  FIELD(TimeAdjust);
+  FIELD(MinutesCharged);
   FIELD(EventTime);
   FIELD(GraphicsText);
   FIELD(Emulation);

@@ -301,7 +301,7 @@ TEST_F(InitDoorTest, DoorSysCallOpensTheLineAndArmsTheCarrierWatch) {
   EXPECT_EQ(ConfigFileLines().size(), 4u);
   EXPECT_EQ(gDoor.DoorStartMinute, 600);
   EXPECT_EQ(gDoor.LastActivity, 10 * 3600 + 1);
-  EXPECT_EQ(rec.TimeAdjust, 0);
+  EXPECT_EQ(rec.MinutesCharged, 0);
   EXPECT_EQ(rec.MinutesLeft, 60);
   // The BBS found FOSSIL mode answering: no warning, nothing sent yet.
   EXPECT_EQ(line.sent, "");

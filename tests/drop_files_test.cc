@@ -147,14 +147,14 @@ const std::vector<FormatFixture>& FormatFixtures() {
        [](CallerRecord& r) {
          r.MinutesUsed = 20;
          r.MinutesLeft = 45;
-         r.TimeAdjust = 5;
+         r.MinutesCharged = 5;
          r.SecurityLevel = 90;
        },
        {{"USERS", "users.kind2.out"}, {"PCBOARD.SYS", "pcboard.sys.users.out"}, {"USERS.SYS", "users.sys.out"}}},
       {"USERS.SYS of version 1499", DropKind::kUsersSys, {{"pcboard.sys", "PCBOARD.SYS"}, {"users.sys.1499", "USERS.SYS"}}, false,
        "users.sys.1499.record",
        [](CallerRecord& r) {
-         r.TimeAdjust = 5;
+         r.MinutesCharged = 5;
          r.SecurityLevel = 90;
        },
        {{"USERS.SYS", "users.sys.1499.out"}}},

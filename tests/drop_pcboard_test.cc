@@ -262,7 +262,7 @@ TEST(UsersSys, WrittenBackForBothVersions) {
     CallerRecord r;
     ParseUsersSys(DropFixture(name), 55, r);
     r.ExpirationDate = "930301";
-    r.TimeAdjust = 5;
+    r.MinutesCharged = 5;
     r.SecurityLevel = 90;
     EXPECT_EQ(UpdateUsersSys(r, now), DropFixture(std::string(name) + ".out")) << name;
   }

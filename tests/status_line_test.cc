@@ -123,7 +123,7 @@ TEST_F(StatusLine, TimeAccounting) {
     gDoor.DoorStartMinute = c.doorStart;
     gDoor.Caller.LogonMinute = c.logon;
     gDoor.Caller.EntryMinutesLeft = c.entryLeft;
-    gDoor.Caller.TimeAdjust = c.adjust;
+    gDoor.Caller.MinutesCharged = c.adjust;
     DrawStatusLine();
     EXPECT_EQ(MinutesInDoor(), c.inDoor);
     EXPECT_EQ(gDoor.Caller.MinutesUsed, c.used);
@@ -270,12 +270,12 @@ TEST_F(StatusLine, HelpLineWithTheMirrorOff) {
   EXPECT_TRUE(std::equal(before, before + kScreenCells, after));
 }
 
-TEST_F(StatusLine, SaveScreenCopiesEveryCellOfTheCallersPicture) {
+TEST_F(StatusLine, SaveCallerPictureCopiesEveryCell) {
   ScreenWriteCell(CallerPicture(), 1, 1, 'A', 0x1E);
   ScreenWriteCell(CallerPicture(), 25, 80, 'Z', 0x8C);
   uint16_t buffer[2000];
   std::fill(buffer, buffer + 2000, 0xFFFF);
-  SaveScreen(buffer, 0, 1);
+  SaveCallerPicture(buffer);
   EXPECT_EQ(buffer[0], 'A' | 0x1E << 8);
   EXPECT_EQ(buffer[1], ' ' | 0x07 << 8);
   EXPECT_EQ(buffer[1999], 'Z' | 0x8C << 8);

@@ -55,7 +55,7 @@ TEST_F(SysopChatTest, BothSidesTypeAndTheAnswerGoesOn) {
   std::string before = line.sent;
   EXPECT_EQ(Answer(), "abc");
   EXPECT_FALSE(gDoor.ChatActive);
-  EXPECT_EQ(gDoor.Caller.TimeAdjust, 0);
+  EXPECT_EQ(gDoor.Caller.MinutesCharged, 0);
 
   const std::string& sent = line.sent;
   std::string answerStart = Shown(5, 1, 11, "Say: ") + Echo(5, 6, "a") + Echo(5, 7, "b");
@@ -111,7 +111,7 @@ TEST_F(SysopChatTest, TimeKeysWorkInAChatAndF10DoesNotStartAnother) {
   ConsoleQueueKeys(kF10 + kUp + kF10 + "\x1b");
   line.incoming = kNothing + kNothing + kNothing + kNothing + "x" + "\r";
   std::optional<std::string> answer = Answer();
-  EXPECT_EQ(gDoor.Caller.TimeAdjust, -5);
+  EXPECT_EQ(gDoor.Caller.MinutesCharged, -5);
   size_t first = line.sent.find("Sysop CHAT active");
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(line.sent.find("Sysop CHAT active", first + 1), std::string::npos);

@@ -80,7 +80,7 @@ TEST(KeyCodeTest, FirstCharacterPlus256TimesTheSecond) {
 TEST_F(SysopKeys, TwoUpArrowsGiveTenMoreMinutesShownAtOnce) {
   EXPECT_EQ(MinutesLeftShown(), " 60");
   AnswerWith(kUp + kUp);
-  EXPECT_EQ(gDoor.Caller.TimeAdjust, -10);
+  EXPECT_EQ(gDoor.Caller.MinutesCharged, -10);
   EXPECT_EQ(gDoor.Caller.MinutesLeft, 70);
   EXPECT_EQ(MinutesLeftShown(), " 70");
   EXPECT_EQ(answer, "y");
@@ -99,10 +99,10 @@ TEST_F(SysopKeys, TimeAndLevelKeys) {
       {kLeft, 0, 99, " 60"},
   };
   for (const Case& c : cases) {
-    gDoor.Caller.TimeAdjust = 0;
+    gDoor.Caller.MinutesCharged = 0;
     gDoor.Caller.SecurityLevel = 100;
     AnswerWith(c.keys);
-    EXPECT_EQ(gDoor.Caller.TimeAdjust, c.timeAdjust);
+    EXPECT_EQ(gDoor.Caller.MinutesCharged, c.timeAdjust);
     EXPECT_EQ(gDoor.Caller.SecurityLevel, c.level);
     EXPECT_EQ(MinutesLeftShown(), c.minutesShown);
     std::string level = "Sec(0)=" + std::to_string(c.level) + " ";
@@ -111,17 +111,17 @@ TEST_F(SysopKeys, TimeAndLevelKeys) {
 }
 
 TEST_F(SysopKeys, TimeAndLevelStopAtTheEndsOfTheirFields) {
-  gDoor.Caller.TimeAdjust = -32766;
+  gDoor.Caller.MinutesCharged = -32766;
   gDoor.Caller.SecurityLevel = INT32_MAX;
   DispatchSysopKey(kUp);
   DispatchSysopKey(kRight);
-  EXPECT_EQ(gDoor.Caller.TimeAdjust, -32768);
+  EXPECT_EQ(gDoor.Caller.MinutesCharged, -32768);
   EXPECT_EQ(gDoor.Caller.SecurityLevel, INT32_MAX);
-  gDoor.Caller.TimeAdjust = 32765;
+  gDoor.Caller.MinutesCharged = 32765;
   gDoor.Caller.SecurityLevel = INT32_MIN;
   DispatchSysopKey(kDown);
   DispatchSysopKey(kLeft);
-  EXPECT_EQ(gDoor.Caller.TimeAdjust, 32767);
+  EXPECT_EQ(gDoor.Caller.MinutesCharged, 32767);
   EXPECT_EQ(gDoor.Caller.SecurityLevel, INT32_MIN);
 }
 
@@ -130,7 +130,7 @@ TEST_F(SysopKeys, ABurstOfKeysIsCarriedOutKeyByKey) {
   for (int i = 0; i < 30; ++i) burst += kUp;
   burst += kRight + kRight + kRight;
   AnswerWith(burst);
-  EXPECT_EQ(gDoor.Caller.TimeAdjust, -150);
+  EXPECT_EQ(gDoor.Caller.MinutesCharged, -150);
   EXPECT_EQ(gDoor.Caller.SecurityLevel, 3);
   EXPECT_EQ(MinutesLeftShown(), "210");
   EXPECT_EQ(answer, "y");
@@ -285,7 +285,7 @@ TEST_F(SysopKeys, KeysWithoutACommandChangeNothing) {
   CallerRecord rec = gDoor.Caller;
   for (const std::string& key : keys) DispatchSysopKey(key);
   EXPECT_TRUE(LocalCells() == before);
-  EXPECT_EQ(gDoor.Caller.TimeAdjust, rec.TimeAdjust);
+  EXPECT_EQ(gDoor.Caller.MinutesCharged, rec.MinutesCharged);
   EXPECT_EQ(gDoor.Caller.SecurityLevel, rec.SecurityLevel);
   EXPECT_EQ(gDoor.Caller.LocalScreenOn, rec.LocalScreenOn);
   EXPECT_EQ(gDoor.InputText, "");
@@ -304,7 +304,7 @@ TEST_F(SysopKeys, CallerSendingFunctionKeyBytesOnlyTypes) {
   line.incoming = kUp + kF10 + kF8 + kF5 + kAltX + "\x1b[A\x1bOP\r";
   gDoor.Caller.DropFileKind = DropKind::kPcboardSys;
   EXPECT_EQ(ReadInput({.promptRow = 5, .promptCol = 1}), "HDB?-[AOP");
-  EXPECT_EQ(gDoor.Caller.TimeAdjust, 0);
+  EXPECT_EQ(gDoor.Caller.MinutesCharged, 0);
   EXPECT_EQ(gDoor.Caller.SysopExitFlag, "");
   EXPECT_FALSE(gDoor.ChatActive);
   EXPECT_EQ(line.sent.find("CHAT"), std::string::npos);
