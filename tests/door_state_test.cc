@@ -4,40 +4,24 @@
 
 #include "lintel/door_state.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <filesystem>
-
-#include "lintel/door_init.h"
 #include "lintel/fatal_end.h"
 #include "lintel/line_watch.h"
 #include "lintel/read_input.h"
 #include "lintel/status_line.h"
 #include "lintel/text_output.h"
 #include "tests/door_fixture.h"
-#include "tests/drop_fixture.h"
+#include "tests/init_door_fixture.h"
 
 namespace {
 
 const ClockTime kCallStarts{2031, 6, 14, 10, 0, 1};
 
-class DoorStateTest : public DoorTest {
+class DoorStateTest : public InitDoorTest {
  protected:
   void SetUp() override {
-    DoorTest::SetUp();
-    unsetenv("LINTEL_CHARSET");
-    unsetenv("LINTEL_CONSOLE");
-    std::filesystem::path drop = dir.Copy("door.sys", "DOOR.SYS");
-    WriteBytes(dir / "raffle.cfg", drop.string() + "\r\nNight Owl\r\nJane\r\nDoe\r\n");
-    cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(cwd);
-    ConsoleStop();
-    CloseComm();
-    DoorTest::TearDown();
+    InitDoorTest::SetUp();
+    WriteBytes(dir / "DOOR.SYS", ReadBytes(RAFFLE_SOURCE_DIR "/tests/fixtures/drop/door.sys"));
+    Config(dir / "DOOR.SYS");
   }
 
   struct Trace {
@@ -45,9 +29,10 @@ class DoorStateTest : public DoorTest {
     DoorState state;
   };
 
-  // A call from a fresh state and its start-up on: the answer takes the sysop's key and holds the caller's
-  // one that came with it, an idle spell refreshes the line, the status line recounts
-  // the minutes, the first clear probes the caller's set, and a fatal end is noted.
+  // A call from a fresh state and its start-up on: the answer takes the sysop's key and
+  // holds the caller's one that came with it, an idle spell refreshes the line, the status
+  // line recounts the minutes, the first clear probes the caller's set, and a fatal end is
+  // noted.
   Trace Visit() {
     ResetDoorState();
     UseFakeLine(&line);
@@ -56,8 +41,7 @@ class DoorStateTest : public DoorTest {
     gDoor.GameTitle = "Brindle Raffle!";
     gDoor.GameVersion = " v1.0";
     gDoor.KeyboardTimeout = 240;
-    gDoor.CommandLine = "RAFFLE.CFG /FD";
-    StartWithoutTerminal();
+    Init("RAFFLE.CFG /FD");
     // The caller chose colour, as the game asks.
     gDoor.Caller.AnsiOn = true;
     gDoor.Caller.ColorOn = true;
@@ -74,23 +58,7 @@ class DoorStateTest : public DoorTest {
     return {line.sent, gDoor};
   }
 
-  // InitDoor with standard input and output on /dev/null, so the console never takes over
-  // a terminal the tests run in.
-  static void StartWithoutTerminal() {
-    int saved[2] = {dup(0), dup(1)};
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    close(null);
-    InitDoor();
-    dup2(saved[0], 0);
-    dup2(saved[1], 1);
-    close(saved[0]);
-    close(saved[1]);
-  }
-
-  ScratchDir dir;
-  std::filesystem::path cwd;
+  EnvSetting noCharset{"LINTEL_CHARSET", nullptr};
 };
 
 TEST_F(DoorStateTest, TheResetLeavesNothingOfAVisitBehind) {
