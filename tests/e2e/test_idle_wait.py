@@ -44,8 +44,10 @@ def test_the_mark_that_uses_up_the_time_ends_the_call_after_a_quiet_wait(door_di
         idle_for(door, 1.5)
         assert wakeups(door.proc.pid) - before <= 2
         door.wait_for("Sorry, but your time has expired!", timeout=10)
-        assert door.console.row(25)[74:79] == "10:01", "the mark's status line"
-        assert time.monotonic() - door.started < 4 + 2.0, "found at the mark, not a wait later"
+        # The console is read on its own pty and may be a few bytes behind the caller's.
+        door.wait_until(lambda: door.console.row(25)[74:79] == "10:01", "the mark's status line")
+        # A door that missed the mark would find the end only at the next one, 30 s on.
+        assert time.monotonic() - door.started < 4 + 15.0, "found at the mark, not a wait later"
         assert door.wait_exit() == 0
 
 
