@@ -11,19 +11,25 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/serial.h"
+#include "term/ansi_parser.h"
 
 namespace {
 
 constexpr size_t kPageLines = 21;
 
-// Cursor movements without a count (and, once upper-cased, the save-position sequence):
-// a file using them draws in place and must reach the caller in one piece.
-bool MovesCursor(const std::string& line) {
-  std::string upper = ToUpper(line);
-  for (std::string_view seq : {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"}) {
-    if (upper.find(seq) != std::string::npos) return true;
+// Cursor movements without a count, in either case (so the save-position ESC [ s too): a
+// file using them draws in place and must reach the caller in one piece.
+void OnCsi(void* user, const AnsiCsi& seq) {
+  if (seq.params.empty() && std::string_view("ABCDSabcds").find(seq.final) != std::string_view::npos) {
+    *static_cast<bool*>(user) = true;
   }
-  return false;
+}
+
+bool MovesCursor(const std::string& line) {
+  AnsiParser parser;
+  bool moves = false;
+  AnsiFeed(parser, line, {.csi = OnCsi}, &moves);
+  return moves;
 }
 
 void ShowAnimated(const std::vector<std::string>& lines) {

@@ -121,7 +121,8 @@ TEST_F(ShowFileTest, WhichSequencesMakeAFileAnimated) {
   for (const Case& c : {Case{"x" ESC "[A", true}, Case{"x" ESC "[B", true}, Case{"x" ESC "[C", true},
                         Case{"x" ESC "[D", true}, Case{"x" ESC "[s", true}, Case{"x" ESC "[S", true},
                         Case{"x" ESC "[u", false}, Case{"x" ESC "[10C", false}, Case{"x" ESC "[2J", false},
-                        Case{"x[A", false}}) {
+                        Case{"x" ESC "[a", true}, Case{"x" ESC "[?A", false}, Case{"x" ESC "[1 A", false},
+                        Case{"x" ESC ESC "[A", true}, Case{"x[A", false}}) {
     SCOPED_TRACE(c.bytes + 1);
     line.sent.clear();
     std::string name = File("case.ans", std::string("plain first line\r\n") + c.bytes + "\r\n");
