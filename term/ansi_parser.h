@@ -53,9 +53,12 @@ struct AnsiCallbacks {
 // complete sequence in order. A sequence cut by the end of `bytes` goes on in the next call.
 void AnsiFeed(AnsiParser& p, std::string_view bytes, const AnsiCallbacks& callbacks, void* user);
 // True while `p` is between the bytes of a sequence.
-bool AnsiInSequence(const AnsiParser& p);
+inline bool AnsiInSequence(const AnsiParser& p) { return p.state != AnsiParser::State::kText; }
 // Back to text, whatever sequence was being read.
-void AnsiReset(AnsiParser& p);
+inline void AnsiReset(AnsiParser& p) {
+  p.state = AnsiParser::State::kText;
+  p.params.clear();
+}
 
 // The numbers of a control sequence's parameters: separated by ';' or ':', each up to
 // 9999, at most kAnsiMaxArgs (the rest are dropped); other bytes are passed over.
@@ -75,3 +78,94 @@ AnsiArgs AnsiReadArgs(std::string_view params);
 bool AnsiPrivate(const AnsiCsi& seq);
 // ESC [ 2 J, the erase of the whole screen (which a PC terminal also homes on).
 bool AnsiErasesScreen(const AnsiCsi& seq);
+
+// The state machine itself, inline: the caller's codec feeds it a byte at a time.
+inline void AnsiFeed(AnsiParser& p, std::string_view bytes, const AnsiCallbacks& callbacks, void* user) {
+  using State = AnsiParser::State;
+  constexpr uint8_t kEsc = 0x1B;
+  constexpr uint8_t kDel = 0x7F;
+  auto glyph = [&](uint8_t ch) {
+    if (callbacks.glyph) callbacks.glyph(user, ch);
+  };
+  auto control = [&](uint8_t ch, bool inSequence) {
+    if (callbacks.control) callbacks.control(user, ch, inSequence);
+  };
+  auto escape = [&](uint8_t final) {
+    if (callbacks.escape) callbacks.escape(user, final);
+  };
+  // A byte of the upper half breaks off the sequence being read and is shown.
+  auto breakOff = [&](uint8_t ch) {
+    AnsiReset(p);
+    glyph(ch);
+  };
+  for (char c : bytes) {
+    const uint8_t ch = static_cast<uint8_t>(c);
+    switch (p.state) {
+      case State::kText:
+        if (ch == kEsc) {
+          p.state = State::kEscape;
+        } else if (ch < 0x20) {
+          control(ch, false);
+        } else {
+          glyph(ch);
+        }
+        break;
+      case State::kEscape:
+        if (ch == '[') {
+          p.state = State::kCsi;
+          p.params.clear();
+        } else if (ch == kEsc) {
+          // a second ESC starts over
+        } else if (ch < 0x20) {
+          control(ch, true);
+        } else if (ch <= 0x2F) {
+          p.state = State::kEscapeIntermediate;
+        } else if (ch >= 0x80) {
+          breakOff(ch);  // a lone ESC before text
+        } else {
+          p.state = State::kText;  // a two-byte escape sequence
+          escape(ch);
+        }
+        break;
+      case State::kEscapeIntermediate:
+        if (ch == kEsc) {
+          p.state = State::kEscape;
+        } else if (ch < 0x20) {
+          control(ch, true);
+        } else if (ch >= 0x80) {
+          breakOff(ch);
+        } else if (ch >= 0x30) {
+          p.state = State::kText;  // the final byte, e.g. of the character-set choice ESC ( B
+          escape(ch);
+        }
+        break;
+      case State::kCsi:
+      case State::kCsiSkipped:
+        if (ch == kEsc) {
+          p.state = State::kEscape;
+        } else if (ch < 0x20 || ch == kDel) {
+          control(ch, true);
+        } else if (ch <= 0x2F) {
+          p.state = State::kCsiSkipped;  // intermediate bytes: a sequence nobody carries out
+        } else if (ch <= 0x3F) {
+          if (p.state == State::kCsi) {
+            if (p.params.size() < kAnsiMaxParams) {
+              p.params.push_back(static_cast<char>(ch));
+            } else {
+              p.state = State::kCsiSkipped;
+            }
+          }
+        } else if (ch <= 0x7E) {
+          const bool complete = p.state == State::kCsi;
+          p.state = State::kText;
+          if (complete && callbacks.csi) {
+            callbacks.csi(user, AnsiCsi{.params = p.params, .final = static_cast<char>(ch)});
+          }
+          p.params.clear();
+        } else {
+          breakOff(ch);
+        }
+        break;
+    }
+  }
+}
