@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the unit tests plainly and under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a short run of the fuzz targets, then the end-to-end tests
+# Checks that the product's includes point down, then builds and runs every test: the unit
+# tests plainly and under AddressSanitizer and UndefinedBehaviorSanitizer, a short run of
+# the fuzz targets, then the end-to-end tests
 # against the real programs, plainly and under the sanitizers. A stage that runs no test
 # (ctest or pytest finding none, no fuzz target) fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+
+echo "== includes point down"
+/usr/bin/python3 scripts/check-includes.py
 
 scripts/build.sh build
 scripts/build.sh build-asan -DRAFFLE_SANITIZE=ON

@@ -1,0 +1,82 @@
+"""scripts/check-includes.py: the product's includes point down, from the programs to the
+OS; an include from a lower folder to a higher one (or from the programs beside the door
+into the toolkit or the door) fails the run and is named with its file and line."""
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+TOP = Path(__file__).resolve().parents[2]
+SCRIPT = TOP / "scripts/check-includes.py"
+
+
+def run(root):
+    return subprocess.run([sys.executable, str(SCRIPT), str(root)], capture_output=True, text=True, timeout=60)
+
+
+def tree(root, files):
+    for name, includes in files.items():
+        path = root / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text("".join('#include "%s"\n' % i for i in includes) + "#include <string>\n")
+
+
+# Each case: the files and what they include; the includes that break the order, as the
+# script names them.
+CASES = [
+    ("every folder on those below", {
+        "term/screen.h": [],
+        "platform/files.h": ["term/screen.h"],
+        "common/data_file.cc": ["common/data_file.h", "platform/files.h", "term/screen.h"],
+        "common/data_file.h": [],
+        "dropfiles/drop_files.cc": ["dropfiles/drop_files.h", "common/data_file.h", "platform/files.h"],
+        "dropfiles/drop_files.h": [],
+        "lintel/door_init.cc": ["lintel/door_init.h", "dropfiles/drop_files.h", "common/data_file.h"],
+        "lintel/door_init.h": [],
+        "raffle/game.cc": ["raffle/game.h", "lintel/door_init.h", "dropfiles/drop_files.h"],
+        "raffle/game.h": [],
+        "drawdesk/draw.cc": ["common/data_file.h", "platform/files.h", "term/screen.h"],
+        "tools/ansiview.cc": ["platform/files.h"],
+    }, []),
+    ("the drop-file folder reaching up into the toolkit", {
+        "dropfiles/drop_files.cc": ["dropfiles/drop_files.h", "lintel/error_trap.h"],
+        "lintel/error_trap.h": [],
+    }, ["dropfiles/drop_files.cc:2: includes lintel/error_trap.h: dropfiles/ sits below lintel/"]),
+    ("the terminal code on the OS, the OS on the round's files", {
+        "term/screen.cc": ["term/screen.h", "platform/files.h"],
+        "platform/files.cc": ["platform/files.h", "common/text.h"],
+    }, ["platform/files.cc:2: includes common/text.h: platform/ sits below common/",
+        "term/screen.cc:2: includes platform/files.h: term/ sits below platform/"]),
+    ("a header of the toolkit on the door", {
+        "lintel/door_state.h": ["raffle/game.h"],
+    }, ["lintel/door_state.h:1: includes raffle/game.h: lintel/ sits below raffle/"]),
+    ("the sysop's utility on the toolkit and the door", {
+        "drawdesk/draw.cc": ["lintel/door_state.h", "raffle/game.h", "dropfiles/drop_files.h"],
+        "tools/ansiview.cc": ["raffle/screens.h"],
+    }, ["drawdesk/draw.cc:1: includes lintel/door_state.h: drawdesk/ never includes lintel/",
+        "drawdesk/draw.cc:2: includes raffle/game.h: drawdesk/ never includes raffle/",
+        "tools/ansiview.cc:1: includes raffle/screens.h: tools/ never includes raffle/"]),
+    ("the door on the sysop's utility", {
+        "raffle/game.cc": ["drawdesk/draw.h"],
+    }, ["raffle/game.cc:1: includes drawdesk/draw.h: raffle/ never includes drawdesk/"]),
+]
+
+
+@pytest.mark.parametrize("files,broken", [c[1:] for c in CASES], ids=[c[0] for c in CASES])
+def test_includes_against_the_order_fail_and_are_named(tmp_path, files, broken):
+    tree(tmp_path, files)
+    r = run(tmp_path)
+    lines = r.stdout.splitlines()
+    if broken:
+        assert r.returncode == 1, r.stdout + r.stderr
+        assert sorted(lines[:-1]) == sorted(broken)
+        assert lines[-1] == "check-includes: %d include(s) against the layering" % len(broken)
+    else:
+        assert r.returncode == 0, r.stdout + r.stderr
+        assert lines == ["check-includes: every include points down"]
+
+
+def test_the_checkout_itself_keeps_the_order():
+    r = run(TOP)
+    assert r.returncode == 0, r.stdout + r.stderr
