@@ -163,15 +163,17 @@ struct CallerRecord {
   int32_t SfdoorsLine8 = 0;
   int32_t SfdoorsSeconds = 0;
   int32_t SfdoorsLine25 = 0;
-  int16_t UserinfoLine10 = 0;
   int16_t UserinfoLine11 = 0;
   int16_t UserinfoLine13 = 0;
   int32_t UserinfoLine17 = 0;
   int32_t UserinfoLine18 = 0;
-  int32_t UsersSysLong228 = 0;
-  int32_t UsersSysLong232 = 0;
-  int16_t UsersSysByte236 = 0;
-  int16_t UsersSysWord250 = 0;
+  // Kept numbers of the caller's USERS.SYS record (LastConference is USERINFO.DAT's line
+  // 10 too).
+  int16_t LastConference = 0;
+  int32_t TotalBytesDownloaded = 0;
+  int32_t TotalBytesUploaded = 0;
+  int16_t DeleteFlag = 0;  // the record's delete mark, a byte value
+  int16_t MessagesRead = 0;
 
   // PCBoard bookkeeping between reading and writing: every byte not named is written back
   // as read.

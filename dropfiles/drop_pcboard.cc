@@ -179,11 +179,11 @@ void ParseUsersSys(std::string_view bytes, int location, CallerRecord& rec) {
   rec.DailyBytes = Get32(b, 154);
   rec.Comment = GetNulText(b, 158, 31);
   rec.ElapsedToday = Get16(b, 220);
-  rec.UserinfoLine10 = Get16(b, 226);
-  rec.UsersSysLong228 = Get32(b, 228);
-  rec.UsersSysLong232 = Get32(b, 232);
-  rec.UsersSysByte236 = GetByte(b, 236);
-  rec.UsersSysWord250 = static_cast<int16_t>(Get32(b, 250));
+  rec.LastConference = Get16(b, 226);
+  rec.TotalBytesDownloaded = Get32(b, 228);
+  rec.TotalBytesUploaded = Get32(b, 232);
+  rec.DeleteFlag = GetByte(b, 236);
+  rec.MessagesRead = static_cast<int16_t>(Get32(b, 250));
   rec.MessagesLeft = static_cast<int16_t>(Get32(b, 254));
   if (withAlias) rec.AliasName = b[258] == '0' ? "" : GetNulText(b, 259, 26);
 }
@@ -201,11 +201,11 @@ std::string UpdateUsersSys(const CallerRecord& rec, const ClockTime& now) {
   Put32(b, 154, rec.DailyBytes);
   Put16(b, 220, rec.MinutesCharged + rec.ElapsedToday);
   Put16(b, 222, ExpirationDayNumber(rec.ExpirationDate));
-  Put16(b, 226, rec.UserinfoLine10);
-  Put32(b, 228, rec.UsersSysLong228);
-  Put32(b, 232, rec.UsersSysLong232);
-  PutByte(b, 236, rec.UsersSysByte236);
-  Put32(b, 250, rec.UsersSysWord250);
+  Put16(b, 226, rec.LastConference);
+  Put32(b, 228, rec.TotalBytesDownloaded);
+  Put32(b, 232, rec.TotalBytesUploaded);
+  PutByte(b, 236, rec.DeleteFlag);
+  Put32(b, 250, rec.MessagesRead);
   Put32(b, 254, rec.MessagesLeft);
   if (b.size() >= kUsersSysLongSize) PutText(b, 259, 26, rec.AliasName);
   return b;

@@ -83,11 +83,11 @@
 //   158 31    Comment                        nul                          -
 //   220 2     ElapsedToday                   16-bit                       MinutesCharged + ElapsedToday
 //   222 2     expiration day                 -                            BbsDayNumber of ExpirationDate
-//   226 2     UserinfoLine10                 16-bit                       UserinfoLine10
-//   228 4     UsersSysLong228                32-bit                       UsersSysLong228
-//   232 4     UsersSysLong232                32-bit                       UsersSysLong232
-//   236 1     UsersSysByte236                byte                         byte
-//   250 4     UsersSysWord250                low 16 bits                  sign-extended
+//   226 2     LastConference                 16-bit                       LastConference
+//   228 4     TotalBytesDownloaded           32-bit                       TotalBytesDownloaded
+//   232 4     TotalBytesUploaded             32-bit                       TotalBytesUploaded
+//   236 1     DeleteFlag                     byte                         byte
+//   250 4     MessagesRead                   low 16 bits                  sign-extended
 //   254 4     MessagesLeft                   low 16 bits                  sign-extended
 //   258 1     alias marker (1500 and up)     "0": no alias                -
 //   259 26    AliasName (1500 and up)        nul, unless the marker is "0" AliasName

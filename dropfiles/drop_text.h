@@ -66,7 +66,7 @@
 //   5 ErrorCorrecting 1 when "Y" else 0 -> "Y" / "N"
 //   6 LogonStampText; LogonTime = first five characters trimmed, LogonMinute
 //   7 CallinfoLine10  8 EntryMinutesLeft num -> MinutesLeft  9 UserinfoLine9
-//   10 UserinfoLine10 num  11 UserinfoLine11 num  12 UserinfoLine12  13 UserinfoLine13 num
+//   10 LastConference num  11 UserinfoLine11 num  12 UserinfoLine12  13 UserinfoLine13 num
 //   14 CallinfoLine36  15 AliasName  16 HangUpText  17 UserinfoLine17  18 UserinfoLine18
 //   (num32)  19 LastScanDate (written trimmed)
 //

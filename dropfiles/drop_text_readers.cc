@@ -195,7 +195,7 @@ void ParseUserinfoDat(std::string_view bytes, CallerRecord& rec) {
   rec.CallinfoLine10 = l[7];
   rec.EntryMinutesLeft = Num16(l[8]);
   rec.UserinfoLine9 = l[9];
-  rec.UserinfoLine10 = Num16(l[10]);
+  rec.LastConference = Num16(l[10]);
   rec.UserinfoLine11 = Num16(l[11]);
   rec.UserinfoLine12 = l[12];
   rec.UserinfoLine13 = Num16(l[13]);

@@ -140,7 +140,7 @@ std::string FormatUserinfoDat(const CallerRecord& r) {
       r.CallinfoLine10,
       Num(r.MinutesLeft),
       r.UserinfoLine9,
-      Num(r.UserinfoLine10),
+      Num(r.LastConference),
       Num(r.UserinfoLine11),
       r.UserinfoLine12,
       Num(r.UserinfoLine13),

@@ -246,11 +246,11 @@ TEST(UsersSys, ReadsEveryField) {
   EXPECT_EQ(r.DailyBytes, 123456);
   EXPECT_EQ(r.Comment, "Raffle fan");
   EXPECT_EQ(r.ElapsedToday, 30);
-  EXPECT_EQ(r.UserinfoLine10, -2);
-  EXPECT_EQ(r.UsersSysLong228, 70000);
-  EXPECT_EQ(r.UsersSysLong232, -70000);
-  EXPECT_EQ(r.UsersSysByte236, 200);
-  EXPECT_EQ(r.UsersSysWord250, 0x2345);
+  EXPECT_EQ(r.LastConference, -2);
+  EXPECT_EQ(r.TotalBytesDownloaded, 70000);
+  EXPECT_EQ(r.TotalBytesUploaded, -70000);
+  EXPECT_EQ(r.DeleteFlag, 200);
+  EXPECT_EQ(r.MessagesRead, 0x2345);
   EXPECT_EQ(r.MessagesLeft, -5);
 }
 

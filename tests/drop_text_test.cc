@@ -343,7 +343,7 @@ TEST(UserinfoDat, ReadsOverWhatDoorSysGave) {
   EXPECT_EQ(r.LogonStampText, "14:05:33");
   EXPECT_EQ(r.LogonTime, "14:05");
   EXPECT_EQ(r.EntryMinutesLeft, 58);
-  EXPECT_EQ(r.UserinfoLine10, 3);
+  EXPECT_EQ(r.LastConference, 3);
   EXPECT_EQ(r.UserinfoLine11, 4);
   EXPECT_EQ(r.UserinfoLine13, 5);
   EXPECT_EQ(r.UserinfoLine17, 123456);
