@@ -9,18 +9,19 @@
 namespace {
 
 constexpr DropFormat kFormats[] = {
-    // kind                   name            location reader           writer             message help
-    {DropKind::kPcboardSys, "PCBOARD.SYS", 50, ReadPcboardSys, WritePcboardFiles, 2, 10},
-    {DropKind::kUsersSys, "USERS.SYS", 55, ReadUsersSys, WritePcboardFiles, 1, 11},
-    {DropKind::kDoorSys, "DOOR.SYS", 30, ReadDoorSys, WriteDoorSys, 3, 1},
-    {DropKind::kCallinfoBbs, "CALLINFO.BBS", 20, ReadCallinfoBbs, WriteCallinfoBbs, 4, 5},
-    {DropKind::kChainTxt, "CHAIN.TXT", 130, ReadChainTxt, nullptr, 8, 4},
-    {DropKind::kDorinfoDef, "DORINFOx.DEF", 40, ReadDorinfoDef, WriteDorinfoDef, 6, 3},
-    {DropKind::kSfdoorsDat, "SFDOORS.DAT", 120, ReadSfdoorsDat, WriteSfdoorsDat, 7, 6},
-    {DropKind::kUserinfoDat, "USERINFO.DAT", 75, ReadUserinfoDat, WriteUserinfoDat, 5, 7},
-    {DropKind::kGtuserBbs, "GTUSER.BBS", 45, ReadGtuserBbs, nullptr, 9, 8},
-    {DropKind::kTribbsSys, "TRIBBS.SYS", 73, ReadTribbsSys, WriteTribbsSys, 10, 9},
-    {DropKind::kDoor32Sys, "DOOR32.SYS", 33, ReadDoor32Sys, nullptr, 11, 2},
+    // kind, name, location, reader, writer (none: not written back), places in the start-up's
+    // message and in the help
+    {DropKind::kPcboardSys,  "PCBOARD.SYS",  50,  ReadPcboardSys,  WritePcboardFiles, 2,  10},
+    {DropKind::kUsersSys,    "USERS.SYS",    55,  ReadUsersSys,    WritePcboardFiles, 1,  11},
+    {DropKind::kDoorSys,     "DOOR.SYS",     30,  ReadDoorSys,     WriteDoorSys,      3,  1},
+    {DropKind::kCallinfoBbs, "CALLINFO.BBS", 20,  ReadCallinfoBbs, WriteCallinfoBbs,  4,  5},
+    {DropKind::kChainTxt,    "CHAIN.TXT",    130, ReadChainTxt,    nullptr,           8,  4},
+    {DropKind::kDorinfoDef,  "DORINFOx.DEF", 40,  ReadDorinfoDef,  WriteDorinfoDef,   6,  3},
+    {DropKind::kSfdoorsDat,  "SFDOORS.DAT",  120, ReadSfdoorsDat,  WriteSfdoorsDat,   7,  6},
+    {DropKind::kUserinfoDat, "USERINFO.DAT", 75,  ReadUserinfoDat, WriteUserinfoDat,  5,  7},
+    {DropKind::kGtuserBbs,   "GTUSER.BBS",   45,  ReadGtuserBbs,   nullptr,           9,  8},
+    {DropKind::kTribbsSys,   "TRIBBS.SYS",   73,  ReadTribbsSys,   WriteTribbsSys,    10, 9},
+    {DropKind::kDoor32Sys,   "DOOR32.SYS",   33,  ReadDoor32Sys,   nullptr,           11, 2},
 };
 
 }  // namespace

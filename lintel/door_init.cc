@@ -74,11 +74,10 @@ std::string TypedConfigPath(const std::string& configPath) {
   auto half = names.begin() + static_cast<std::ptrdiff_t>(names.size() / 2);
   PcScreen& s = LocalScreen();
   ScreenBell(s);
-  for (const std::string& line : {std::string(), std::string("Configuration error!  You must specify the path to one of the following:"),
-                                  JoinedNames({names.begin(), half}, ", ") + ",",
-                                  JoinedNames({half, names.end()}, ", or ") + "."}) {
-    ScreenWrite(s, line, true);
-  }
+  const std::string lines[] = {"", "Configuration error!  You must specify the path to one of the following:",
+                               JoinedNames({names.begin(), half}, ", ") + ",",
+                               JoinedNames({half, names.end()}, ", or ") + "."};
+  for (const std::string& line : lines) ScreenWrite(s, line, true);
   ConsoleRefresh();
   Delay(3);
   EndDoorProgram(0);

@@ -151,8 +151,8 @@ const std::vector<FormatFixture>& FormatFixtures() {
          r.SecurityLevel = 90;
        },
        {{"USERS", "users.kind2.out"}, {"PCBOARD.SYS", "pcboard.sys.users.out"}, {"USERS.SYS", "users.sys.out"}}},
-      {"USERS.SYS of version 1499", DropKind::kUsersSys, {{"pcboard.sys", "PCBOARD.SYS"}, {"users.sys.1499", "USERS.SYS"}}, false,
-       "users.sys.1499.record",
+      {"USERS.SYS of version 1499", DropKind::kUsersSys,
+       {{"pcboard.sys", "PCBOARD.SYS"}, {"users.sys.1499", "USERS.SYS"}}, false, "users.sys.1499.record",
        [](CallerRecord& r) {
          r.MinutesCharged = 5;
          r.SecurityLevel = 90;
