@@ -1,6 +1,7 @@
+#include "lintel/text_output.h"
+
 #include "lintel/caller_picture.h"
 #include "lintel/door_state.h"
-#include "lintel/text_output.h"
 #include "platform/console.h"
 #include "platform/serial.h"
 

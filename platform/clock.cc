@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/sleep.h"
-
 int64_t CivilSeconds(const ClockTime& t) {
   return DayNumber(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
 }
@@ -80,7 +78,9 @@ std::string TwoDigits(int v) {
   return buf;
 }
 
-ClockReading SystemReading() {
+}  // namespace
+
+ClockReading ReadSystemClock() {
   ClockReading r;
   const ShiftedStart& s = Shifted();
   if (s.active) {
@@ -105,22 +105,22 @@ ClockReading SystemReading() {
   return r;
 }
 
-const Clock kSystemClock = {.read = SystemReading, .steadyMs = MonotonicMs, .sleep = SystemSleep};
-const Clock* gClock = &kSystemClock;
+namespace {
+
+// The clock put in force; nullptr: the system's.
+const Clock* gClock = nullptr;
 
 }  // namespace
 
-const Clock& CurrentClock() { return *gClock; }
+const Clock& CurrentClock() { return gClock != nullptr ? *gClock : SystemClock(); }
 
-void UseClock(const Clock* clock) { gClock = clock != nullptr ? clock : &kSystemClock; }
-
-const Clock& SystemClock() { return kSystemClock; }
+void UseClock(const Clock* clock) { gClock = clock; }
 
 ClockTime Now() { return ReadClock().time; }
 
-ClockReading ReadClock() { return gClock->read(); }
+ClockReading ReadClock() { return CurrentClock().read(); }
 
-int64_t SteadyMs() { return gClock->steadyMs(); }
+int64_t SteadyMs() { return CurrentClock().steadyMs(); }
 
 TickStart WhenTickBegins(int64_t tick) {
   const ShiftedStart& s = Shifted();
@@ -156,9 +156,4 @@ int64_t DayNumber(int year, int month, int day) {
 int64_t MonotonicMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-void SleepSeconds(int seconds) {
-  if (seconds <= 0) return;
-  ClockSleep({.maxMs = seconds * 1000, .signalEnds = false});
 }

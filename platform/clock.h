@@ -77,8 +77,9 @@ const Clock& CurrentClock();
 // Puts `clock` in force; nullptr gives the system's back. The clock must outlive its use.
 void UseClock(const Clock* clock);
 // The system's clock: the local time (shifted by LINTEL_CLOCK_START when set), sleeping
-// in ppoll().
+// in ppoll() (platform/sleep.h), and its reading.
 const Clock& SystemClock();
+ClockReading ReadSystemClock();
 
 // The steady count of the clock in force.
 int64_t SteadyMs();

@@ -52,7 +52,16 @@ int Tighter(int a, int b) { return a < 0 ? b : (b < 0 ? a : std::min(a, b)); }
 
 }  // namespace
 
+const Clock kSystemClock = {.read = ReadSystemClock, .steadyMs = MonotonicMs, .sleep = SystemSleep};
+
+const Clock& SystemClock() { return kSystemClock; }
+
 int ClockSleep(const SleepRequest& request) { return CurrentClock().sleep(request); }
+
+void SleepSeconds(int seconds) {
+  if (seconds <= 0) return;
+  ClockSleep({.maxMs = seconds * 1000, .signalEnds = false});
+}
 
 int SystemSleep(const SleepRequest& request) {
   pollfd fds[kMaxFds + 1];

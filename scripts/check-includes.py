@@ -11,8 +11,8 @@ and nothing includes them.
   scripts/check-includes.py              checks the checkout it sits in
   scripts/check-includes.py DIR          checks the tree at DIR
   scripts/check-includes.py --loops      also lists the loops of modules inside the product
-                                         (a module is a header and the sources of its folder
-                                         whose first own include it is); they do not fail
+                                         (a module is a header and the sources that
+                                         implement it); they do not fail
 
 Prints each include that breaks the order and exits 1; prints one line and exits 0 when
 there is none.
@@ -51,14 +51,20 @@ def folder_rule(folder, target):
     return None
 
 
-def module_of(root, path, first_header):
-    """The module a file belongs to: a header is its own; a source file the first header
-    of its folder that it includes, else its own name."""
+def module_of(root, path, own_headers):
+    """The module a file belongs to: a header is its own; a source file that of the header
+    it implements: the one of its name (x.cc, x_posix.cc for x.h), else the header it
+    includes first, as a source file includes its own; a program's entry is its own."""
     rel = path.relative_to(root)
-    if path.suffix == ".h" or path.name == "main.cc":  # a program's entry is a module of its own
+    if path.suffix == ".h" or path.name == "main.cc":
         return str(rel.with_suffix(""))
-    if first_header is not None:
-        return first_header[: -len(".h")]
+    stem = path.stem
+    for header in own_headers:
+        name = pathlib.PurePosixPath(header).stem
+        if stem == name or stem.startswith(name + "_"):
+            return header[: -len(".h")]
+    if own_headers:
+        return own_headers[0][: -len(".h")]
     return str(rel.with_suffix(""))
 
 
@@ -122,7 +128,7 @@ def check(root):
         for path in sorted(list(base.glob("*.h")) + list(base.glob("*.cc"))):
             found = includes(path)
             own = [inc for _, inc in found if inc.startswith(folder + "/") and inc.endswith(".h")]
-            module = module_of(root, path, own[0] if own else None)
+            module = module_of(root, path, own)
             graph.setdefault(module, set())
             for number, inc in found:
                 target_folder = inc.split("/", 1)[0] if "/" in inc else None

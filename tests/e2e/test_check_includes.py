@@ -80,3 +80,21 @@ def test_includes_against_the_order_fail_and_are_named(tmp_path, files, broken):
 def test_the_checkout_itself_keeps_the_order():
     r = run(TOP)
     assert r.returncode == 0, r.stdout + r.stderr
+
+
+def test_loops_of_modules_are_listed_without_failing(tmp_path):
+    # lintel/b.cc implements b.h and reaches back to a, whose source includes b.
+    tree(tmp_path, {
+        "lintel/a.h": [], "lintel/a.cc": ["lintel/a.h", "lintel/b.h"],
+        "lintel/b.h": [], "lintel/b_posix.cc": ["lintel/a.h", "lintel/b.h"],
+        "lintel/c.h": [], "lintel/c.cc": ["lintel/c.h", "lintel/a.h"],
+    })
+    r = subprocess.run([sys.executable, str(SCRIPT), "--loops", str(tmp_path)], capture_output=True, text=True,
+                       timeout=60)
+    assert r.returncode == 0, r.stdout + r.stderr
+    assert r.stdout.splitlines() == [
+        "a loop of 2 modules (lintel/a, lintel/b) through 2 includes:",
+        "  lintel/a.cc:2: includes lintel/b.h",
+        "  lintel/b_posix.cc:1: includes lintel/a.h",
+        "check-includes: every include points down",
+    ]
