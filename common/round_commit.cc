@@ -175,7 +175,10 @@ void CommitRoundChange(const RoundChange& change, FileChanges& staged) {
   }
   try {
     for (; i < change.steps.size(); ++i) Apply(change.steps[i]);
-    RemoveSynced(kRoundJournalFile);
+    // Not synced: a journal that a power cut brings back is this change, the last one made
+    // (the next change's journal is synced with its folder, which makes this removal last
+    // too), and doing it again changes nothing.
+    RemoveFile(kRoundJournalFile);
   } catch (const PlatformError& e) {
     Throw(i < change.steps.size() ? change.steps[i].path : kRoundJournalFile, e);
   }

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "common/raffle_config.h"
+#include "common/round_commit.h"
+#include "common/round_lock.h"
 #include "common/tickets_left.h"
 #include "drawdesk/answers.h"
 #include "drawdesk/desk_console.h"
-#include "common/round_lock.h"
 
 namespace {
 
@@ -49,9 +50,13 @@ void SaveConfig(const RaffleConfig& c) {
   DeskPrintLine("select 'N'.");
   DeskPrintLine();
   if (IsYes(AskText("Selection (Y or N)--> "))) {
-    // Under the round's lock, so a door saving at this moment does not write over it.
+    // Under the round's lock, so a door saving at this moment does not write over it, and
+    // as a commit of the round, so that a kill leaves no staged file behind.
     RoundLockHeld held;
-    WriteTicketsLeft(c.totalTickets);
+    RoundChange change;
+    FileChanges staged;
+    StageRoundReplace(change, staged, kTicketsLeftFile, TicketsLeftText(c.totalTickets));
+    CommitRoundChange(change, staged);
   }
 }
 

@@ -50,7 +50,7 @@ class NameTable {
   uint32_t Add(std::string_view name, uint64_t h) {
     if ((Size() + 1) * 2 > slots_.size()) Grow();
     const uint32_t id = static_cast<uint32_t>(Size());
-    starts_.push_back(text_.size());
+    starts_.push_back(static_cast<uint32_t>(text_.size()));
     text_.append(name);
     hashes_.push_back(h);
     Place(id);
@@ -76,7 +76,7 @@ class NameTable {
 
   std::vector<uint32_t> slots_;  // 1 + id, 0 for an empty slot
   std::vector<uint64_t> hashes_;
-  std::vector<size_t> starts_;
+  std::vector<uint32_t> starts_;  // the names' text stays below 4 GB (1 << 30 records)
   std::string text_;
   size_t mask_ = 0;
 };
@@ -107,15 +107,17 @@ struct SoldCounts {
   NameTable names;                  // name -> id
   std::vector<int64_t> nameDegree;  // per name: its tickets
   std::vector<int64_t> uniqueCount; // per name: its tickets whose code occurs once
-  std::vector<Int128> codeDrop;     // per name: what taking its codes off takes off the codes' squares
-  std::vector<Int128> multSqAtName;
+  std::vector<int64_t> codeDrop;    // per name: what taking its codes off takes off the codes' squares
+  std::vector<int64_t> multSqAtName;  // (each below 2 m^2, which fits for the records allowed)
 
   HashSet sharedHashes;                       // hashes of the codes that occur more than once
   TextMap<uint32_t> shared;                   // such a code -> id
   std::vector<int64_t> codeDegree;            // per shared code
-  std::vector<Int128> nameDrop;               // per shared code
-  std::vector<Int128> multSqAtCode;           // per shared code
+  std::vector<int64_t> nameDrop;              // per shared code
+  std::vector<int64_t> multSqAtCode;          // per shared code
   std::unordered_map<uint64_t, int64_t> multiplicity;  // (name, shared code) -> tickets
+
+  std::vector<uint64_t> uniqueWeight;  // per name: Weight(name, a code of one ticket)
 
   int64_t m = 0;
   Int128 sumNameSq = 0, sumCodeSq = 0, sumMultSq = 0;
@@ -151,7 +153,8 @@ struct SoldCounts {
 
 namespace {
 
-// A bit table of about eight bits per ticket (from the file's length), at most 2^28 bits.
+// A bit table of about eight bits per ticket (from the file's length), at most 2^28 bits;
+// a code is marked at two bits, so that a code seen once seldom looks seen before.
 std::vector<uint64_t> BitTable(int64_t length, uint64_t& mask) {
   uint64_t bits = 1 << 16;
   while (bits < static_cast<uint64_t>(length) / 2 && bits < (uint64_t{1} << 28)) bits <<= 1;
@@ -203,11 +206,13 @@ SoldDraw PrepareSoldDraw(const std::string& file) {
     }
     ++c.nameDegree[a];
     uint64_t h = hash(t.code);
-    uint64_t bit = h & mask;
-    if (seen[bit >> 6] & (uint64_t{1} << (bit & 63))) {
+    const uint64_t bit1 = h & mask, bit2 = (h >> 32 ^ h * 0x9e3779b97f4a7c15u >> 29) & mask;
+    const uint64_t m1 = uint64_t{1} << (bit1 & 63), m2 = uint64_t{1} << (bit2 & 63);
+    if ((seen[bit1 >> 6] & m1) && (seen[bit2 >> 6] & m2)) {
       maybeShared.Insert(h);
     } else {
-      seen[bit >> 6] |= uint64_t{1} << (bit & 63);
+      seen[bit1 >> 6] |= m1;
+      seen[bit2 >> 6] |= m2;
     }
     ++c.m;
     return true;
@@ -281,14 +286,18 @@ SoldDraw PrepareSoldDraw(const std::string& file) {
   for (auto& [key, mult] : c.multiplicity) {
     const uint32_t a = static_cast<uint32_t>(key >> 32), b = static_cast<uint32_t>(key);
     const Int128 da = c.nameDegree[a], db = c.codeDegree[b], mu = mult;
-    c.nameDrop[b] += Square(da) - Square(da - mu);
-    c.codeDrop[a] += Square(db) - Square(db - mu);
-    c.multSqAtName[a] += Square(mu);
-    c.multSqAtCode[b] += Square(mu);
+    c.nameDrop[b] += static_cast<int64_t>(Square(da) - Square(da - mu));
+    c.codeDrop[a] += static_cast<int64_t>(Square(db) - Square(db - mu));
+    c.multSqAtName[a] += static_cast<int64_t>(Square(mu));
+    c.multSqAtCode[b] += static_cast<int64_t>(Square(mu));
     c.sumMultSq += Square(mu);
   }
-  for (size_t a = 0; a < names; ++a)
-    if (c.uniqueCount[a] > 0) c.total += c.Weight(static_cast<uint32_t>(a), kUnique) * static_cast<UInt128>(c.uniqueCount[a]);
+  c.uniqueWeight.assign(names, 0);
+  for (size_t a = 0; a < names; ++a) {
+    if (c.uniqueCount[a] == 0) continue;
+    c.uniqueWeight[a] = static_cast<uint64_t>(c.Weight(static_cast<uint32_t>(a), kUnique));
+    c.total += c.Weight(static_cast<uint32_t>(a), kUnique) * static_cast<UInt128>(c.uniqueCount[a]);
+  }
   for (auto& [key, mult] : c.multiplicity)
     c.total += c.Weight(static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)) * static_cast<UInt128>(mult);
   draw.verdict = c.total == 0 ? DrawVerdict::kNoTriple : DrawVerdict::kReady;
@@ -319,7 +328,8 @@ SoldPicks DrawFromSold(const SoldDraw& draw) {
     return pick;
   };
 
-  const Pick first = pickBy([&](uint32_t a, uint32_t b) { return c.Weight(a, b); }, RandomBelowWide(c.total));
+  const Pick first = pickBy([&](uint32_t a, uint32_t b) { return b == kUnique ? UInt128{c.uniqueWeight[a]} : c.Weight(a, b); },
+                            RandomBelowWide(c.total));
   const UInt128 firstWeight = c.Weight(first.name, first.code);
 
   // Once the first winner's name and code are out: the records left, and each caller's and

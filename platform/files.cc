@@ -365,8 +365,9 @@ size_t ReadStreamPiece(ReadStream& stream, char* buffer, size_t size) {
 
 namespace {
 
+// A file's bytes (and its length) to the disk; the times the inode keeps are not needed.
 void SyncOrFail(int fd, const std::string& path) {
-  if (::fsync(fd) != 0) {
+  if (::fdatasync(fd) != 0) {
     int err = errno;
     ::close(fd);
     Fail(path, "flush", err);
@@ -376,7 +377,11 @@ void SyncOrFail(int fd, const std::string& path) {
 void SyncDirectoryOf(const std::string& path) {
   std::string dir = DirectoryOf(path);
   int fd = OpenOrFail(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY, "open the folder");
-  SyncOrFail(fd, dir.empty() ? "." : dir);
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    Fail(dir.empty() ? "." : dir, "flush", err);
+  }
   ::close(fd);
 }
 
@@ -436,11 +441,16 @@ void RenameSynced(const std::string& temp, const std::string& target) {
   SyncDirectoryOf(target);
 }
 
-bool RemoveSynced(const std::string& path) {
+bool RemoveFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) {
     if (errno == ENOENT) return false;
     Fail(path, "remove", errno);
   }
+  return true;
+}
+
+bool RemoveSynced(const std::string& path) {
+  if (!RemoveFile(path)) return false;
   SyncDirectoryOf(path);
   return true;
 }

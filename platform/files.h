@@ -108,8 +108,9 @@ void CutSynced(const std::string& path, int64_t length);
 void WriteWholeSynced(const std::string& path, const std::string& bytes);
 // `temp` renamed over `target`, then the directory synced.
 void RenameSynced(const std::string& temp, const std::string& target);
-// Removes the file (as written, no case lookup) and syncs its directory; false when it was
-// not there.
+// Removes the file (as written, no case lookup), and with RemoveSynced syncs its directory;
+// false when it was not there.
+bool RemoveFile(const std::string& path);
 bool RemoveSynced(const std::string& path);
 // Fails as CutSynced would when the file (resolved ignoring case) is there and cannot be
 // opened for writing; nothing is changed.

@@ -86,18 +86,18 @@ RaffleGame VisitOf(int64_t n) {
 }
 
 void Sync(int fd) {
-  if (::fsync(fd) != 0) std::abort();
+  if (::fdatasync(fd) != 0) std::abort();
 }
 
 void SyncDir() {
   int fd = ::open(".", O_RDONLY | O_DIRECTORY);
-  Sync(fd);
+  if (::fsync(fd) != 0) std::abort();
   ::close(fd);
 }
 
 // What a save cannot do with less: under the round's lock, its intent written and synced
 // (with the folder), the record written in place, the ticket appended, tickleft.dat
-// rewritten, each synced, the intent removed (with the folder).
+// rewritten, each synced, the intent removed.
 void FloorSave(const std::pair<int64_t, std::string>& record) {
   FileLock lock = LockFile("raffle.lck");
   std::string line = "\"FLOOR\",\"ABCD1\"\r\n", left = "12345\r\n";
@@ -121,7 +121,6 @@ void FloorSave(const std::pair<int64_t, std::string>& record) {
   Sync(t);
   ::close(t);
   ::unlink("floor.jnl");
-  SyncDir();
   UnlockFile(lock);
 }
 
