@@ -14,6 +14,7 @@ strace counts each kind of call on its own; the kill is a signal, so nothing her
 on time."""
 
 import collections
+import os
 import random
 import re
 import shutil
@@ -37,7 +38,11 @@ MOST = 40  # far more calls of one kind than any of these programs makes
 
 
 def killed_at(call, n):
-    return lambda argv: [STRACE, "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call,
+    # LeakSanitizer cannot run under ptrace: a sanitized program is traced with the other
+    # checks only.
+    sanitized = ["env", "ASAN_OPTIONS=%s:detect_leaks=0" % os.environ["ASAN_OPTIONS"]] \
+        if "ASAN_OPTIONS" in os.environ else []
+    return lambda argv: [*sanitized, STRACE, "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call,
                          "-e", "inject=%s:signal=KILL:when=%d" % (call, n), "--", *map(str, argv)]
 
 
