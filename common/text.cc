@@ -17,6 +17,13 @@ std::string TrimRight(std::string_view s) {
 
 std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
 
+std::string ReplaceEndInKind(std::string_view path, size_t n, std::string_view end) {
+  size_t keep = path.size() < n ? 0 : path.size() - n;
+  std::string_view replaced = path.substr(keep);
+  bool lower = ToUpper(replaced) != replaced && ToLower(replaced) == replaced;
+  return std::string(path.substr(0, keep)) + (lower ? ToLower(end) : std::string(end));
+}
+
 std::string ToUpper(std::string_view s) {
   std::string out(s);
   for (char& c : out)

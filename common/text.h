@@ -16,6 +16,11 @@ std::string TrimLeft(std::string_view s);
 std::string ToUpper(std::string_view s);
 std::string ToLower(std::string_view s);
 
+// `path` with its last `n` characters (all of it when shorter) replaced by `end`, in lower
+// case when the replaced part has lower-case letters and no capitals: a file beside a
+// drop file is named the way the sysop wrote that one.
+std::string ReplaceEndInKind(std::string_view path, size_t n, std::string_view end);
+
 // The number the leading part of a text spells: blanks skipped, an optional sign, digits,
 // an optional decimal point with more digits; stops at the first other character. A text
 // without digits gives 0.

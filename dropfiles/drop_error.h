@@ -13,7 +13,7 @@
 enum class DropFileEnd {
   kReport,        // the error report of `number` at `location`
   kMissingFile,   // "Error reading System File!!" for 3 seconds, then the report
-  kNoPcboardSys,  // "Error reading PCBOARD.SYS" for 4 seconds, then a quiet end (exit 0, nothing logged)
+  kNoPcboardSys,  // "Error reading PCBOARD.SYS" for 4 seconds, then a quiet end (exit 1, nothing logged)
   kNoCaller,      // the BBS has no caller on the node: a quiet end at once
 };
 

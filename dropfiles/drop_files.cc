@@ -26,19 +26,14 @@ std::string TextDropFile(const CallerRecord& rec, DropKind kind) {
   return ReadFile(rec.DropFilePath);
 }
 
-// `path` with its last `n` characters replaced by `tail`.
-std::string ReplaceTail(const std::string& path, size_t n, const std::string& tail) {
-  return path.substr(0, path.size() < n ? 0 : path.size() - n) + tail;
-}
-
 // The PCBOARD.SYS that USERS.SYS always has beside it.
-std::string PcboardSysBeside(const CallerRecord& rec) { return ReplaceTail(rec.DropFilePath, 9, "PCBOARD.SYS"); }
+std::string PcboardSysBeside(const CallerRecord& rec) { return ReplaceEndInKind(rec.DropFilePath, 9, "PCBOARD.SYS"); }
 
 std::string PcboardDatPath(const CallerRecord& rec) {
   const char* env = std::getenv("PCBDAT");
   if (env != nullptr && *env != '\0') return env;
-  if (rec.DropFileKind == DropKind::kPcboardSys) return ReplaceTail(Trim(rec.DropFilePath), 3, "DAT");
-  return ReplaceTail(rec.DropFilePath, 9, "PCBOARD.DAT");
+  if (rec.DropFileKind == DropKind::kPcboardSys) return ReplaceEndInKind(Trim(rec.DropFilePath), 3, "DAT");
+  return ReplaceEndInKind(rec.DropFilePath, 9, "PCBOARD.DAT");
 }
 
 // How a failure on one of the BBS's own files beside the drop file is told.

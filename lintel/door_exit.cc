@@ -49,7 +49,7 @@ void ExitDoor(Goodbye goodbye) {
   DoorState& d = gDoor;
   d.Exiting = true;  // a carrier loss from here on does not start a second exit
   CloseConfigFile();
-  if (ParseCommandTail(d.CommandLine).localRun) {
+  if (d.Command.localRun) {
     PcScreen& s = LocalScreen();
     ScreenWrite(s, "", true);
     ScreenWrite(s, "Returning you to DOS", true);

@@ -1,6 +1,7 @@
 #include "lintel/door_init.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include "common/text.h"
@@ -20,41 +21,34 @@
 #include "platform/files.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
+#include "platform/system_log.h"
 #include "term/pc_colors.h"
 
 namespace {
 
 // Location number of the door configuration file in error reports.
 constexpr int kConfigLocation = 10;
+// A drop-file path of no kind the door reads: "Bad file name".
+constexpr int kNoKindError = 64;
 
 bool Contains(const std::string& s, const char* piece) { return s.find(piece) != std::string::npos; }
 
-// True when `word` is one of the tail's blank-separated words. A switch is never matched
-// inside a path: /usr/local/... is not a local run, /bbs/fdoors/... not FOSSIL mode.
-bool HasWord(const std::string& tail, const std::string& word) {
-  size_t start = 0;
-  while (start <= tail.size()) {
-    size_t end = tail.find(' ', start);
-    if (end == std::string::npos) end = tail.size();
-    if (tail.compare(start, end - start, word) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-std::string EnvText(const char* name) {
-  const char* value = std::getenv(name);
+std::string EnvText(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
   return value != nullptr ? value : "";
 }
 
+bool EnvSet(const std::string& name) { return std::getenv(name.c_str()) != nullptr; }
+
 int NumberOf(const std::string& text) { return ToInt16(NumericValue(text)); }
 
-// The configuration path as the sysop typed it (the door looks it up upper-cased, which
-// finds the same file): the first word of the typed tail; `configPath` without one.
-std::string TypedConfigPath(const std::string& configPath) {
-  const std::string& typed = gDoor.CommandTyped;
-  if (ToUpper(typed) != gDoor.CommandLine) return configPath;
-  return Trim(typed.substr(0, typed.find(' ')));
+bool IsNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The references a BBS's own node variables fill; unset, they give an empty text.
+bool IsNodeReference(const std::string& upperName) {
+  return upperName == "PCBDRIVE" || upperName == "PCBDIR" || upperName == "PCBNODE" || upperName == "WCNODEID";
 }
 
 [[noreturn]] void FailStartUp(const std::string& message, const FailureStory& story) {
@@ -62,13 +56,17 @@ std::string TypedConfigPath(const std::string& configPath) {
   ShowErrorScreen(message);
   ConsoleRefresh();
   Delay(3);
-  EndDoorProgram(0);
+  EndDoorProgram(kFatalEndStatus);
 }
 
+// `configPath` is the file whose line 1 named it; empty when --drop-file did.
 [[noreturn]] void FailNoKind(const std::string& dropPath, const std::string& configPath) {
+  std::string namedBy = configPath.empty() ? "--drop-file" : "line 1 of " + configPath;
   NoteFatalEnd({.story = {.what = "cannot use the drop file",
                           .file = dropPath,
-                          .reason = "line 1 of " + configPath + " names no kind of drop file the door reads"}});
+                          .reason = namedBy + " names no kind of drop file the door reads"},
+                .number = kNoKindError,
+                .logged = AppendErrorLog(kNoKindError, kConfigLocation)});
   // The known kinds in two lines, the shorter first.
   std::vector<std::string> names = DropFormatNames(DropListing::kStartUpMessage);
   auto half = names.begin() + static_cast<std::ptrdiff_t>(names.size() / 2);
@@ -80,7 +78,45 @@ std::string TypedConfigPath(const std::string& configPath) {
   for (const std::string& line : lines) ScreenWrite(s, line, true);
   ConsoleRefresh();
   Delay(3);
-  EndDoorProgram(0);
+  EndDoorProgram(kFatalEndStatus);
+}
+
+// The configuration file and the --drop-file path to open, after EnterDoorFolder.
+struct DoorPaths {
+  std::string config;
+  std::string dropFile;  // empty: line 1 of the configuration file
+};
+
+// A BBS may start the door in a folder of its own (the program's, say): when the current
+// directory holds no sysop.cfg and the configuration file's folder does, the door works
+// there, so that the round's files and LINTEL.ERR are the door directory's. The paths of
+// the command line, relative to where the BBS started the door, are made absolute first;
+// relative paths inside the configuration file are the door directory's, as always.
+DoorPaths EnterDoorFolder(DoorPaths typed) {
+  if (PathExists("sysop.cfg")) return typed;
+  std::filesystem::path folder = std::filesystem::path(typed.config).parent_path();
+  if (folder.empty() || !PathExists((folder / "sysop.cfg").string())) return typed;
+  std::error_code ec;
+  std::filesystem::path start = std::filesystem::current_path(ec);
+  if (ec) return typed;
+  std::filesystem::path config = start / ResolvePath(typed.config);
+  std::filesystem::current_path(ResolvePath(folder.string()), ec);
+  if (ec) return typed;
+  DoorPaths paths{.config = config.string(), .dropFile = typed.dropFile};
+  if (!paths.dropFile.empty() && paths.dropFile[0] != '/') paths.dropFile = (start / paths.dropFile).string();
+  return paths;
+}
+
+// A door directory the door cannot write keeps every visit from being saved: the sysop
+// hears of it in the system log as the visit starts, whatever the BBS shows of the door.
+void TellUnwritableDoorDirectory() {
+  std::string reason = DirectoryWriteProblem(".");
+  if (reason.empty()) return;
+  std::string program = gDoor.ProgramName.empty() ? "door" : gDoor.ProgramName;
+  std::error_code ec;
+  std::string here = std::filesystem::current_path(ec).string();
+  SystemLogError(program, "cannot write the door directory " + here + ": " + reason +
+                              "; the visit's tickets cannot be saved");
 }
 
 // Reads the drop file of `kind` at rec.DropFilePath; USERINFO.DAT is read over the
@@ -88,7 +124,7 @@ std::string TypedConfigPath(const std::string& configPath) {
 void ReadCallerFile(DropKind kind, CallerRecord& rec, const std::vector<std::string>& config) {
   if (kind == DropKind::kUserinfoDat) {
     std::string userinfo = rec.DropFilePath;
-    rec.DropFilePath = userinfo.substr(0, userinfo.size() - 12) + "DOOR.SYS";
+    rec.DropFilePath = ReplaceEndInKind(userinfo, 12, "DOOR.SYS");
     ReadDoorSys(rec);
     rec.DropFilePath = userinfo;
   } else if (kind == DropKind::kGtuserBbs) {
@@ -115,7 +151,7 @@ void ReadCallerFile(DropKind kind, CallerRecord& rec, const std::vector<std::str
                 .number = 52,
                 .logged = logged});
   Delay(3);
-  EndDoorProgram(0);
+  EndDoorProgram(kFatalEndStatus);
 }
 
 // The descriptor DOOR32.SYS names as the caller's line, taken over at once: nothing the
@@ -143,41 +179,31 @@ void OpenCallerLine(int irqNumber) {
 
 }  // namespace
 
-std::string CommandTailAsTyped(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return TrimLeft(tail);
-}
-
-std::string CommandTail(int argc, char** argv) { return ToUpper(CommandTailAsTyped(argc, argv)); }
-
-TailSettings ParseCommandTail(const std::string& tail) {
-  TailSettings t;
-  if (Contains(tail, "/") || Contains(tail, "*")) {
-    if (Contains(tail, "%IRQ%")) {
-      t.irqNumber = NumberOf(EnvText("IRQ"));
-    } else {
-      size_t slash = tail.find('/');
-      t.irqNumber = NumberOf(slash == std::string::npos ? tail.substr(0, 2) : tail.substr(slash + 1, 2));
-    }
-  }
-  t.useFossil = HasWord(tail, "/FD");
-  t.configPath = tail.substr(0, tail.find(' '));
-  t.localRun = HasWord(tail, "LOCAL");
-  return t;
-}
-
 std::string ExpandDropFilePath(const std::string& line) {
-  std::string path = ToUpper(Trim(line));
-  for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
-    std::string reference = std::string("%") + name + "%";
-    size_t at = path.find(reference);
-    if (at != std::string::npos) path.replace(at, reference.size(), EnvText(name));
+  std::string path = Trim(line);
+  std::string out;
+  size_t at = 0;
+  while (at < path.size()) {
+    size_t open = path.find('%', at);
+    if (open == std::string::npos) break;
+    size_t close = open + 1;
+    while (close < path.size() && IsNameChar(path[close])) ++close;
+    if (close == open + 1 || close >= path.size() || path[close] != '%') {
+      // No reference here: the percent sign stays, and the search goes on after it.
+      out += path.substr(at, open + 1 - at);
+      at = open + 1;
+      continue;
+    }
+    std::string name = ToUpper(path.substr(open + 1, close - open - 1));
+    out += path.substr(at, open - at);
+    if (EnvSet(name) || IsNodeReference(name)) {
+      out += EnvText(name);
+    } else {
+      out += path.substr(open, close + 1 - open);
+    }
+    at = close + 1;
   }
-  return path;
+  return out + path.substr(at < path.size() ? at : path.size());
 }
 
 std::vector<std::string> ReadDoorConfig(const std::string& path, CallerRecord& rec, const std::string& shownPath) {
@@ -238,6 +264,7 @@ void InitDoor() {
   // Before the console or any file takes a descriptor number.
   NoteStartDescriptors();
   CallerRecord& rec = gDoor.Caller;
+  const DoorCommand& command = gDoor.Command;
   // Linux has no DOS version to test: the version check always passes.
   rec.MinutesCharged = 0;
   ClockTime now = Now();
@@ -245,34 +272,37 @@ void InitDoor() {
   gDoor.LastActivity = SecondOfDay(now);
   gDoor.CursorRow = 1;
   gDoor.CursorCol = 1;
-
-  TailSettings tail = ParseCommandTail(gDoor.CommandLine);
-  gDoor.UseFossil = tail.useFossil;
+  gDoor.UseFossil = command.useFossil;
 
   // The console must know before anything is shown whether standard input/output are the
   // caller's line; hang-ups are caught from here on.
   ConsoleOptions console;
-  console.stdioIsCallerLine = tail.useFossil && !tail.localRun;
+  console.stdioIsCallerLine = command.useFossil && !command.localRun;
   ConsoleStart(console);
   InstallDoorSignals();
 
-  if (tail.localRun) {
+  if (command.localRun) {
     SetLocalRunValues(rec, now);
   } else {
-    std::string configPath = Trim(tail.configPath);
-    if (configPath.empty()) {
+    std::string typedPath = Trim(command.configPath);
+    if (typedPath.empty()) {
       FailStartUp("No Configuration file has been specified!",
                   {.reason = "no door configuration file was named (--help shows how to start the door)"});
     }
-    std::string shownPath = TypedConfigPath(configPath);
-    gDoor.ConfigLines = ReadDoorConfig(configPath, rec, shownPath);
+    if (command.dropFileNamed && command.dropFilePath.empty()) {
+      FailStartUp("No drop file has been specified!", {.reason = "--drop-file names no file"});
+    }
+    DoorPaths paths = EnterDoorFolder({.config = typedPath, .dropFile = command.dropFilePath});
+    gDoor.ConfigLines = ReadDoorConfig(paths.config, rec, typedPath);
     gDoor.ConfigOpen = true;
-    DropKind kind = DropFileKindOf(rec.DropFilePath);
-    if (kind == DropKind::kNone) FailNoKind(rec.DropFilePath, shownPath);
+    if (!paths.dropFile.empty()) rec.DropFilePath = paths.dropFile;
+    DropKind kind = DropFileKindOf(ToUpper(rec.DropFilePath));
+    if (kind == DropKind::kNone) FailNoKind(rec.DropFilePath, command.dropFileNamed ? "" : typedPath);
     TellFailuresAs({.what = "cannot read the drop file", .file = rec.DropFilePath},
                    [&] { TrapDropFileErrors([&] { ReadCallerFile(kind, rec, gDoor.ConfigLines); }); });
     if (rec.DropFileKind == DropKind::kDoor32Sys && rec.CommType != 0) TakeInheritedLine(rec);
   }
+  TellUnwritableDoorDirectory();
 
   if (rec.FirstName.empty()) {
     size_t blank = rec.FullName.find(' ');
@@ -284,7 +314,7 @@ void InitDoor() {
   const PcScreen& s = LocalScreen();
   gDoor.CursorRow = static_cast<int16_t>(s.row > 23 ? 23 : s.row);
   gDoor.CursorCol = static_cast<int16_t>(s.col);
-  if (!rec.LocalOnly && !gDoor.CommOpened) OpenCallerLine(tail.irqNumber);
+  if (!rec.LocalOnly && !gDoor.CommOpened) OpenCallerLine(command.irqNumber);
   // A local run has no line to lose, but SIGHUP and SIGTERM (and the loss of its console)
   // end it the same way as a call.
   SetCarrierLostHandler(OnCarrierLost);

@@ -3,9 +3,8 @@
 //
 // The door configuration file (raffle.cfg, or whatever path the command tail names) is a
 // text file, one value per line, each read whole (commas included):
-//   1  path of the drop file: trimmed, upper-cased, then the first %PCBDRIVE%, %PCBDIR%,
-//      %PCBNODE% and %WCNODEID% each replaced by that environment variable (undefined:
-//      empty)
+//   1  path of the drop file: trimmed, then every %NAME% replaced by that environment
+//      variable (see ExpandDropFilePath); --drop-file on the command line wins over it
 //   2  name of the BBS            3  the sysop's first name     4  the sysop's last name
 //   5  serial port, 6  node number: read only for GTUSER.BBS (missing or below 1: 1)
 // Fewer than four lines is an error (62) through the toolkit trap.
@@ -17,16 +16,10 @@
 #include "dropfiles/caller_record.h"
 #include "platform/clock.h"
 
-// The command tail as the door compares it: argv[1..] joined by single blanks, leading
-// blanks removed, letters upper-cased.
-std::string CommandTail(int argc, char** argv);
-// The same with the letters as typed.
-std::string CommandTailAsTyped(int argc, char** argv);
-
-// Sets up the whole call from gDoor.CommandLine and the game's settings. Returns when the
+// Sets up the whole call from gDoor.Command and the game's settings. Returns when the
 // call is ready; ends the program (EndDoorProgram) on a configuration failure, and raises
 // toolkit errors for a missing or short configuration file, so it must run under
-// RunUnderTrap. It starts the local console itself as soon as the tail says whether
+// RunUnderTrap. It starts the local console itself as soon as the command says whether
 // standard input/output are the caller's line (/FD outside a local run), then installs
 // the door's signal handlers: the program entry starts neither.
 void InitDoor();
@@ -38,21 +31,11 @@ void CloseConfigFile();
 bool ConfigFileOpen();
 const std::vector<std::string>& ConfigFileLines();
 
-// What the command tail asks for.
-struct TailSettings {
-  std::string configPath;  // up to the first blank (not yet trimmed)
-  int irqNumber = 0;
-  bool useFossil = false;  // the word "/FD"
-  bool localRun = false;   // the word "LOCAL"
-};
-// Reads an upper-cased tail. With a "/" or "*" in it the IRQ is the numeric value of the
-// two characters after the first "/" (of the tail's first two with no "/"), or of the
-// environment variable IRQ when "%IRQ%" is there too. "/FD" and "LOCAL" count as words of
-// the tail only, never inside the configuration path.
-TailSettings ParseCommandTail(const std::string& tail);
-
-// Line 1 of the door configuration file as the drop-file path: trimmed, upper-cased, then
-// the four environment references replaced (first occurrence of each only).
+// Line 1 of the door configuration file as the drop-file path: trimmed, then every
+// %NAME% replaced by the environment variable NAME (the name in any case). An unset
+// %PCBDRIVE%, %PCBDIR%, %PCBNODE% or %WCNODEID% gives an empty text; any other unset
+// name stays as written. The letters keep their case: files are found ignoring it, and
+// messages name the path as the sysop wrote it.
 std::string ExpandDropFilePath(const std::string& line);
 
 // The door configuration file's lines (kept whole) and the caller-record values of lines

@@ -21,6 +21,7 @@ enum class CharsetStep { kNone, kSet, kDue, kAsked };
 // The caller's picture at program start: blank, in 7 on 0, cursor at 1,1; rows 1-23
 // clear and scroll, as on the mirror.
 PcScreen BlankCallerPicture();
+#include "lintel/door_command.h"
 
 struct DoorState {
   // Filled by the start-up (drop-file readers, or a local run's values), changed by the
@@ -39,12 +40,9 @@ struct DoorState {
   // line on standard error.
   std::string ProgramName;
 
-  // The command tail: argv[1..] joined by blanks, leading blanks removed, upper-cased.
-  // Set by the program entry; read by InitDoor, ExitDoor and the game (LOCAL).
-  std::string CommandLine;
-  // The same as typed (letter case kept): set by the program entry, read by InitDoor to
-  // name the configuration file to the sysop as the sysop wrote it.
-  std::string CommandTyped;
+  // The command line, parsed once by the program entry; read by InitDoor, ExitDoor, the
+  // fatal end's line (/FD) and the game (LOCAL alone).
+  DoorCommand Command;
 
   // Where the caller's next output goes: written by every output call, read by the
   // prompts, the answer, the chat and the sysop keys to place their text.

@@ -18,11 +18,11 @@ void EndOnDropFileError(const DropFileError& e) {
       NoteFatalEnd({.story = e.story});
       ConsoleRefresh();
       ConsoleWait(4);
-      EndDoorProgram(0);
+      EndDoorProgram(kFatalEndStatus);
     }
     case DropFileEnd::kNoCaller:
       NoteFatalEnd({.story = e.story});
-      EndDoorProgram(0);
+      EndDoorProgram(kFatalEndStatus);
     case DropFileEnd::kReport: break;
   }
   if (e.cause) TellFailuresAs(e.story, [&] { throw *e.cause; });

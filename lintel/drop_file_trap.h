@@ -10,7 +10,7 @@
 // that has no story of its own); a cause is told as TellFailuresAs tells a platform error.
 // kMissingFile ends as FileExists does. kNoPcboardSys shows "Error reading PCBOARD.SYS"
 // (a bell, 12 on 0) for 4 seconds and kNoCaller nothing; both note the story for the
-// sysop's line and end with exit code 0, logging nothing.
+// sysop's line and end with exit status 1 (kFatalEndStatus), logging nothing.
 [[noreturn]] void EndOnDropFileError(const DropFileError& e);
 
 // Runs `step`; a DropFileError in it ends the door through EndOnDropFileError.

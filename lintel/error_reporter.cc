@@ -73,7 +73,7 @@ void ReportError(int number, int location, const FailureStory& story) {
   FatalEnd end{.story = story, .number = number, .logged = AppendErrorLog(number, location)};
   if (end.story.reason.empty()) end.story.reason = ErrorText(number);
   NoteFatalEnd(end);
-  EndDoorProgram(0);
+  EndDoorProgram(kFatalEndStatus);
 }
 
 bool AppendErrorLog(int number, int location) {

@@ -1,5 +1,5 @@
 // The fatal error reporter: an error screen on the local console only, one line appended
-// to LINTEL.ERR, and the end of the program with exit code 0.
+// to LINTEL.ERR, and the end of the program with exit status 1 (kFatalEndStatus).
 #pragma once
 
 #include <string>

@@ -34,6 +34,10 @@ int ErrorNumberForErrno(int err);
 // A platform failure's number: its own code when it has one, else its errno's.
 int ErrorNumberOf(const PlatformError& e);
 
+// The exit status of a fatal end (a configuration failure, a refused line, the error
+// trap), so that the BBS and the sysop's scripts can tell it from a visit, which ends 0.
+constexpr int kFatalEndStatus = 1;
+
 // Thrown to end the program; caught only by RunUnderTrap.
 struct DoorProgramEnd {
   int exitCode = 0;

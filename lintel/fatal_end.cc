@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "lintel/door_init.h"
 #include "lintel/door_state.h"
 #include "platform/serial.h"
+#include "platform/system_log.h"
 
 namespace {
 
@@ -12,23 +12,25 @@ namespace {
 // (a BBS may give the door its connection as standard error too), and a terminal or socket
 // can be the caller's line in any mode.
 bool StandardErrorIsTheCaller() {
-  TailSettings tail = ParseCommandTail(gDoor.CommandLine);
-  if (tail.useFossil && !tail.localRun) return true;
+  if (gDoor.Command.useFossil && !gDoor.Command.localRun) return true;
   return StandardErrorIsCallerLine();
 }
 
 }  // namespace
 
-std::string FatalEndLine(const std::string& program, const FatalEnd& end) {
+std::string FatalEndText(const FatalEnd& end) {
   const FailureStory& s = end.story;
   std::string head = s.what;
   if (!s.file.empty()) head += (head.empty() ? "" : " ") + s.file;
-  std::string line = program + ": ";
-  if (!head.empty()) line += head + ": ";
-  line += s.reason;
-  if (end.number != 0) line += " (error " + std::to_string(end.number) + ")";
-  if (end.logged) line += "; logged in LINTEL.ERR";
-  return line + "\n";
+  std::string text = head.empty() ? "" : head + ": ";
+  text += s.reason;
+  if (end.number != 0) text += " (error " + std::to_string(end.number) + ")";
+  if (end.logged) text += "; logged in LINTEL.ERR";
+  return text;
+}
+
+std::string FatalEndLine(const std::string& program, const FatalEnd& end) {
+  return program + ": " + FatalEndText(end) + "\n";
 }
 
 void NoteFatalEnd(const FatalEnd& end) {
@@ -41,8 +43,9 @@ void TellFatalEnd() {
   if (!gDoor.PendingFatalEnd) return;
   FatalEnd end = *gDoor.PendingFatalEnd;
   gDoor.PendingFatalEnd.reset();
-  if (StandardErrorIsTheCaller()) return;
   std::string program = gDoor.ProgramName.empty() ? "door" : gDoor.ProgramName;
+  SystemLogError(program, FatalEndText(end));
+  if (StandardErrorIsTheCaller()) return;
   std::fputs(FatalEndLine(program, end).c_str(), stderr);
   std::fflush(stderr);
 }

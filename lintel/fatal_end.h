@@ -5,7 +5,7 @@
 //   raffle: cannot read the door configuration file node1/raffle.cfg: File not found (error 53); logged in LINTEL.ERR
 //
 // Not written where standard error is the caller's connection (/FD outside a local run,
-// or the same terminal or socket as the caller's line).
+// or the same terminal or socket as the caller's line). The system log gets it always.
 #pragma once
 
 #include <optional>
@@ -13,8 +13,10 @@
 
 #include "lintel/fatal_end_record.h"
 
-// The line for `program` (newline included):
-// "PROGRAM: WHAT FILE: REASON (error N); logged in LINTEL.ERR", leaving out what is empty.
+// "WHAT FILE: REASON (error N); logged in LINTEL.ERR", leaving out what is empty: the
+// system log's line.
+std::string FatalEndText(const FatalEnd& end);
+// The same for standard error: "PROGRAM: " before it and a newline after it.
 std::string FatalEndLine(const std::string& program, const FatalEnd& end);
 
 // Keeps the story of the fatal end under way. The first one noted is the cause and is
@@ -23,7 +25,7 @@ void NoteFatalEnd(const FatalEnd& end);
 // The story noted and not yet told.
 std::optional<FatalEnd> PendingFatalEnd();
 
-// Writes the noted line on standard error, as gDoor.ProgramName (else "door"), unless
-// standard error is the caller's connection; then forgets it. Called once the console
+// Tells the noted end as gDoor.ProgramName (else "door"): in the system log always, on
+// standard error unless that is the caller's connection; then forgets it. Called once the console
 // has been given back (RunUnderTrap does).
 void TellFatalEnd();

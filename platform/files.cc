@@ -149,6 +149,11 @@ bool PathExists(const std::string& path) {
   return ::stat(ResolvePath(path).c_str(), &st) == 0;
 }
 
+std::string DirectoryWriteProblem(const std::string& dir) {
+  if (::access(ResolvePath(dir).c_str(), W_OK | X_OK) == 0) return "";
+  return std::strerror(errno);
+}
+
 namespace {
 
 // Up to `size` bytes from `offset` on (to the end of the file when `whole`).

@@ -18,6 +18,9 @@ std::string ResolvePath(const std::string& path);
 // True when the path (resolved ignoring case) names an existing file.
 bool PathExists(const std::string& path);
 
+// Why no file can be created in the directory (the system's reason), or "" when one can.
+std::string DirectoryWriteProblem(const std::string& dir);
+
 // The whole content of a file.
 std::string ReadFile(const std::string& path);
 

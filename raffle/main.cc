@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "lintel/door_init.h"
+#include "lintel/door_command.h"
 #include "platform/errors.h"
 #include "raffle/status_report.h"
 #include "raffle/usage.h"
@@ -20,8 +20,9 @@ int main(int argc, char** argv) {
       case InfoRequest::kNone:
         break;
     }
-    if (IsStatusCommand(CommandTail(argc, argv))) return RunStatusReport();
-    RunVisit(argc, argv);
+    DoorCommand command = ParseDoorCommand(CommandWords(argc, argv));
+    if (command.statusReport) return RunStatusReport();
+    RunVisit(command);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "raffle: %s\n", e.what());
   } catch (const PlatformError& e) {
@@ -29,5 +30,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     std::fputs("raffle: ended by an unexpected failure\n", stderr);
   }
-  return 0;  // BBS packages read the exit code; the door always ends with 0
+  return 0;  // the status report's end: its failures are told, and the event goes on
 }

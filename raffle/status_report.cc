@@ -28,7 +28,6 @@ void Complain(const std::string& message) {
 
 }  // namespace
 
-bool IsStatusCommand(const std::string& tail) { return tail == "STATUS"; }
 
 int RunStatusReport() {
   PrintBanner();

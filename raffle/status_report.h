@@ -4,9 +4,6 @@
 
 #include <string>
 
-// True when the tail asks for the status report: exactly "STATUS".
-bool IsStatusCommand(const std::string& tail);
-
 // Prints the banner on the local console, reads tickleft.dat, sysop.cfg and players.dat
 // (created empty when missing) in the working directory and replaces status.txt. When
 // tickleft.dat or sysop.cfg is missing or malformed it says so, naming the file, and

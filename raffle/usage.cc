@@ -9,7 +9,8 @@
 namespace {
 
 constexpr const char* kUsageBeforeConfig =
-    "Usage: raffle CONFIG [/FD] [/N]   a caller's visit, as the BBS starts it\n"
+    "Usage: raffle CONFIG [/FD] [/N] [--drop-file PATH]\n"
+    "                                  a caller's visit, as the BBS starts it\n"
     "       raffle LOCAL               a test visit at the sysop's own keyboard\n"
     "       raffle STATUS              write status.txt (for a bulletin) and end\n"
     "       raffle --help | -h         show this help\n"
@@ -21,14 +22,16 @@ constexpr const char* kUsageBeforeConfig =
     "  CONFIG   ";
 // The CONFIG entry goes on from here, naming the drop files the door reads.
 constexpr const char* kUsageAfterConfig =
+    "  --drop-file PATH  the call's drop file, instead of the one line 1 names\n"
     "  /FD      the caller is on standard input and output (the BBS's own driver)\n"
     "  /N       an IRQ number such as /5: accepted, changes nothing on Linux\n"
     "  LOCAL    no drop file and no line; the door asks for the name to play under\n"
     "  STATUS   the date check, the tickets left and the players, to status.txt\n"
     "\n"
     "The words are taken in any case; /FD and LOCAL count only as words of their\n"
-    "own. The exit code is always 0. A fatal problem is shown on the console,\n"
-    "logged in LINTEL.ERR in the door directory, and told in one line on standard\n"
+    "own. The exit status is 0 when a visit ends, 1 after a fatal problem, which\n"
+    "is shown on the console, logged in LINTEL.ERR in the door directory and in\n"
+    "the system log (journalctl -t raffle), and told in one line on standard\n"
     "error (not when that is the caller's connection, as under /FD). SIGHUP and\n"
     "SIGTERM end any visit as a hang-up does: a save under way is finished first.\n"
     "\n"
@@ -38,9 +41,9 @@ constexpr const char* kUsageAfterConfig =
     "                    output are not one, e.g. /dev/pts/3 to watch a /FD call\n"
     "  LINTEL_CHARSET    the caller's character set: cp437, utf8 or utf-8 (else the\n"
     "                    door asks the caller's terminal once colour is chosen)\n"
-    "  PCBDRIVE, PCBDIR, PCBNODE, WCNODEID\n"
-    "                    replace %PCBDRIVE%, %PCBDIR%, %PCBNODE% and %WCNODEID% in\n"
-    "                    line 1 of CONFIG\n"
+    "  %NAME% in line 1 of CONFIG is replaced by the variable NAME, every time\n"
+    "                    (PCBNODE, WCNODEID, a node number the BBS sets...); an\n"
+    "                    unset PCBDRIVE, PCBDIR, PCBNODE or WCNODEID gives nothing\n"
     "  PCBDAT            the path of PCBOARD.DAT (else beside the drop file)\n"
     "  IRQ               the IRQ number when the command line holds %IRQ%\n"
     "  SHELL             the sysop's shell for F5 (else /bin/sh)\n"
@@ -94,7 +97,9 @@ std::string UsageText() {
   std::string config =
       "the door configuration file (e.g. raffle.cfg): line 1 the path of the drop file the BBS writes for the "
       "call, line 2 the BBS's name, lines 3 and 4 the sysop's first and last name. Drop files read: " +
-      JoinedNames(DropFormatNames(DropListing::kHelp), " and ") + "; most are written back when the caller leaves";
+      JoinedNames(DropFormatNames(DropListing::kHelp), " and ") +
+      "; most are written back when the caller leaves. Given as one argument, a path with blanks is taken whole; "
+      "when the current folder has no sysop.cfg and CONFIG's folder has one, the door works in CONFIG's folder";
   return kUsageBeforeConfig + FilledEntry(config, kEntryIndent) + kUsageAfterConfig;
 }
 

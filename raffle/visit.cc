@@ -150,7 +150,7 @@ void Visit() {
     game.config = ReadRaffleConfig();
     CheckScreenFiles(game.config);
     ClearScreen();
-    if (gDoor.CommandLine == "LOCAL") AskLocalName();
+    if (gDoor.Command.localAlone) AskLocalName();
     gDoor.Caller.FullName = GameName(gDoor.Caller.FullName);
     SeedRandom();
     AskColour();
@@ -167,9 +167,8 @@ void Visit() {
 
 }  // namespace
 
-void RunVisit(int argc, char** argv) {
+void RunVisit(const DoorCommand& command) {
   gDoor.ProgramName = "raffle";
-  gDoor.CommandLine = CommandTail(argc, argv);
-  gDoor.CommandTyped = CommandTailAsTyped(argc, argv);
+  gDoor.Command = command;
   std::exit(RunUnderTrap(Visit));
 }

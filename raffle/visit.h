@@ -1,6 +1,8 @@
 // A caller's visit: the game from the toolkit's start to ExitDoor.
 #pragma once
 
-// Runs one caller's visit; never returns normally (every visit ends the program in
-// ExitDoor or the toolkit's fatal path). argc/argv are main's, untouched.
-[[noreturn]] void RunVisit(int argc, char** argv);
+#include "lintel/door_command.h"
+
+// Runs one caller's visit for the parsed command line; never returns normally (every
+// visit ends the program in ExitDoor, status 0, or the toolkit's fatal path, status 1).
+[[noreturn]] void RunVisit(const DoorCommand& command);

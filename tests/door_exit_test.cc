@@ -99,7 +99,7 @@ TEST_F(DoorExitTest, NoDropFileReadShowsTheWriteErrorForFourSeconds) {
 }
 
 TEST_F(DoorExitTest, LocalRunSaysReturningAndWritesNothing) {
-  gDoor.CommandLine = "RAFFLE.CFG LOCAL";
+  gDoor.Command = CommandOf("RAFFLE.CFG LOCAL");
   gDoor.Caller.LocalOnly = true;
   gDoor.Caller.DropFileKind = DropKind::kDoorSys;
   gDoor.Caller.DropFilePath = dir / "DOOR.SYS";

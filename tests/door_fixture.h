@@ -19,6 +19,19 @@
 
 #define ESC "\x1b"
 
+// The door's command for a command line written as one text, one word per blank.
+inline DoorCommand CommandOf(const std::string& line) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start <= line.size()) {
+    size_t end = line.find(' ', start);
+    if (end == std::string::npos) end = line.size();
+    words.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  return ParseDoorCommand(words);
+}
+
 // ESC [ row ; col f, where the caller's next output goes.
 inline std::string At(int row, int col) {
   return ESC "[" + std::to_string(row) + ";" + std::to_string(col) + "f";
@@ -75,7 +88,7 @@ class DoorTest : public ::testing::Test {
     gDoor.GameTitle = "Brindle Raffle!";
     gDoor.GameVersion = " v1.0";
     gDoor.KeyboardTimeout = 240;
-    gDoor.CommandLine = "RAFFLE.CFG";
+    gDoor.Command = CommandOf("RAFFLE.CFG");
     OpenComm(1, 0, false);
     gDoor.CommOpened = true;
     while (!ConsoleReadKey().empty()) {

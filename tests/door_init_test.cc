@@ -19,57 +19,6 @@
 
 namespace {
 
-std::string Tail(std::vector<std::string> words) {
-  std::vector<char*> argv = {const_cast<char*>("raffle")};
-  for (std::string& w : words) argv.push_back(w.data());
-  return CommandTail(static_cast<int>(argv.size()), argv.data());
-}
-
-TEST(CommandTailSettings, Cases) {
-  struct Case {
-    std::vector<std::string> words;
-    std::string path;
-    int irq;
-    bool fossil;
-    bool local;
-  };
-  for (const Case& c : {
-           Case{{"/bbs/node1/raffle.cfg"}, "/BBS/NODE1/RAFFLE.CFG", 0, false, false},
-           Case{{"C:\\DOORS\\RAFFLE.CFG"}, "C:\\DOORS\\RAFFLE.CFG", 0, false, false},
-           Case{{"C:\\DOORS\\RAFFLE.CFG", "/FD"}, "C:\\DOORS\\RAFFLE.CFG", 0, true, false},
-           Case{{"C:\\DOORS\\RAFFLE.CFG", "/5"}, "C:\\DOORS\\RAFFLE.CFG", 5, false, false},
-           Case{{"C:\\DOORS\\RAFFLE.CFG", "/12"}, "C:\\DOORS\\RAFFLE.CFG", 12, false, false},
-           Case{{"raffle.cfg", "local"}, "RAFFLE.CFG", 0, false, true},
-           Case{{"LOCAL"}, "LOCAL", 0, false, true},
-           Case{{""}, "", 0, false, false},
-           Case{{}, "", 0, false, false},
-           Case{{"/FD"}, "/FD", 0, true, false},
-           Case{{"7", "*"}, "7", 7, false, false},
-           Case{{"RAFFLE.CFG", "*"}, "RAFFLE.CFG", 0, false, false},
-           // Switches are words of their own; paths holding the letters are only paths.
-           Case{{"/usr/local/bbs/raffle.cfg"}, "/USR/LOCAL/BBS/RAFFLE.CFG", 0, false, false},
-           Case{{"/bbs/fdoors/raffle.cfg"}, "/BBS/FDOORS/RAFFLE.CFG", 0, false, false},
-           Case{{"/usr/local/raffle.cfg", "/FD", "LOCAL"}, "/USR/LOCAL/RAFFLE.CFG", 0, true, true},
-       }) {
-    std::string tail = Tail(c.words);
-    SCOPED_TRACE(tail);
-    TailSettings t = ParseCommandTail(tail);
-    EXPECT_EQ(t.configPath, c.path);
-    EXPECT_EQ(t.irqNumber, c.irq);
-    EXPECT_EQ(t.useFossil, c.fossil);
-    EXPECT_EQ(t.localRun, c.local);
-  }
-}
-
-TEST(CommandTailSettings, IrqFromTheEnvironment) {
-  EnvSetting irq("IRQ", "7");
-  EXPECT_EQ(ParseCommandTail("RAFFLE.CFG %IRQ% /").irqNumber, 7);
-  EXPECT_EQ(ParseCommandTail("RAFFLE.CFG %IRQ% *").irqNumber, 7);
-  // Without a "/" or "*" the reference is not looked at.
-  EXPECT_EQ(ParseCommandTail("RAFFLE.CFG %IRQ%").irqNumber, 0);
-  EnvSetting none("IRQ", nullptr);
-  EXPECT_EQ(ParseCommandTail("RAFFLE.CFG %IRQ% /").irqNumber, 0);
-}
 
 TEST(DropFilePathLine, EnvironmentReferences) {
   struct Case {
@@ -80,14 +29,24 @@ TEST(DropFilePathLine, EnvironmentReferences) {
     const char* wcnode;
     std::string path;
   };
+  EnvSetting bbsNode("BBS_NODE", "5"), unset("NO_SUCH_NAME", nullptr);
   for (const Case& c : {
            Case{"C:\\PCB\\%PCBNODE%\\PCBOARD.SYS", nullptr, nullptr, "3", nullptr, "C:\\PCB\\3\\PCBOARD.SYS"},
            Case{"C:\\PCB\\%PCBNODE%\\PCBOARD.SYS", nullptr, nullptr, nullptr, nullptr, "C:\\PCB\\\\PCBOARD.SYS"},
            Case{"%PCBDRIVE%%PCBDIR%\\PCBOARD.SYS", "C:", "\\PCB", nullptr, nullptr, "C:\\PCB\\PCBOARD.SYS"},
-           Case{"  c:\\pcb\\%pcbnode%\\pcboard.sys  ", nullptr, nullptr, "3", nullptr, "C:\\PCB\\3\\PCBOARD.SYS"},
-           Case{"/bbs/%PCBNODE%/%PCBNODE%/door.sys", nullptr, nullptr, "2", nullptr, "/BBS/2/%PCBNODE%/DOOR.SYS"},
-           Case{"%PCBDIR%/node%WCNODEID%/door.sys", nullptr, "/srv/bbs", nullptr, "4", "/srv/bbs/NODE4/DOOR.SYS"},
-           Case{"/BBS/%NODE%/DOOR.SYS", nullptr, nullptr, "1", nullptr, "/BBS/%NODE%/DOOR.SYS"},
+           // The letters keep their case; the names are found in any case.
+           Case{"  c:\\pcb\\%pcbnode%\\pcboard.sys  ", nullptr, nullptr, "3", nullptr, "c:\\pcb\\3\\pcboard.sys"},
+           // Every reference, the same one twice too.
+           Case{"/bbs/%PCBNODE%/%PCBNODE%/door.sys", nullptr, nullptr, "2", nullptr, "/bbs/2/2/door.sys"},
+           Case{"/bbs/node%PCBNODE%/DORINFO%PCBNODE%.DEF", nullptr, nullptr, "4", nullptr, "/bbs/node4/DORINFO4.DEF"},
+           Case{"%PCBDIR%/node%WCNODEID%/door.sys", nullptr, "/srv/bbs", nullptr, "4", "/srv/bbs/node4/door.sys"},
+           // Any variable the BBS sets; an unset name other than the four stays as written.
+           Case{"/bbs/e/%BBS_NODE%/temp/door32.sys", nullptr, nullptr, nullptr, nullptr, "/bbs/e/5/temp/door32.sys"},
+           Case{"/BBS/%NO_SUCH_NAME%/DOOR.SYS", nullptr, nullptr, "1", nullptr, "/BBS/%NO_SUCH_NAME%/DOOR.SYS"},
+           Case{"/bbs/50%/%PCBNODE%/door.sys", nullptr, nullptr, "1", nullptr, "/bbs/50%/1/door.sys"},
+           Case{"/bbs/%%PCBNODE%%/door.sys", nullptr, nullptr, "1", nullptr, "/bbs/%1%/door.sys"},
+           Case{"/bbs/a%b c%/door.sys", nullptr, nullptr, "1", nullptr, "/bbs/a%b c%/door.sys"},
+           Case{"/bbs/%PCBNODE", nullptr, nullptr, "1", nullptr, "/bbs/%PCBNODE"},
        }) {
     SCOPED_TRACE(c.line);
     EnvSetting drive("PCBDRIVE", c.drive), dir("PCBDIR", c.dir), node("PCBNODE", c.node),
@@ -102,7 +61,7 @@ TEST(DoorConfigFile, LinesOneToFour) {
   CallerRecord rec;
   std::vector<std::string> lines = ReadDoorConfig(dir / "raffle.cfg", rec);
   EXPECT_EQ(lines.size(), 5u);
-  EXPECT_EQ(rec.DropFilePath, "/BBS/NODE1/DOOR.SYS");
+  EXPECT_EQ(rec.DropFilePath, "/bbs/node1/door.sys");
   EXPECT_EQ(rec.BbsName, "Night Owl, the BBS");
   EXPECT_EQ(rec.SysopFirstName, "Jane");
   EXPECT_EQ(rec.SysopLastName, "Doe");
@@ -114,7 +73,7 @@ TEST(DoorConfigFile, BareLineEndsAndNameInAnyCase) {
   WriteBytes(dir / "raffle.cfg", "door.sys\nBBS\nA\nB\n");
   CallerRecord rec;
   ReadDoorConfig(dir / "RAFFLE.CFG", rec);
-  EXPECT_EQ(rec.DropFilePath, "DOOR.SYS");
+  EXPECT_EQ(rec.DropFilePath, "door.sys");
   EXPECT_EQ(rec.SysopName, "A B");
 }
 
@@ -210,17 +169,17 @@ TEST_F(InitDoorTest, DoorSysCallOpensTheLineAndArmsTheCarrierWatch) {
   std::filesystem::create_directory(dir / "2");
   WriteBytes(dir / "2/door.sys", CrLfLines(DoorSysLines("JOHN DOE")));
   EnvSetting node("PCBNODE", "2");
-  Init(Tail({"raffle.cfg", "/FD"}));
+  Init("raffle.cfg /FD");
   const CallerRecord& rec = gDoor.Caller;
   EXPECT_EQ(rec.DropFileKind, DropKind::kDoorSys);
-  EXPECT_EQ(rec.DropFilePath, ToUpper(dir.path) + "/2/DOOR.SYS");
+  EXPECT_EQ(rec.DropFilePath, dir.path + "/2/door.sys");
   EXPECT_EQ(rec.FullName, "JOHN DOE");
   EXPECT_EQ(rec.FirstName, "JOHN");
   EXPECT_EQ(rec.BbsName, "Night Owl");
   EXPECT_EQ(rec.SysopName, "Jane Doe");
   EXPECT_FALSE(rec.LocalOnly);
   EXPECT_TRUE(gDoor.UseFossil);
-  EXPECT_EQ(ParseCommandTail(gDoor.CommandLine).irqNumber, 0);
+  EXPECT_EQ(gDoor.Command.irqNumber, 0);
   EXPECT_TRUE(gDoor.CommOpened);
   EXPECT_TRUE(CommOpen());
   EXPECT_TRUE(CarrierNotifyArmed());
@@ -265,7 +224,7 @@ TEST_F(InitDoorTest, UserinfoIsReadOverTheDoorSysBesideIt) {
   WriteBytes(dir / "userinfo.dat", CrLfLines(info));
   Init("RAFFLE.CFG");
   EXPECT_EQ(gDoor.Caller.DropFileKind, DropKind::kUserinfoDat);
-  EXPECT_EQ(gDoor.Caller.DropFilePath, "USERINFO.DAT");
+  EXPECT_EQ(gDoor.Caller.DropFilePath, "userinfo.dat");
   // Taken from the DOOR.SYS, which USERINFO.DAT does not carry.
   EXPECT_EQ(gDoor.Caller.City, "Springfield");
 }
@@ -338,7 +297,7 @@ class InitDoorFailure : public ::testing::Test {
       int null = open("/dev/null", O_RDWR);
       dup2(null, 0);
       dup2(null, 1);
-      gDoor.CommandLine = tail;
+      gDoor.Command = CommandOf(tail);
       InitDoor();
       std::ofstream("started");
     });
@@ -349,7 +308,7 @@ class InitDoorFailure : public ::testing::Test {
 
 TEST_F(InitDoorFailure, EmptyCommandLineShowsTheErrorScreen) {
   TrapChildResult r = Run("");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kFatalEndStatus);
   EXPECT_EQ(RowOf(r, 20), RowWith(20, "No Configuration file has been specified!"));
   EXPECT_NE(RowOf(r, 8).find('#'), std::string::npos);
   EXPECT_EQ(CellOf(r, 8, 20) >> 8, 0xCF);  // the banner's blinking white on red
@@ -360,7 +319,7 @@ TEST_F(InitDoorFailure, EmptyCommandLineShowsTheErrorScreen) {
 
 TEST_F(InitDoorFailure, OnlySlashFdNamesAConfigurationFileThatIsNotThere) {
   TrapChildResult r = Run("/FD");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kFatalEndStatus);
   std::string log = ReadWholeFile(dir / "LINTEL.ERR");
   EXPECT_EQ(log.substr(0, 38), "Lintel: ERROR #  53  in Line 10  ON 06");
   EXPECT_FALSE(std::filesystem::exists(dir / "started"));
@@ -375,12 +334,15 @@ TEST_F(InitDoorFailure, ShortConfigurationFileEndsThroughTheTrap) {
 TEST_F(InitDoorFailure, DropFileOfNoKnownKindListsTheKinds) {
   WriteBytes((dir / "raffle.cfg").string(), "/bbs/DORINFO12.DEF\r\nBBS\r\nJane\r\nDoe\r\n");
   TrapChildResult r = Run("RAFFLE.CFG");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kFatalEndStatus);
   EXPECT_EQ(RowOf(r, 2), RowWith(1, "Configuration error!  You must specify the path to one of the following:"));
   EXPECT_EQ(RowOf(r, 3), RowWith(1, "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,"));
   EXPECT_EQ(RowOf(r, 4), RowWith(1, "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS, or DOOR32.SYS."));
   EXPECT_FALSE(std::filesystem::exists(dir / "started"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "LINTEL.ERR"));
+  // Logged as a bad file name in the configuration file's line.
+  std::string log = ReadWholeFile(dir / "LINTEL.ERR");
+  EXPECT_EQ(log.substr(0, 49), "Lintel: ERROR #  64  in Line 10  ON 06-14-2031 AT");
+  EXPECT_EQ(log.size(), 60u);  // one line
 }
 
 TEST_F(InitDoorFailure, UserinfoWithoutItsDoorSysIsAMissingDropFile) {
@@ -398,7 +360,7 @@ TEST_F(InitDoorFailure, AbsentFossilDriverIsWarnedAboutAndStartUpGoesOn) {
     int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
     close(0);
-    gDoor.CommandLine = "RAFFLE.CFG /FD";
+    gDoor.Command = CommandOf("RAFFLE.CFG /FD");
     InitDoor();
     std::ofstream("started") << SecondOfDay(Now());
   });
@@ -411,7 +373,7 @@ TEST_F(InitDoorFailure, Door32SysHandleThatIsNotOpenIsRefused) {
   WriteBytes((dir / "raffle.cfg").string(), "door32.sys\r\nBBS\r\nJane\r\nDoe\r\n");
   WriteBytes((dir / "door32.sys").string(), Door32Sys("2", 250));
   TrapChildResult r = Run("RAFFLE.CFG");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kFatalEndStatus);
   EXPECT_EQ(RowOf(r, 20), RowWith(20, "DOOR32.SYS handle 250 is refused:"));
   EXPECT_EQ(RowOf(r, 21), RowWith(20, "it was not open when the door started"));
   EXPECT_EQ(r.sent, "");
@@ -433,7 +395,7 @@ TEST_F(InitDoorFailure, RefusedHandleOnStandardErrorIsNotWrittenTo) {
       dup2(stderrIsHandle ? pair[0] : other[0], 2);
       gDoor.ProgramName = "raffle";
     });
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, kFatalEndStatus);
     EXPECT_EQ(RowOf(r, 21), RowWith(20, "it is a stream socket, not a terminal"));
     close(pair[0]);
     close(other[0]);
@@ -443,7 +405,7 @@ TEST_F(InitDoorFailure, RefusedHandleOnStandardErrorIsNotWrittenTo) {
     ssize_t toCaller = read(pair[1], buf, sizeof buf);
     EXPECT_LE(toCaller, 0) << "the caller's connection got: " << std::string(buf, toCaller > 0 ? toCaller : 0);
     ssize_t told = read(other[1], buf, sizeof buf);
-    std::string line = "raffle: cannot take the caller's line named by DOOR32.SYS: handle " + std::to_string(pair[0]) +
+    std::string line = "raffle: cannot take the caller's line named by door32.sys: handle " + std::to_string(pair[0]) +
                        ": it is a stream socket, not a terminal (error 52); logged in LINTEL.ERR\n";
     EXPECT_EQ(std::string(buf, told > 0 ? told : 0), stderrIsHandle ? "" : line);
     close(pair[1]);
@@ -456,7 +418,7 @@ TEST_F(InitDoorFailure, Door32SysWithABadCommTypeIsABadDropFile) {
   WriteBytes((dir / "raffle.cfg").string(), "door32.sys\r\nBBS\r\nJane\r\nDoe\r\n");
   WriteBytes((dir / "door32.sys").string(), Door32Sys("3", 0));
   TrapChildResult r = Run("RAFFLE.CFG");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kFatalEndStatus);
   EXPECT_EQ(r.sent, "");
   EXPECT_FALSE(std::filesystem::exists(dir / "started"));
   EXPECT_EQ(ReadWholeFile(dir / "LINTEL.ERR").substr(0, 38), "Lintel: ERROR #  13  in Line 33  ON 06");

@@ -294,7 +294,7 @@ TEST_F(DropFiles, NoConnectSpeedEndsTheDoorQuietly) {
     ReadDropFile(DropKind::kPcboardSys, rec);
     EndDoorProgram(7);  // reached only when the reader returned
   });
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kFatalEndStatus);
   EXPECT_EQ(r.bells, 0);
   EXPECT_EQ(RowOf(r, 1), std::string(80, ' '));
   EXPECT_FALSE(std::filesystem::exists(dir / "LINTEL.ERR"));
@@ -310,7 +310,7 @@ TEST_F(DropFiles, UsersSysWithoutItsPcboardSysEndsTheDoor) {
       ReadDropFile(DropKind::kUsersSys, rec);
       EndDoorProgram(7);
     });
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, kFatalEndStatus);
     EXPECT_EQ(r.bells, 1);
     EXPECT_EQ(RowOf(r, 1).substr(0, 26), "Error reading PCBOARD.SYS ");
     EXPECT_FALSE(std::filesystem::exists(dir / "LINTEL.ERR"));
@@ -335,7 +335,7 @@ TEST_F(DropFiles, MissingDropFileNamesItsReader) {
       ReadDropFile(c.kind, rec);
       EndDoorProgram(7);
     });
-    EXPECT_EQ(r.exitCode, 0) << c.name;
+    EXPECT_EQ(r.exitCode, kFatalEndStatus) << c.name;
     std::string log = ReadWholeFile(dir / "LINTEL.ERR");
     EXPECT_NE(log.find("#  53  in Line " + std::to_string(c.location) + " "), std::string::npos) << c.name << log;
     std::filesystem::remove(dir / "LINTEL.ERR");
@@ -351,7 +351,7 @@ TEST_F(DropFiles, FailureInsideAReaderIsReportedThroughTheTrap) {
     ReadDropFile(DropKind::kPcboardSys, rec);
     EndDoorProgram(7);
   });
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kFatalEndStatus);
   EXPECT_EQ(ReadWholeFile(dir / "LINTEL.ERR").substr(0, 34), "Lintel: ERROR #  63  in Line 52  O");
   EXPECT_EQ(ReadWholeFile(dir / "PCBOARD.SYS"), DropFixture("pcboard.sys"));
 }

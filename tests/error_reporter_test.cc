@@ -46,7 +46,7 @@ TEST_F(ErrorReporter, ScreenLogAndExitCode) {
         ScreenWriteCell(LocalScreen(), 9, 21, 'x', 0x1E);
       },
       [] { ReportError(53, 0); });
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kFatalEndStatus);
   // Logged after the two-second wait.
   EXPECT_EQ(Log(), "Lintel: ERROR #  53  in Line 0  ON 03-04-2024 AT 10:20:32\r\n");
   EXPECT_EQ(r.sent, "");
@@ -82,7 +82,7 @@ TEST_F(ErrorReporter, ScreenLogAndExitCode) {
 TEST_F(ErrorReporter, ALocalKeyEndsTheWait) {
   TrapChildResult r =
       RunTrapChild(dir, kStart, [] { ConsoleQueueKeys(" "); }, [] { ReportError(100, 45); });
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kFatalEndStatus);
   EXPECT_EQ(Log(), "Lintel: ERROR #  100  in Line 45  ON 03-04-2024 AT 10:20:30\r\n");
   EXPECT_EQ(RowOf(r, 20).substr(19, 32), "Undefined error  Aborting.......");
 }
@@ -101,7 +101,7 @@ TEST_F(ErrorReporter, TwoFailuresAppendTwoLines) {
 TEST_F(ErrorReporter, AnUnwritableLogStillEndsTheProgram) {
   std::filesystem::create_directory(dir / "LINTEL.ERR");  // cannot be appended to
   TrapChildResult r = RunTrapChild(dir, kStart, [] { ConsoleQueueKeys(" "); }, [] { ReportError(53, 0); });
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kFatalEndStatus);
   EXPECT_EQ(RowOf(r, 20).substr(19, 14), "File not found");
 }
 
@@ -119,7 +119,7 @@ TEST_F(ErrorReporter, ThePasswordIsNeverLogged) {
         e.message = "cannot open SECRET";
         throw e;
       });
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kFatalEndStatus);
   EXPECT_EQ(Log(), "Lintel: ERROR #  53  in Line 0  ON 03-04-2024 AT 10:20:30\r\n");
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowOf(r, row).find("SECRET"), std::string::npos) << row;
 }

@@ -74,7 +74,7 @@ TEST_F(ErrorTrapChild, EveryFailureIsReportedAndLogged) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir / "LINTEL.ERR");
     TrapChildResult r = Run(c.body);
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, kFatalEndStatus);
     EXPECT_EQ(Log(), std::string("Lintel: ERROR # ") + c.logged + " ON 03-04-2024 AT 10:20:30\r\n");
     EXPECT_EQ(RowOf(r, 20).substr(19, std::string(c.shown).size()), c.shown);
     EXPECT_EQ(r.sent, "");
@@ -87,7 +87,7 @@ TEST_F(ErrorTrapChild, TheProgramEndsAtTheFailure) {
     RaiseError(53, 0);
     std::ofstream(marker) << "ran on";
   });
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kFatalEndStatus);
   EXPECT_FALSE(std::filesystem::exists(marker));
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "lintel/door_state.h"
 #include "lintel/error_trap.h"
@@ -84,7 +85,7 @@ TEST(TellFailuresAs, GivesAStoryToFailuresWithoutOne) {
 // The door's end in a child whose standard error is a file of the door directory.
 class FatalEndChild : public DoorDirTest {
  protected:
-  std::string StandardError(const std::string& tail, const std::function<void()>& body) {
+  std::string StandardError(const std::vector<std::string>& words, const std::function<void()>& body) {
     std::filesystem::path err = dir / "stderr";
     RunTrapChild(
         dir, kStart,
@@ -93,7 +94,7 @@ class FatalEndChild : public DoorDirTest {
           dup2(fd, STDERR_FILENO);
           close(fd);
           gDoor.ProgramName = "raffle";
-          gDoor.CommandLine = tail;
+          gDoor.Command = ParseDoorCommand(words);
           ConsoleQueueKeys(" ");  // ends the error screen's wait
         },
         body);
@@ -126,15 +127,15 @@ TEST_F(FatalEndChild, EveryWayOfEndingTellsOneLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(StandardError("RAFFLE.CFG", c.body), c.told);
+    EXPECT_EQ(StandardError({"RAFFLE.CFG"}, c.body), c.told);
   }
 }
 
 TEST_F(FatalEndChild, NothingWhereStandardErrorIsTheCaller) {
   auto fails = [] { RaiseError(53, 10, {.what = "cannot read", .file = "x.cfg"}); };
-  EXPECT_EQ(StandardError("RAFFLE.CFG /FD", fails), "");
+  EXPECT_EQ(StandardError({"RAFFLE.CFG", "/FD"}, fails), "");
   // A local run's standard input and output are not the caller's, even with /FD.
-  EXPECT_EQ(StandardError("LOCAL /FD", fails), "raffle: cannot read x.cfg: File not found (error 53); logged in "
+  EXPECT_EQ(StandardError({"LOCAL", "/FD"}, fails), "raffle: cannot read x.cfg: File not found (error 53); logged in "
                                                 "LINTEL.ERR\n");
 }
 

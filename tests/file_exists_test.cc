@@ -30,7 +30,7 @@ TEST_F(FileExistsTest, AMissingFileIsError53WithTheReadersLocation) {
     FileExists((dir / "DORINFO1.DEF").string(), 40);
     EndDoorProgram(7);
   });
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kFatalEndStatus);
   // Three seconds of the message, then two of the error screen.
   EXPECT_EQ(ReadWholeFile(dir / "LINTEL.ERR"), "Lintel: ERROR #  53  in Line 40  ON 03-04-2024 AT 10:20:35\r\n");
   EXPECT_EQ(RowOf(r, 20).substr(19, 14), "File not found");

@@ -60,8 +60,8 @@ class InitDoorTest : public DoorTest {
   void Config(const std::string& dropLine, const std::string& more = "") {
     WriteBytes(dir / "raffle.cfg", dropLine + "\r\nNight Owl\r\nJane\r\nDoe\r\n" + more);
   }
-  void Init(const std::string& tail) {
-    gDoor.CommandLine = tail;
+  void Init(const std::string& commandLine) {
+    gDoor.Command = CommandOf(commandLine);
     int saved[2] = {dup(0), dup(1)};
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);

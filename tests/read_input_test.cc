@@ -280,7 +280,7 @@ TEST_F(ReadInputTest, IdleRefreshAtFiftySecondsPutsTheLineBackInUse) {
 TEST_F(ReadInputTest, NoRefreshInALocalRun) {
   gDoor.Caller.LocalOnly = true;
   gDoor.Caller.BaudRate = "LOCAL";
-  gDoor.CommandLine = "LOCAL";
+  gDoor.Command = CommandOf("LOCAL");
   line.incoming = "z";
   EndsTheDoor([&] { Ask(1, true, 4, 1); });
   EXPECT_TRUE(gDoor.Caller.LocalOnly);

@@ -49,28 +49,6 @@ const char kBanner[] = "Brindle Raffle v1.0\nSTATUS Utility Program\n\nPlease Wa
 
 }  // namespace
 
-TEST(StatusReport, CommandTail) {
-  struct { std::vector<const char*> args; const char* tail; bool status; } cases[] = {
-      {{"STATUS"}, "STATUS", true},
-      {{"status"}, "STATUS", true},
-      {{"  StAtUs"}, "STATUS", true},
-      {{"", "status"}, "STATUS", true},
-      {{"STATUS "}, "STATUS ", false},
-      {{"STATUS", ""}, "STATUS ", false},
-      {{"STATUS", "now"}, "STATUS NOW", false},
-      {{"LOCAL"}, "LOCAL", false},
-      {{"/bbs/node1/raffle.cfg", "/fd"}, "/BBS/NODE1/RAFFLE.CFG /FD", false},
-      {{}, "", false},
-  };
-  for (auto& c : cases) {
-    std::vector<char*> argv = {const_cast<char*>("raffle")};
-    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
-    std::string tail = CommandTail(static_cast<int>(argv.size()), argv.data());
-    EXPECT_EQ(tail, c.tail);
-    EXPECT_EQ(IsStatusCommand(tail), c.status) << c.tail;
-  }
-}
-
 TEST(StatusReport, WritesTheFourLinesAndPrintsTheBanner) {
   DoorDir door(2026, 3, 14);
   WriteBytes("tickleft.dat", "250\r\n");

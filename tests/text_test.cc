@@ -43,6 +43,26 @@ TEST(Text, SplitLinesTakesEveryLineEnd) {
   EXPECT_TRUE(SplitLines("").empty());
 }
 
+TEST(Text, ReplaceEndInKind) {
+  struct Case {
+    const char* path;
+    size_t n;
+    const char* end;
+    const char* out;
+  };
+  for (const Case& c : {
+           Case{"/bbs/node1/users.sys", 9, "PCBOARD.SYS", "/bbs/node1/pcboard.sys"},
+           Case{"/BBS/NODE1/USERS.SYS", 9, "PCBOARD.SYS", "/BBS/NODE1/PCBOARD.SYS"},
+           Case{"/bbs/node1/Users.Sys", 9, "PCBOARD.SYS", "/bbs/node1/PCBOARD.SYS"},
+           Case{"/bbs/pcboard.sys", 3, "DAT", "/bbs/pcboard.dat"},
+           Case{"/bbs/7/userinfo.dat", 12, "DOOR.SYS", "/bbs/7/door.sys"},
+           Case{"/bbs/7/12345678.123", 12, "DOOR.SYS", "/bbs/7/DOOR.SYS"},  // no letters: as given
+           Case{"a.sys", 9, "PCBOARD.SYS", "pcboard.sys"},                  // shorter than n: all of it
+       }) {
+    EXPECT_EQ(ReplaceEndInKind(c.path, c.n, c.end), c.out) << c.path;
+  }
+}
+
 TEST(Text, PrintedNumber) {
   EXPECT_EQ(PrintedNumber(250), " 250 ");
   EXPECT_EQ(PrintedNumber(-3), "-3 ");

@@ -56,8 +56,6 @@ int main(int argc, char** argv) {
   gDoor.GameVersion = " v0.1";
   gDoor.KeyboardTimeout = static_cast<int16_t>(std::atoi(Env("PROBE_TIMEOUT", "240").c_str()));
   gDoor.ProgramName = "door_probe";
-  gDoor.CommandLine = CommandTail(argc, argv);
-  gDoor.CommandTyped = CommandTailAsTyped(argc, argv);
-  RunUnderTrap(Visit);
-  return 0;
+  gDoor.Command = ParseDoorCommand(CommandWords(argc, argv));
+  return RunUnderTrap(Visit);
 }

@@ -2,6 +2,7 @@
 files on both screens, paging, typed answers, hang-up and the write-back. The door is
 build/bin/door_probe (the toolkit without the game; see tests/e2e/door_probe.cc)."""
 
+import re
 import signal
 import time
 
@@ -205,7 +206,7 @@ def test_local_run_uses_the_console_only(door_dir, start_door):
 def test_missing_configuration_file_is_reported_and_logged(door_dir, start_door):
     door = start_door(door_dir, [PROBE, "nothere.cfg"])
     door.wait_for("File not found", side="console")
-    assert door.wait_exit() == 0
+    assert door.wait_exit() == 1
     log = (door_dir.path / "LINTEL.ERR").read_bytes()
     assert log.startswith(b"Lintel: ERROR #  53  in Line 10  ON 06-14-2031 AT 10:00:")
     assert door.caller.raw == b""
@@ -216,7 +217,7 @@ def test_empty_command_line_shows_the_error_screen(door_dir, start_door):
     door.wait_for("No Configuration file has been specified!", side="console")
     door.wait_until(lambda: door.console.row(20).startswith(" " * 19 + "No Configuration"),
                     "the message at row 20, column 20")
-    assert door.wait_exit() == 0
+    assert door.wait_exit() == 1
     assert not (door_dir.path / "LINTEL.ERR").exists()
 
 
@@ -229,8 +230,11 @@ def test_unknown_drop_file_kind_lists_the_kinds(door_dir, start_door):
     half = len(names) // 2
     door.wait_for(", ".join(names[:half]) + ",", side="console")
     door.wait_for(", ".join(names[half:-1]) + ", or " + names[-1] + ".", side="console")
-    assert door.wait_exit() == 0
+    assert door.wait_exit() == 1
     assert door.caller.raw == b""
+    # Logged as a bad file name, in the configuration file's line.
+    log = (door_dir.path / "LINTEL.ERR").read_bytes()
+    assert re.fullmatch(rb"Lintel: ERROR #  64  in Line 10  ON 06-14-2031 AT 10:00:\d\d\r\n", log), log
 
 
 def test_idle_door_keeps_waiting_without_output(door_dir, start_door):

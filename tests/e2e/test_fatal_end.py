@@ -97,14 +97,14 @@ CASES = [
     (no_config_named, {},
      "raffle: no door configuration file was named (--help shows how to start the door)\n", None),
     (unknown_drop_file, {},
-     "raffle: cannot use the drop file NODE1/EXITINFO.BBS: line 1 of node1/raffle.cfg names no kind of drop file"
-     " the door reads\n", None),
+     "raffle: cannot use the drop file node1/exitinfo.bbs: line 1 of node1/raffle.cfg names no kind of drop file"
+     " the door reads (error 64)" + LOGGED, (64, 10)),
     (missing_drop_file, {},
-     "raffle: cannot read the drop file NODE1/DOOR.SYS: File not found (error 53)" + LOGGED, (53, 30)),
+     "raffle: cannot read the drop file node1/door.sys: File not found (error 53)" + LOGGED, (53, 30)),
     (short_pcboard_sys, {},
-     "raffle: cannot read the drop file NODE1/PCBOARD.SYS: Input Past End (error 62)" + LOGGED, (62, 50)),
+     "raffle: cannot read the drop file node1/pcboard.sys: Input Past End (error 62)" + LOGGED, (62, 50)),
     (missing_pcboard_dat, {},
-     "raffle: cannot read the BBS file NODE1/PCBOARD.DAT: File not found (error 53)" + LOGGED, (53, 51)),
+     "raffle: cannot read the BBS file node1/pcboard.dat: File not found (error 53)" + LOGGED, (53, 51)),
     (user_record_missing, {},
      "raffle: cannot read the BBS file {dir}/USERS: it holds no record 999 for the caller (error 63)" + LOGGED,
      (63, 52)),
@@ -119,6 +119,9 @@ CASES = [
      "raffle: the raffle cannot open: display file main1.asc is missing from the door directory (error 53)"
      + LOGGED, (53, 0)),
 ]
+
+
+VISIT_ENDS = (round_file_missing, display_file_missing)
 
 
 def error_log_holds(door, logged):
@@ -139,7 +142,9 @@ def test_fatal_end_tells_the_sysop_on_standard_error(tmp_path, breaks, env, told
     args = breaks(door)
     round_before = door.snapshot()
     with Door(door, [RAFFLE, *args], env=env) as d:
-        assert d.wait_exit() == 0
+        # A round that cannot open still ends the visit (the caller told, the drop file
+        # written back): status 0; every other end here is fatal.
+        assert d.wait_exit() == (0 if breaks in VISIT_ENDS else 1)
         assert d.stderr_path.read_text() == told.replace("{dir}", str(door.path))
         assert b"raffle:" not in d.caller.raw
     assert door.snapshot() == round_before
@@ -153,7 +158,7 @@ def test_a_log_that_cannot_be_written_is_not_claimed(start_door):
         hand_over(path)
         with ReadOnly(path):
             d = start_door(door, as_caller([RAFFLE, "nothere.cfg"]))
-            assert d.wait_exit() == 0
+            assert d.wait_exit() == 1
         assert d.stderr_path.read_text() == \
             "raffle: cannot read the door configuration file nothere.cfg: File not found (error 53)\n"
         assert not (path / "LINTEL.ERR").exists()
@@ -174,7 +179,7 @@ def test_the_write_back_that_fails_is_told(start_door):
         with ReadOnly(path / "node1"):
             d = start_door(door, as_caller([RAFFLE, "node1/raffle.cfg"]))
             d.wait_for("The SysOp has been told.")
-            assert d.wait_exit() == 0
+            assert d.wait_exit() == 1
         # The first failure is the one told: the round could not open; the write-back's own
         # failure is logged too.
         assert d.stderr_path.read_text() == \
@@ -198,11 +203,12 @@ QUIET = [
 @pytest.mark.parametrize("mode,args,to_line", QUIET, ids=["fd", "line-named-before-start", "line-opened"])
 def test_nothing_is_written_where_standard_error_is_the_caller(tmp_path, mode, args, to_line):
     door = Round(tmp_path)
-    if args is None:
+    visit = args is None  # a call whose round cannot open: the visit's end, status 0
+    if visit:
         (door.path / "sysop.cfg").unlink()
         args = [door.caller()]
     with Door(door, [RAFFLE, *args], mode=mode, stderr_to_line=to_line) as d:
-        assert d.wait_exit() == 0
+        assert d.wait_exit() == (0 if visit else 1)
         assert b"raffle:" not in d.caller.raw and b"LINTEL.ERR" not in d.caller.raw
         assert d.stderr_path.read_bytes() == b""
     assert (door.path / "LINTEL.ERR").read_text().startswith("Lintel: ERROR #  53  in Line")

@@ -62,7 +62,7 @@ def test_drop_file_that_cannot_be_written_back(door_dir, start_door, leave, faul
     with ReadOnly(path / "node1") if fault == "read-only" else contextlib.nullcontext():
         door = start_door(door_dir, argv)
         leave(door)
-        assert door.wait_exit() == 0
+        assert door.wait_exit() == 1
     assert_error_shown(door, text)
     after = snapshot(path)
     assert changed(before, after) == ["LINTEL.ERR"]
@@ -77,7 +77,7 @@ def test_neither_drop_file_nor_error_log_writable(door_dir, start_door):
     with ReadOnly(path, files=True), ReadOnly(path / "node1", files=True):
         door = start_door(door_dir, as_caller([PROBE, "raffle.cfg"]))
         quit_the_visit(door)
-        assert door.wait_exit() == 0
+        assert door.wait_exit() == 1
     assert_error_shown(door, "Permission denied")
     assert snapshot(path) == before
     assert_terminals_restored(door)

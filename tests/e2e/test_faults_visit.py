@@ -257,7 +257,7 @@ def test_save_whole_when_only_the_drop_file_cannot_go_back(door):
             d.wait_for("Thanks for playing Brindle Raffle!")
             d.type("\r")
             d.wait_for("Permission denied  Aborting.......", side="console")
-            assert d.wait_exit() == 0
+            assert d.wait_exit() == 1
             terminals_restored(d)
     saved_whole(door, [code])
     assert door.drop_lines("node1/door.sys")[16] == "12/21/93", "as the BBS wrote it"

@@ -297,8 +297,8 @@ def refused_handle(d, door, handle, reason):
     ends without having used the handle."""
     d.wait_for("DOOR32.SYS handle %d is refused:" % handle, side="console")
     d.wait_until(lambda: d.console.row(21).strip() == reason, "the reason %r" % reason)
-    assert d.wait_exit() == 0
-    assert d.stderr_path.read_text() == ("raffle: cannot take the caller's line named by DOOR32.SYS: handle %d: %s "
+    assert d.wait_exit() == 1
+    assert d.stderr_path.read_text() == ("raffle: cannot take the caller's line named by door32.sys: handle %d: %s "
                                          "(error 52); logged in LINTEL.ERR\n" % (handle, reason))
     assert re.fullmatch(rb"Lintel: ERROR #  52  in Line 33  ON 06-14-2031 AT 10:00:\d\d\r\n",
                         door.file("LINTEL.ERR")), door.file("LINTEL.ERR")
@@ -334,7 +334,7 @@ def test_closed_number_that_the_door_itself_takes_is_refused(tmp_path, bbs, cons
             refused_handle(d, door, 3, "it was not open when the door started")
             assert "Select [C]olor" not in d.console.text()
         else:
-            assert d.wait_exit() == 0
+            assert d.wait_exit() == 1
             assert re.fullmatch(rb"Lintel: ERROR #  52  in Line 33  ON 06-14-2031 AT 10:00:\d\d\r\n",
                                 door.file("LINTEL.ERR")), door.file("LINTEL.ERR")
         assert d.caller.raw == b""

@@ -91,7 +91,7 @@ def test_status_word_in_any_case_or_after_blanks(tmp_path, args):
 def test_more_than_the_word_starts_a_visit_instead(tmp_path, args):
     d = door(tmp_path)
     r = run(d, *args)
-    assert r.returncode == 0
+    assert r.returncode == 1
     assert not (d / "status.txt").exists()
     assert BANNER not in r.stdout
 

@@ -1,6 +1,6 @@
 // The door configuration file as the door reads it at start-up, from a real file: four
-// lines at least (fewer: toolkit error 62), line 1 the drop-file path with the BBS's
-// environment references put in, and the drop-file kind that path names (the first of the
+// lines at least (fewer: toolkit error 62), line 1 the drop-file path (case kept) with the
+// BBS's environment references put in, and the drop-file kind that path names (the first of the
 // kinds in order); the GTUSER.BBS port and node lines never below 1.
 
 #include <cstdlib>
@@ -62,15 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(rec.DropFilePath == ExpandDropFilePath(lines[0]));
   FUZZ_CHECK(rec.BbsName == Trim(lines[1]));
   FUZZ_CHECK(rec.SysopName == rec.SysopFirstName + " " + rec.SysopLastName);
-  std::string expected = ToUpper(Trim(lines[0]));
+  std::string expected = Trim(lines[0]);
   if (expected.find('%') == std::string::npos) FUZZ_CHECK(rec.DropFilePath == expected);
 
-  // The first kind in order whose name the path has; none: 0.
-  int kind = KindNumber(DropFileKindOf(rec.DropFilePath));
+  // The first kind in order whose name the path has, in any case; none: 0.
+  const std::string upper = ToUpper(rec.DropFilePath);
+  int kind = KindNumber(DropFileKindOf(upper));
   FUZZ_CHECK(kind >= 0 && kind <= kKinds);
-  if (kind != 0) FUZZ_CHECK(NamesKind(rec.DropFilePath, kind));
-  for (int earlier = 1; earlier < (kind == 0 ? kKinds + 1 : kind); ++earlier)
-    FUZZ_CHECK(!NamesKind(rec.DropFilePath, earlier));
+  if (kind != 0) FUZZ_CHECK(NamesKind(upper, kind));
+  for (int earlier = 1; earlier < (kind == 0 ? kKinds + 1 : kind); ++earlier) FUZZ_CHECK(!NamesKind(upper, earlier));
   FUZZ_CHECK(ConfigNumberAtLeastOne(lines, 4) >= 1);
   FUZZ_CHECK(ConfigNumberAtLeastOne(lines, 5) >= 1);
   return 0;
