@@ -90,7 +90,7 @@ def test_lintel_charset_sets_it_from_the_start_without_a_probe(door_dir, start_d
 def test_a_wrong_lintel_charset_ends_the_door_before_the_caller_gets_a_byte(door_dir, start_door):
     door = probe_door(door_dir, start_door, ("cp437", BbsTerminal), env={"LINTEL_CHARSET": "latin1"})
     door.wait_for("Type Mismatch", side="console")
-    assert door.wait_exit() == 0
+    assert door.wait_exit() == 1
     assert door.caller.raw == b""
     assert door.stderr_path.read_text() == (
         'door_probe: LINTEL_CHARSET is "latin1": it must be utf8 (or utf-8) or cp437, or unset to ask the '
