@@ -91,6 +91,9 @@ struct CallerRecord {
   // socket) and the number of that inherited descriptor.
   int16_t CommType = 0;
   int32_t CommHandle = -1;
+  // Set by the start-up before the reader runs: /FD makes standard input and output the
+  // caller's line, whatever the drop file says of the line.
+  bool LineOnStdio = false;
   bool LocalOnly = false;  // shared output state: nothing goes to the line
 
   // Call time.

@@ -141,14 +141,19 @@
 // it). The caller's line is the descriptor the BBS left open in the door's process.
 //   1 CommType: "0" local, "1" a serial handle, "2" a telnet socket
 //   2 CommHandle: the descriptor's number, decimal digits
-//   3 BaudRate, PortRate the same; comm type 0 makes both "LOCAL" (a local call)
+//   3 BaudRate, PortRate the same; comm type 0 makes both "LOCAL" (a local call); the
+//     line as read is kept in BaudLineText (a type-0 call the BBS passed a socket for
+//     is a telnet call at this speed)
 //   4 BbsSoftware  5 UserRecordNumber num  6 FullName  7 AliasName
 //   8 SecurityLevel num32  9 EntryMinutesLeft num
 //   10 Emulation num; AnsiOn and ColorOn when it is not 0  11 NodeNumber num
 //   ComPort 0 (no COM port: the handle is the line). After the lines: LocalScreenOn on,
 //   LogonTime now, TimesOn 1, LastCallDate "01-01-80".
 //   A missing or empty line 1 or 2: error 62; a line 1 other than 0, 1 or 2, or a line 2
-//   that is not a descriptor number: error 13 (location 33).
+//   that is not a descriptor number: error 13 (location 33). With LineOnStdio (/FD) the
+//   caller is on standard input and output whatever lines 1 and 2 say: neither is checked
+//   (CommType 0 and CommHandle -1 where they are not of their form) and the call is never
+//   made local by them.
 #pragma once
 
 #include <cstddef>

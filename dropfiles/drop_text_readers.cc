@@ -418,13 +418,16 @@ bool IsHandle(const std::string& line) {
 
 void ParseDoor32Sys(std::string_view bytes, const ClockTime& now, CallerRecord& rec) {
   Lines l = Take(bytes, 11);
-  NeedDoor32Value(l[1], IsCommType(l[1]));
-  NeedDoor32Value(l[2], IsHandle(l[2]));
+  if (!rec.LineOnStdio) {
+    NeedDoor32Value(l[1], IsCommType(l[1]));
+    NeedDoor32Value(l[2], IsHandle(l[2]));
+  }
   rec.DropFileKind = DropKind::kDoor32Sys;
-  rec.CommType = static_cast<int16_t>(l[1][0] - '0');
-  rec.CommHandle = static_cast<int32_t>(std::stoll(l[2]));
+  rec.CommType = static_cast<int16_t>(IsCommType(l[1]) ? l[1][0] - '0' : 0);
+  rec.CommHandle = IsHandle(l[2]) ? static_cast<int32_t>(std::stoll(l[2])) : -1;
   rec.ComPort = 0;
-  rec.BaudRate = rec.CommType == 0 ? "LOCAL" : l[3];
+  rec.BaudLineText = l[3];
+  rec.BaudRate = rec.CommType == 0 && !rec.LineOnStdio ? "LOCAL" : l[3];
   rec.PortRate = rec.BaudRate;
   rec.BbsSoftware = l[4];
   rec.UserRecordNumber = Num16(l[5]);

@@ -163,6 +163,27 @@ void TakeInheritedLine(const CallerRecord& rec) {
   gDoor.CommOpened = true;
 }
 
+// A BBS may write comm type 0 (local) for its telnet callers and pass their socket all
+// the same: a socket open since the start is the caller's line, spoken to as telnet at
+// the speed of line 3.
+void TakeLocalCallsSocket(CallerRecord& rec) {
+  rec.CommType = 2;
+  rec.BaudRate = rec.BaudLineText;
+  rec.PortRate = rec.BaudLineText;
+}
+
+// A call the drop file makes local is played at the sysop's keyboard: with no terminal
+// there, nobody could see or play it (and the caller would wait for the door's time-out).
+[[noreturn]] void FailLocalCallWithoutConsole(const CallerRecord& rec) {
+  constexpr int kNoDevice = 68;  // "Device unavailable"
+  NoteFatalEnd({.story = {.what = "cannot play the call of",
+                          .file = rec.DropFilePath,
+                          .reason = "the drop file makes it a local call, and the sysop has no terminal to play it on"},
+                .number = kNoDevice,
+                .logged = AppendErrorLog(kNoDevice, kConfigLocation)});
+  EndDoorProgram(kFatalEndStatus);
+}
+
 // `irqNumber` is the command tail's: parsed as the BBS gives it, and meaningless on Linux.
 void OpenCallerLine(int irqNumber) {
   CallerRecord& rec = gDoor.Caller;
@@ -293,6 +314,7 @@ void InitDoor() {
       FailStartUp("No drop file has been specified!", {.reason = "--drop-file names no file"});
     }
     DoorPaths paths = EnterDoorFolder({.config = typedPath, .dropFile = command.dropFilePath});
+    rec.LineOnStdio = command.useFossil;
     gDoor.ConfigLines = ReadDoorConfig(paths.config, rec, typedPath);
     gDoor.ConfigOpen = true;
     if (!paths.dropFile.empty()) rec.DropFilePath = paths.dropFile;
@@ -300,7 +322,11 @@ void InitDoor() {
     if (kind == DropKind::kNone) FailNoKind(rec.DropFilePath, command.dropFileNamed ? "" : typedPath);
     TellFailuresAs({.what = "cannot read the drop file", .file = rec.DropFilePath},
                    [&] { TrapDropFileErrors([&] { ReadCallerFile(kind, rec, gDoor.ConfigLines); }); });
-    if (rec.DropFileKind == DropKind::kDoor32Sys && rec.CommType != 0) TakeInheritedLine(rec);
+    if (rec.DropFileKind == DropKind::kDoor32Sys && !rec.LineOnStdio) {
+      if (rec.CommType == 0 && InheritedSocket(rec.CommHandle)) TakeLocalCallsSocket(rec);
+      if (rec.CommType != 0) TakeInheritedLine(rec);
+    }
+    if (rec.BaudRate == "LOCAL" && !ConsoleHasTerminal()) FailLocalCallWithoutConsole(rec);
   }
   TellUnwritableDoorDirectory();
 

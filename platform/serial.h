@@ -31,10 +31,15 @@ struct InheritedLineOptions {
 // passed is not later taken for the caller's line when one of those has it.
 void NoteStartDescriptors();
 
+// True when `handle` was open at NoteStartDescriptors and is a socket: a BBS that names a
+// local call (DOOR32.SYS comm type 0) while it passes such a descriptor passes its caller.
+bool InheritedSocket(int handle);
+
 // Takes the inherited descriptor over as the caller's line and returns "", or returns why
 // it cannot be the line ("it was not open when the door started", "it is a regular file,
-// not a stream socket", ...) and leaves it untouched. It must have been open at
-// NoteStartDescriptors and still be, be of `kind`, and not be the console's terminal. A
+// not a stream socket", "it is a listening socket, not a connection", ...) and leaves it
+// untouched. It must have been open at NoteStartDescriptors and still be, be of `kind`
+// (a socket connected, not listening), and not be the console's terminal. A
 // terminal runs as the serial line does (raw, flow control, speed and format as found); a
 // socket is only made non-blocking. Telnet framing is set as `telnet` says. CloseComm gives
 // back the settings and flags found and never closes, shuts down or hangs up the

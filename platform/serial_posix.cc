@@ -280,6 +280,19 @@ std::string InheritedLineProblem(const InheritedLineOptions& o) {
   std::string kind = DescriptorKind(o.handle);
   const char* wanted = o.kind == InheritedKind::kSocket ? "a stream socket" : "a terminal";
   if (kind != wanted) return "it is " + kind + ", not " + wanted;
+  if (o.kind == InheritedKind::kSocket) {
+    // A socket the BBS listens on, or one never connected, has no caller behind it.
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (getsockopt(o.handle, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening != 0) {
+      return "it is a listening socket, not a connection";
+    }
+    sockaddr_storage peer {};
+    socklen_t peerSize = sizeof peer;
+    if (getpeername(o.handle, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 && errno == ENOTCONN) {
+      return "it is a stream socket that is not connected";
+    }
+  }
   if (IsConsoleTerminal(o.handle)) return "it is the terminal the sysop's console runs on";
   return "";
 }
@@ -416,6 +429,11 @@ void NoteStartDescriptors() {
     for (const pollfd& p : batch)
       if (!(p.revents & POLLNVAL)) gStartFds.push_back(p.fd);
   }
+}
+
+bool InheritedSocket(int handle) {
+  struct stat st {};
+  return WasOpenAtStart(handle) && fstat(handle, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 std::string OpenInheritedLine(const InheritedLineOptions& options) {

@@ -1,6 +1,7 @@
 #include "lintel/door_init.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "platform/signals.h"
 #include "tests/door_fixture.h"
 #include "tests/init_door_fixture.h"
+#include "tests/line_test_util.h"
 #include "tests/temp_dir.h"
 #include "tests/trap_child.h"
 
@@ -205,7 +207,16 @@ TEST_F(InitDoorTest, OneWordNameLeavesTheFirstNameEmpty) {
   EXPECT_EQ(gDoor.Caller.FirstName, "");
 }
 
+// A call the drop file makes local is played on the sysop's terminal: a pty here.
+struct SysopTerminal {
+  PtyPair pty = OpenPty();
+  EnvSetting console{"LINTEL_CONSOLE", pty.slave.c_str()};
+  EnvSetting term{"TERM", "xterm"};
+  ~SysopTerminal() { ClosePty(pty); }
+};
+
 TEST_F(InitDoorTest, DoorSysOnComZeroIsALocalCallWithoutALine) {
+  SysopTerminal sysop;
   Config("door.sys");
   std::vector<std::string> lines = DoorSysLines("JOHN DOE");
   lines[0] = "COM0:";
@@ -278,6 +289,7 @@ TEST_F(InitDoorTest, Door32SysTakesTheInheritedHandleAsTheLine) {
 }
 
 TEST_F(InitDoorTest, Door32SysOfCommTypeZeroIsALocalCallWithoutALine) {
+  SysopTerminal sysop;
   Config("door32.sys");
   WriteBytes(dir / "door32.sys", Door32Sys("0", 0));
   Init("RAFFLE.CFG");
@@ -287,6 +299,44 @@ TEST_F(InitDoorTest, Door32SysOfCommTypeZeroIsALocalCallWithoutALine) {
   EXPECT_FALSE(gDoor.CommOpened);
   EXPECT_FALSE(CommOpen());
   EXPECT_EQ(gDoor.Caller.FullName, "MARY ROE");
+}
+
+// A BBS that writes comm type 0 (local) while it passes its caller's socket: a telnet call.
+TEST_F(InitDoorTest, Door32SysOfCommTypeZeroWithAnInheritedSocketIsATelnetCall) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  Config("door32.sys");
+  WriteBytes(dir / "door32.sys", Door32Sys("0", pair[0]));
+  Init("RAFFLE.CFG");
+  const CallerRecord& rec = gDoor.Caller;
+  EXPECT_EQ(rec.CommType, 2);
+  EXPECT_EQ(rec.BaudRate, "115200");
+  EXPECT_FALSE(rec.LocalOnly);
+  EXPECT_TRUE(gDoor.CommOpened);
+  EXPECT_TRUE(CallerTelnetOn());
+  close(pair[0]);
+  close(pair[1]);
+}
+
+// With /FD the caller is on standard input and output, whatever DOOR32.SYS says of the
+// line: a handle of -1 (as stdio doors are given), or another descriptor, is not looked at.
+TEST_F(InitDoorTest, Door32SysUnderSlashFdIsAStandardIoCall) {
+  for (const char* type : {"2", "0", "1"}) {
+    SCOPED_TRACE(type);
+    Config("door32.sys");
+    WriteBytes(dir / "door32.sys", Door32Sys(type, -1));
+    Init("RAFFLE.CFG /FD");
+    const CallerRecord& rec = gDoor.Caller;
+    EXPECT_EQ(rec.DropFileKind, DropKind::kDoor32Sys);
+    EXPECT_EQ(rec.CommHandle, -1);
+    EXPECT_EQ(rec.BaudRate, "115200");
+    EXPECT_FALSE(rec.LocalOnly);
+    EXPECT_TRUE(gDoor.CommOpened);
+    EXPECT_FALSE(CallerTelnetOn()) << "the BBS speaks to the caller itself";
+    CloseComm();
+    ConsoleStop();
+    ResetDoorState();
+  }
 }
 
 // The start-up's fatal ends, each in a child process as the door meets them.
@@ -411,6 +461,47 @@ TEST_F(InitDoorFailure, RefusedHandleOnStandardErrorIsNotWrittenTo) {
     close(pair[1]);
     close(other[1]);
     std::filesystem::remove(dir / "LINTEL.ERR");
+  }
+}
+
+TEST_F(InitDoorFailure, LocalCallWithoutTheSysopsTerminalEndsAtOnce) {
+  EnvSetting noConsole("LINTEL_CONSOLE", nullptr);
+  WriteBytes((dir / "raffle.cfg").string(), "door32.sys\r\nBBS\r\nJane\r\nDoe\r\n");
+  WriteBytes((dir / "door32.sys").string(), Door32Sys("0", 250));
+  TrapChildResult r = Run("RAFFLE.CFG");
+  EXPECT_EQ(r.exitCode, kFatalEndStatus);
+  EXPECT_FALSE(std::filesystem::exists(dir / "started"));
+  EXPECT_EQ(ReadWholeFile(dir / "LINTEL.ERR").substr(0, 38), "Lintel: ERROR #  68  in Line 10  ON 06");
+}
+
+// A socket with no caller behind it is refused as a bad handle, saying which it is.
+TEST_F(InitDoorFailure, ListeningOrUnconnectedSocketIsRefused) {
+  struct Case {
+    bool listening;
+    const char* problem;
+  };
+  for (const Case& c : {Case{true, "it is a listening socket, not a connection"},
+                        Case{false, "it is a stream socket that is not connected"}}) {
+    SCOPED_TRACE(c.problem);
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    if (c.listening) {
+      sockaddr_in any{};
+      any.sin_family = AF_INET;
+      any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+      ASSERT_EQ(listen(sock, 1), 0);
+    }
+    for (const char* type : {"2", "0"}) {
+      WriteBytes((dir / "raffle.cfg").string(), "door32.sys\r\nBBS\r\nJane\r\nDoe\r\n");
+      WriteBytes((dir / "door32.sys").string(), Door32Sys(type, sock));
+      TrapChildResult r = Run("RAFFLE.CFG");
+      EXPECT_EQ(r.exitCode, kFatalEndStatus);
+      EXPECT_EQ(RowOf(r, 21), RowWith(20, c.problem));
+      EXPECT_EQ(ReadWholeFile(dir / "LINTEL.ERR").substr(0, 38), "Lintel: ERROR #  52  in Line 33  ON 06");
+      std::filesystem::remove(dir / "LINTEL.ERR");
+    }
+    close(sock);
   }
 }
 

@@ -853,6 +853,29 @@ TEST(Door32Sys, LineEndsOfEveryKindAndAShortFile) {
   EXPECT_EQ(shortFile.NodeNumber, 0);
 }
 
+// Under /FD the line is standard input/output: lines 1 and 2 are not looked at, and comm
+// type 0 does not make the call local.
+TEST(Door32Sys, LinesOneAndTwoAreNotCheckedWhenTheLineIsStandardIo) {
+  struct {
+    const char* type;
+    const char* handle;
+    int commType;
+    int commHandle;
+  } cases[] = {
+      {"2", "-1", 2, -1}, {"0", "-1", 0, -1}, {"", "", 0, -1}, {"3", "seven", 0, -1}, {"1", "5", 1, 5}, {"0", "0", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + "/" + c.handle);
+    CallerRecord r;
+    r.LineOnStdio = true;
+    ParseDoor32Sys(WithLine(WithLine(DropFixture("door32.sys"), 1, c.type), 2, c.handle), At(16, 45), r);
+    EXPECT_EQ(r.DropFileKind, DropKind::kDoor32Sys);
+    EXPECT_EQ(r.CommType, c.commType);
+    EXPECT_EQ(r.CommHandle, c.commHandle);
+    EXPECT_EQ(r.BaudRate, "115200");
+  }
+}
+
 TEST(Door32Sys, BadCommTypeOrHandleIsABadDropFile) {
   struct {
     const char* bytes;

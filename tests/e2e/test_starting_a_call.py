@@ -138,6 +138,11 @@ def test_every_end_of_a_visit_is_status_0_and_logs_nothing(tmp_path, name, leave
         assert log.lines() == []
 
 
+def local_call(door):
+    door.write("door32.sys", crlf(["0", "0", "38400", "WWIV 5.9", "1", "JOHN DOE", "JD", "100", "45", "1", "1"]))
+    return [door.write_config("door32.sys")]
+
+
 FATAL = [
     ("missing-config", lambda door: ["nothere.cfg", "/FD"],
      "cannot read the door configuration file nothere.cfg: File not found (error 53); logged in LINTEL.ERR"),
@@ -146,6 +151,10 @@ FATAL = [
      " file the door reads (error 64); logged in LINTEL.ERR"),
     ("missing-drop-file", lambda door: [door.write_config("/tmp/bbse/nodeX/DOOR.SYS"), "/FD"],
      "cannot read the drop file /tmp/bbse/nodeX/DOOR.SYS: File not found (error 53); logged in LINTEL.ERR"),
+    # A local call (comm type 0, no socket passed) where the sysop has no terminal.
+    ("local-call-headless", lambda door: local_call(door),
+     "cannot play the call of door32.sys: the drop file makes it a local call, and the sysop has no terminal"
+     " to play it on (error 68); logged in LINTEL.ERR"),
 ]
 
 
@@ -156,7 +165,7 @@ def test_every_fatal_end_is_status_1_and_in_the_system_log(tmp_path, name, args,
     argv = args(door)
     with SystemLog(tmp_path) as log:
         mode = "fd" if "/FD" in argv else "uart"
-        with Door(door, log.wrap([RAFFLE, *argv]), mode=mode) as d:
+        with Door(door, log.wrap([RAFFLE, *argv]), mode=mode, console=name != "local-call-headless") as d:
             assert d.wait_exit() == 1
         lines = log.lines()
     assert [(re.sub(r"\[\d+\]$", "[PID]", tag), text) for tag, text in lines] == \
