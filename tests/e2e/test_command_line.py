@@ -146,7 +146,7 @@ def test_help_on_a_terminal_is_the_plain_text(tmp_path):
 def test_a_path_that_starts_with_a_dash_stays_a_path(tmp_path, args, shown):
     door = Round(tmp_path)
     r = run(door, args)
-    assert r.returncode == 0
+    assert r.returncode == 1
     assert r.stdout == b""
     assert r.stderr.decode() == ("raffle: cannot read the door configuration file %s: File not found (error 53); "
                                  "logged in LINTEL.ERR\n" % shown)
