@@ -27,6 +27,8 @@ struct DoorCommand {
   // The word is the whole command line (leading blanks aside, nothing after it).
   bool localAlone = false;    // LOCAL: the door asks for the name to play under
   bool statusReport = false;  // STATUS
+
+  bool operator==(const DoorCommand&) const = default;
 };
 
 // argv[1..] as the door's words.
