@@ -59,7 +59,10 @@ CallerCharset AskTerminal() {
 void ChooseCallerCharset() {
   const char* value = std::getenv("LINTEL_CHARSET");
   if (value == nullptr || *value == '\0') {
-    gDoor.CharsetChoice = CharsetStep::kDue;
+    // A caller the BBS marks as having no ANSI (DOOR32.SYS emulation 0) is not asked: the
+    // question is an ANSI sequence, and such a terminal would show it.
+    bool saidNoAnsi = gDoor.Caller.DropFileKind == DropKind::kDoor32Sys && gDoor.Caller.Emulation == 0;
+    gDoor.CharsetChoice = saidNoAnsi ? CharsetStep::kNone : CharsetStep::kDue;
     return;
   }
   std::optional<CallerCharset> named = CharsetNamed(value);

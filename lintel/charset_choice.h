@@ -5,7 +5,8 @@
 #pragma once
 
 // At start-up, for a call with a line: LINTEL_CHARSET's set ("utf8", "utf-8", "cp437",
-// any case) is used from here on; unset or empty, the probe is due. Any other value
+// any case) is used from here on; unset or empty, the probe is due, unless the drop file
+// says the caller has no ANSI (DOOR32.SYS emulation 0): then CP437, unasked. Any other value
 // throws PlatformError (error 13, the setting and what it may be), a configuration error.
 void ChooseCallerCharset();
 

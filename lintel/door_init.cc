@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "common/text.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/drop_formats.h"
+#include "lintel/caller_name.h"
 #include "lintel/carrier_watch.h"
 #include "lintel/charset_choice.h"
 #include "lintel/door_state.h"
@@ -30,6 +32,8 @@ namespace {
 constexpr int kConfigLocation = 10;
 // A drop-file path of no kind the door reads: "Bad file name".
 constexpr int kNoKindError = 64;
+constexpr int kWrongForm = 13;     // "Type Mismatch"
+constexpr int kMissingValue = 62;  // "Input Past End"
 
 bool Contains(const std::string& s, const char* piece) { return s.find(piece) != std::string::npos; }
 
@@ -184,6 +188,30 @@ void TakeLocalCallsSocket(CallerRecord& rec) {
   EndDoorProgram(kFatalEndStatus);
 }
 
+// The caller plays under the real name, or the alias (see caller_name.h); a drop file that
+// names nobody ends the door before anything of the round is read or written.
+void ChooseCallersName(CallerRecord& rec, DropKind kind) {
+  const char* setting = std::getenv("LINTEL_NAME");
+  std::optional<NameChoice> choice = NameChoiceNamed(setting);
+  if (!choice) {
+    RaiseError(kWrongForm, 0, {.reason = std::string("LINTEL_NAME is \"") + setting +
+                                         "\": it must be real or alias, or unset for the real name"});
+  }
+  std::string name = PlayingName(rec.FullName, rec.AliasName, *choice);
+  if (name.empty()) {
+    RaiseError(kMissingValue, DropFileLocation(kind),
+               {.what = "cannot use the drop file",
+                .file = rec.DropFilePath,
+                .reason = "it names no caller: both the real name and the alias are empty"});
+  }
+  if (name != NameAsCp437(Trim(rec.FullName))) {
+    rec.FirstName.clear();  // taken from the name played under, below
+  } else {
+    rec.FirstName = NameAsCp437(rec.FirstName);
+  }
+  rec.FullName = name;
+}
+
 // `irqNumber` is the command tail's: parsed as the BBS gives it, and meaningless on Linux.
 void OpenCallerLine(int irqNumber) {
   CallerRecord& rec = gDoor.Caller;
@@ -327,6 +355,7 @@ void InitDoor() {
       if (rec.CommType != 0) TakeInheritedLine(rec);
     }
     if (rec.BaudRate == "LOCAL" && !ConsoleHasTerminal()) FailLocalCallWithoutConsole(rec);
+    ChooseCallersName(rec, kind);
   }
   TellUnwritableDoorDirectory();
 

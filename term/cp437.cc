@@ -66,3 +66,49 @@ int UnicodeToCp437(char32_t c) {
   }
   return -1;
 }
+
+std::optional<std::string> Cp437OfUtf8Text(std::string_view text) {
+  std::string out;
+  bool beyondAscii = false;
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    // The sequence's length and the range its second byte must lie in.
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0F;
+      if (lead == 0xE0) low = 0xA0;   // no overlong forms
+      if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    } else {
+      return std::nullopt;
+    }
+    if (i + static_cast<size_t>(length) > text.size()) return std::nullopt;
+    for (int k = 1; k < length; ++k) {
+      unsigned char next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return std::nullopt;
+      code = (code << 6) | (next & 0x3F);
+    }
+    int byte = UnicodeToCp437(code);
+    out += byte < 0 ? '?' : static_cast<char>(byte);
+    beyondAscii = true;
+    i += static_cast<size_t>(length);
+  }
+  if (!beyondAscii) return std::nullopt;
+  return out;
+}
