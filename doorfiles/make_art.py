@@ -283,9 +283,9 @@ HELP = """\
   ----------------------------------------------------------------------------
   Tickets per caller: you may hold up to the number on the menu over the round
     (the sysop may set your own); the menu shows how many you may still take.
-  Entries per day: the sysop sets how many times a day you may enter. Only
-    visits that end with Q are counted; when they are used up, the door turns
-    you away until tomorrow.
+  Entries per day: you may play the sysop's number of entries a day plus one
+    (one with 0). Only visits that end with Q are counted; when they are used
+    up, the door turns you away until tomorrow.
   Lock date: on the date shown on the menu the door locks and the sysop draws
     the winners; no tickets are sold from that day until the next round.
   Tickets left: when the round's tickets are gone the door stays closed until

@@ -5,6 +5,8 @@ namespace {
 const std::string kEsc = "\x1b";
 const std::string kEnd = "\r\n";
 const std::string kRule = "    " + std::string(42, '\xc4');
+// The plain bulletin is for callers whose terminals show ASCII only: its rule is dashes.
+const std::string kPlainRule = "    " + std::string(42, '-');
 
 }  // namespace
 
@@ -38,7 +40,7 @@ std::string MonoBulletin(const WinnerNames& names, float prizeCount, const std::
   auto row = [&](const std::string& text) { out += text + kEnd; };
   row("");
   row("    Brindle Raffle's Winner Listing for " + date);
-  row(kRule);
+  row(kPlainRule);
   row("");
   row("    The WINNERS for this round were:");
   row("");

@@ -13,8 +13,9 @@ using WinnerNames = std::array<std::string, 3>;  // first, second, third
 
 // The colour bulletin: ANSI positioning and colours, 11, 13 or 15 lines.
 std::string ColorBulletin(const WinnerNames& names, float prizeCount, const std::string& date);
-// The plain bulletin: no escape characters, 15, 16 or 17 lines (the empty lines after
-// the second and third places stay even when those places do not).
+// The plain bulletin: no escape characters and an ASCII rule (42 dashes), 15, 16 or 17
+// lines (the empty lines after the second and third places stay even when those places
+// do not).
 std::string MonoBulletin(const WinnerNames& names, float prizeCount, const std::string& date);
 // "****  Prizes Winners Were Picked!", the date, and one line per prize place.
 std::string DrawLogBlock(const WinnerNames& names, float prizeCount, const std::string& date);

@@ -41,6 +41,8 @@ constexpr const char* kUsageAfterConfig =
     "                    output are not one, e.g. /dev/pts/3 to watch a /FD call\n"
     "  LINTEL_CHARSET    the caller's character set: cp437, utf8 or utf-8 (else the\n"
     "                    door asks the caller's terminal once colour is chosen)\n"
+    "  LINTEL_NAME       real (the default) or alias: the name played under; the\n"
+    "                    alias is played whenever the real name is empty\n"
     "  %NAME% in line 1 of CONFIG is replaced by the variable NAME, every time\n"
     "                    (PCBNODE, WCNODEID, a node number the BBS sets...); an\n"
     "                    unset PCBDRIVE, PCBDIR, PCBNODE or WCNODEID gives nothing\n"

@@ -265,27 +265,37 @@ std::string Door32Sys(const std::string& commType, int handle, const std::string
                     "1", "3"});
 }
 
+// Comm type 2, and type 0 (local) as a BBS may write it while it passes its caller's
+// socket all the same: a telnet call on the inherited handle.
 TEST_F(InitDoorTest, Door32SysTakesTheInheritedHandleAsTheLine) {
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  Config("door32.sys");
-  WriteBytes(dir / "DOOR32.SYS", Door32Sys("2", pair[0]));
-  Init("RAFFLE.CFG");
-  const CallerRecord& rec = gDoor.Caller;
-  EXPECT_EQ(rec.DropFileKind, DropKind::kDoor32Sys);
-  EXPECT_EQ(rec.CommHandle, pair[0]);
-  EXPECT_EQ(rec.FullName, "MARY ROE");
-  EXPECT_EQ(rec.FirstName, "MARY");
-  EXPECT_FALSE(rec.LocalOnly);
-  EXPECT_TRUE(gDoor.CommOpened);
-  EXPECT_TRUE(CommOpen());
-  EXPECT_TRUE(CarrierNotifyArmed());
-  EXPECT_EQ(rec.MinutesLeft, 60);
-  EXPECT_NE(LocalRow(24).find("(115200) MARY ROE"), std::string::npos);
-  EXPECT_EQ(line.sent, "");
-  EXPECT_TRUE(CallerTelnetOn()) << "comm type 2 is a telnet connection";
-  close(pair[0]);
-  close(pair[1]);
+  for (const char* type : {"2", "0"}) {
+    SCOPED_TRACE(type);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    Config("door32.sys");
+    WriteBytes(dir / "DOOR32.SYS", Door32Sys(type, pair[0]));
+    Init("RAFFLE.CFG");
+    const CallerRecord& rec = gDoor.Caller;
+    EXPECT_EQ(rec.DropFileKind, DropKind::kDoor32Sys);
+    EXPECT_EQ(rec.CommType, 2);
+    EXPECT_EQ(rec.CommHandle, pair[0]);
+    EXPECT_EQ(rec.BaudRate, "115200");
+    EXPECT_EQ(rec.FullName, "MARY ROE");
+    EXPECT_EQ(rec.FirstName, "MARY");
+    EXPECT_FALSE(rec.LocalOnly);
+    EXPECT_TRUE(gDoor.CommOpened);
+    EXPECT_TRUE(CommOpen());
+    EXPECT_TRUE(CarrierNotifyArmed());
+    EXPECT_EQ(rec.MinutesLeft, 60);
+    EXPECT_NE(LocalRow(24).find("(115200) MARY ROE"), std::string::npos);
+    EXPECT_EQ(line.sent, "");
+    EXPECT_TRUE(CallerTelnetOn()) << "a telnet connection";
+    CloseComm();
+    ConsoleStop();
+    ResetDoorState();
+    close(pair[0]);
+    close(pair[1]);
+  }
 }
 
 TEST_F(InitDoorTest, Door32SysOfCommTypeZeroIsALocalCallWithoutALine) {
@@ -299,23 +309,6 @@ TEST_F(InitDoorTest, Door32SysOfCommTypeZeroIsALocalCallWithoutALine) {
   EXPECT_FALSE(gDoor.CommOpened);
   EXPECT_FALSE(CommOpen());
   EXPECT_EQ(gDoor.Caller.FullName, "MARY ROE");
-}
-
-// A BBS that writes comm type 0 (local) while it passes its caller's socket: a telnet call.
-TEST_F(InitDoorTest, Door32SysOfCommTypeZeroWithAnInheritedSocketIsATelnetCall) {
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  Config("door32.sys");
-  WriteBytes(dir / "door32.sys", Door32Sys("0", pair[0]));
-  Init("RAFFLE.CFG");
-  const CallerRecord& rec = gDoor.Caller;
-  EXPECT_EQ(rec.CommType, 2);
-  EXPECT_EQ(rec.BaudRate, "115200");
-  EXPECT_FALSE(rec.LocalOnly);
-  EXPECT_TRUE(gDoor.CommOpened);
-  EXPECT_TRUE(CallerTelnetOn());
-  close(pair[0]);
-  close(pair[1]);
 }
 
 // With /FD the caller is on standard input and output, whatever DOOR32.SYS says of the

@@ -46,7 +46,7 @@ TEST(Bulletins, ColorRowsForOneTwoAndThreePrizes) {
 
 TEST(Bulletins, MonoHasFifteenSixteenOrSeventeenLines) {
   const std::string head = NL "    Brindle Raffle's Winner Listing for 05-01-2024" NL
-                           "    " + kLine42 + NL
+                           "    " + std::string(42, '-') + NL
                            NL
                            "    The WINNERS for this round were:" NL
                            NL

@@ -59,7 +59,7 @@ def color_bulletin(names, prizes):
 
 
 def mono_bulletin(names, prizes):
-    rows = ["", "    Brindle Raffle's Winner Listing for " + DATE, "    " + LINE, "",
+    rows = ["", "    Brindle Raffle's Winner Listing for " + DATE, "    " + "-" * 42, "",
             "    The WINNERS for this round were:", "", "", "    FIRST Prize Winner was: " + names[0], ""]
     if prizes >= 2:
         rows.append("    SECOND Prize Winner was: " + names[1])
