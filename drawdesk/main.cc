@@ -14,12 +14,16 @@
 #include "drawdesk/menu.h"
 #include "platform/errors.h"
 #include "platform/random.h"
+#include "platform/system_log.h"
 
 namespace {
 
+// A failure that ends the utility: on standard error for the sysop at the terminal (or the
+// cron job's mail), and in the system log under "drawdesk" as a door's fatal end is.
 int Fail(const std::string& message) {
   DeskStop();
   std::cerr << "drawdesk: " << message << "\n";
+  SystemLogError("drawdesk", message);
   return 1;
 }
 

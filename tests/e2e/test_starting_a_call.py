@@ -6,9 +6,11 @@ end's line in the system log."""
 
 import os
 import re
+import subprocess
 
 import pytest
 
+from drawdesk_harness import DRAWDESK
 from harness import RAFFLE, Door, crlf, door_sys_lines
 from system_log import SystemLog
 from visit_harness import TODAY, Round, enter, quit_visit, record, take_ticket, ticket_lines
@@ -173,3 +175,15 @@ def test_every_fatal_end_is_status_1_and_in_the_system_log(tmp_path, name, args,
     assert (door.path / "LINTEL.ERR").exists()
     if mode == "fd":
         assert d.stderr_path.read_bytes() == b"" and b"raffle:" not in d.caller.raw
+
+
+def test_drawdesks_fatal_end_is_in_the_system_log_too(tmp_path):
+    """The utility's end on a file it cannot use: status 1, its line on standard error and
+    in the system log under its own name."""
+    (tmp_path / "door").mkdir()
+    with SystemLog(tmp_path) as log:
+        r = subprocess.run(log.wrap([DRAWDESK, "status"]), cwd=tmp_path / "door", capture_output=True, timeout=30)
+        lines = log.lines()
+    assert (r.returncode, r.stderr) == (1, b"drawdesk: sysop.cfg: the file is missing\n")
+    assert [(re.sub(r"\[\d+\]$", "[PID]", tag), text) for tag, text in lines] == \
+        [("drawdesk[PID]", "sysop.cfg: the file is missing")]
