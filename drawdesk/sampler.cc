@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "drawdesk/wide_total.h"
 #include "platform/random.h"
 
 // Records are the edges of a graph between names and codes; a valid triple is three
@@ -22,10 +23,10 @@
 
 namespace {
 
-__extension__ typedef __int128 Int128;
-__extension__ typedef unsigned __int128 UInt128;
-
-Int128 Square(Int128 v) { return v * v; }
+// Every count but the total of the weights (see wide_total.h) fits 64 bits: with at most
+// 2^30 records a degree and a multiplicity stay below 2^31; squares, sums of squares and a
+// record's weight (the pairs that can follow it) below 2^62.
+int64_t Square(int64_t v) { return v * v; }
 
 // A power of two at least twice `n`: open-addressing tables kept at most half full.
 size_t TableSize(size_t n) {
@@ -36,28 +37,21 @@ size_t TableSize(size_t n) {
 
 constexpr uint64_t kNoKey = ~uint64_t{0};  // ids stay below 2^30, so no key is all ones
 
-// Uniform in [0, n), n >= 1, for totals beyond 64 bits.
-UInt128 RandomBelowWide(UInt128 n) {
-  if (n <= std::numeric_limits<uint64_t>::max()) return RandomBelow(static_cast<uint64_t>(n));
-  int bits = 0;
-  for (UInt128 v = n - 1; v != 0; v >>= 1) ++bits;
-  for (;;) {
-    UInt128 u = 0;
-    for (int have = 0; have < bits; have += 32) u = (u << 32) | RandomBelow(uint64_t{1} << 32);
-    if (bits < 128) u &= (UInt128{1} << bits) - 1;
-    if (u < n) return u;
-  }
-}
-
 // Index of the record where a running sum of weights first passes `target`.
 template <typename Weight>
-size_t PickByWeight(size_t count, Weight weightOf, UInt128 target) {
-  UInt128 sum = 0;
+size_t PickByWeight(size_t count, Weight weightOf, const WideTotal& target) {
+  WideTotal sum;
   for (size_t r = 0; r < count; ++r) {
-    sum += weightOf(r);
-    if (target < sum) return r;
+    Add(sum, weightOf(r));
+    if (Below(target, sum)) return r;
   }
   return count - 1;  // unreachable when target < total
+}
+
+WideTotal TotalWeight(const DrawPool& pool) {
+  WideTotal total;
+  for (uint64_t w : pool.weight) Add(total, w);
+  return total;
 }
 
 }  // namespace
@@ -108,20 +102,20 @@ DrawVerdict PrepareDraw(std::vector<uint32_t> nameIds, uint32_t nameCount,
     ++pool.codeDegree[pool.code[r]];
   }
 
-  Int128 sumNameSq = 0, sumCodeSq = 0, sumMultSq = 0;
+  int64_t sumNameSq = 0, sumCodeSq = 0, sumMultSq = 0;
   for (uint32_t d : pool.nameDegree) sumNameSq += Square(d);
   for (uint32_t d : pool.codeDegree) sumCodeSq += Square(d);
   // Per code: what removing the code's edges takes off the names' squared degrees; per
   // name the same for codes; and the squared multiplicities at each name and each code.
-  // Each stays below 2 m^2, which fits 64 bits for the records allowed.
+  // Each stays below 2 m^2.
   std::vector<int64_t> nameDrop(codeCount, 0), codeDrop(nameCount, 0);
   std::vector<int64_t> multSqAtName(nameCount, 0), multSqAtCode(codeCount, 0);
   auto addPair = [&](uint32_t a, uint32_t b, uint32_t mult) {
-    const Int128 da = pool.nameDegree[a], db = pool.codeDegree[b], mu = mult;
-    nameDrop[b] += static_cast<int64_t>(Square(da) - Square(da - mu));
-    codeDrop[a] += static_cast<int64_t>(Square(db) - Square(db - mu));
-    multSqAtName[a] += static_cast<int64_t>(Square(mu));
-    multSqAtCode[b] += static_cast<int64_t>(Square(mu));
+    const int64_t da = pool.nameDegree[a], db = pool.codeDegree[b], mu = mult;
+    nameDrop[b] += Square(da) - Square(da - mu);
+    codeDrop[a] += Square(db) - Square(db - mu);
+    multSqAtName[a] += Square(mu);
+    multSqAtCode[b] += Square(mu);
     sumMultSq += Square(mu);
   };
 
@@ -156,19 +150,19 @@ DrawVerdict PrepareDraw(std::vector<uint32_t> nameIds, uint32_t nameCount,
       addPair(static_cast<uint32_t>(keys[slot] >> 32), static_cast<uint32_t>(keys[slot]), counts[slot]);
 
   pool.weight.assign(m, 0);
-  UInt128 total = 0;
+  bool any = false;
   for (size_t r = 0; r < m; ++r) {
     const uint32_t a = pool.name[r], b = pool.code[r];
-    const Int128 da = pool.nameDegree[a], db = pool.codeDegree[b], mu = pool.multiplicity[r];
-    const Int128 left = Int128(m) - da - db + mu;
-    const Int128 nameSq = sumNameSq - Square(da) - (nameDrop[b] - (Square(da) - Square(da - mu)));
-    const Int128 codeSq = sumCodeSq - Square(db) - (codeDrop[a] - (Square(db) - Square(db - mu)));
-    const Int128 multSq = sumMultSq - multSqAtName[a] - multSqAtCode[b] + Square(mu);
-    const Int128 w = Square(left) - nameSq - codeSq + multSq;
+    const int64_t da = pool.nameDegree[a], db = pool.codeDegree[b], mu = pool.multiplicity[r];
+    const int64_t left = static_cast<int64_t>(m) - da - db + mu;
+    const int64_t nameSq = sumNameSq - Square(da) - (nameDrop[b] - (Square(da) - Square(da - mu)));
+    const int64_t codeSq = sumCodeSq - Square(db) - (codeDrop[a] - (Square(db) - Square(db - mu)));
+    const int64_t multSq = sumMultSq - multSqAtName[a] - multSqAtCode[b] + Square(mu);
+    const int64_t w = Square(left) - nameSq - codeSq + multSq;
     pool.weight[r] = static_cast<uint64_t>(w);
-    total += static_cast<UInt128>(w);
+    any = any || w != 0;
   }
-  if (total == 0) {
+  if (!any) {
     pool = DrawPool{};
     return DrawVerdict::kNoTriple;
   }
@@ -176,19 +170,15 @@ DrawVerdict PrepareDraw(std::vector<uint32_t> nameIds, uint32_t nameCount,
 }
 
 uint64_t ValidTripleCount(const DrawPool& pool) {
-  UInt128 total = 0;
-  for (uint64_t w : pool.weight) total += w;
-  return total > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max()
-                                                       : static_cast<uint64_t>(total);
+  const WideTotal total = TotalWeight(pool);
+  return total.high != 0 ? std::numeric_limits<uint64_t>::max() : total.low;
 }
 
 DrawTriple DrawWinners(const DrawPool& pool) {
   const size_t m = pool.name.size();
   DrawTriple t;
 
-  UInt128 total = 0;
-  for (uint64_t w : pool.weight) total += w;
-  t.first = PickByWeight(m, [&](size_t r) { return pool.weight[r]; }, RandomBelowWide(total));
+  t.first = PickByWeight(m, [&](size_t r) { return pool.weight[r]; }, RandomBelowWide(TotalWeight(pool)));
 
   // The edges left once the first winner's name and code are out, with their degrees.
   const uint32_t a0 = pool.name[t.first], b0 = pool.code[t.first];
@@ -204,13 +194,13 @@ DrawTriple DrawWinners(const DrawPool& pool) {
     if (pool.name[r] == a0 || pool.code[r] == b0) return 0;
     return left - nameDegree[pool.name[r]] - codeDegree[pool.code[r]] + pool.multiplicity[r];
   };
-  t.second = PickByWeight(m, followers, RandomBelow(pool.weight[t.first]));
+  t.second = PickByWeight(m, followers, WideTotal{.high = 0, .low = RandomBelow(pool.weight[t.first])});
 
   const uint32_t a1 = pool.name[t.second], b1 = pool.code[t.second];
   auto fits = [&](size_t r) -> uint64_t {
     const uint32_t a = pool.name[r], b = pool.code[r];
     return a != a0 && a != a1 && b != b0 && b != b1 ? 1 : 0;
   };
-  t.third = PickByWeight(m, fits, RandomBelow(followers(t.second)));
+  t.third = PickByWeight(m, fits, WideTotal{.high = 0, .low = RandomBelow(followers(t.second))});
   return t;
 }

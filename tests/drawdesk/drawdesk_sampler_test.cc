@@ -171,4 +171,28 @@ TEST(DrawSampler, FirstPlaceMarginalsOfADominantHolder) {
   EXPECT_NEAR(annFirst, draws / 3, 410);
 }
 
+TEST(DrawSampler, TotalsBeyondSixtyFourBits) {
+  // m tickets of m callers with m codes: every record starts (m - 1)(m - 2) pairs, and
+  // m(m - 1)(m - 2) passes 2^64 between 2.6 and 2.7 million tickets.
+  struct Case {
+    uint64_t m;
+    uint64_t count;  // saturated once past 2^64
+  } cases[] = {
+      {2600000, uint64_t{2600000} * 2599999 * 2599998},
+      {2700000, ~uint64_t{0}},
+  };
+  for (auto& c : cases) {
+    std::vector<uint32_t> ids(c.m);
+    for (uint32_t i = 0; i < c.m; ++i) ids[i] = i;
+    DrawPool pool;
+    ASSERT_EQ(PrepareDraw(ids, uint32_t(c.m), ids, uint32_t(c.m), pool), DrawVerdict::kReady) << c.m;
+    EXPECT_EQ(pool.weight.front(), (c.m - 1) * (c.m - 2)) << c.m;
+    EXPECT_EQ(pool.weight.back(), (c.m - 1) * (c.m - 2)) << c.m;
+    EXPECT_EQ(ValidTripleCount(pool), c.count) << c.m;
+    SeedRandomWith(2);
+    DrawTriple d = DrawWinners(pool);
+    EXPECT_TRUE(d.first != d.second && d.first != d.third && d.second != d.third && d.third < c.m) << c.m;
+  }
+}
+
 }  // namespace
