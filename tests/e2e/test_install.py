@@ -13,20 +13,22 @@ from pathlib import Path
 
 import pytest
 
-from fault_tools import as_caller, remove_tree, shared_dir
+from fault_tools import NOBODY, as_caller, remove_tree, shared_dir
 
-TOP = Path(__file__).resolve().parents[2]
+from package_checks import (INSTALLED, MAN_PAGES, PACKAGE, SCREENS, TOP, VERSION, check_files_and_fields,
+                            check_licence_and_changelog, check_lintian, extract, package_files)
+
 BUILD = Path(os.environ.get("RAFFLE_BUILD", TOP / "build"))
-PACKAGE = "brindle-raffle"
-VERSION = re.search(r"project\(\w+ VERSION (\d+\.\d+\.\d+)", (TOP / "CMakeLists.txt").read_text()).group(1)
-SCREENS = sorted(p.name for p in (TOP / "doorfiles").iterdir() if p.suffix in (".ans", ".asc"))
-MAN_PAGES = {"raffle": "share/man/man6/raffle.6.gz", "drawdesk": "share/man/man8/drawdesk.8.gz",
-             "raffle-setup": "share/man/man8/raffle-setup.8.gz"}
-# Every file and link of an install, relative to the prefix.
-INSTALLED = sorted(["bin/raffle", "bin/drawdesk", "bin/raffle-setup", "share/brindle-raffle/raffle-setup",
-                    *MAN_PAGES.values(), *("share/brindle-raffle/doorfiles/" + s for s in SCREENS)])
 ROUND_FILES = ["extra.dat", "players.dat", "raffle.cfg", "raffle.log", "sold.dat", "sysop.cfg", "tickleft.dat",
                "winner.dat"]
+
+
+def setup_warning(door):
+    """What raffle-setup tells on standard error when run as root without --owner."""
+    if os.geteuid() != 0:
+        return ""
+    return ("raffle-setup: %s and its files belong to root: the BBS's user must be able to write there"
+            " (--owner USER[:GROUP] gives them to that user)\n" % door)
 
 
 def cache_value(name):
@@ -74,7 +76,7 @@ def test_install_puts_the_programs_screens_tool_and_man_pages_under_the_prefix(p
 def test_installed_programs_make_and_run_a_door_directory(prefix, tmp_path):
     door = tmp_path / "door"
     r = run([prefix / "bin/raffle-setup", door])
-    assert (r.returncode, r.stderr) == (0, b""), r.stderr.decode()
+    assert (r.returncode, r.stderr.decode()) == (0, setup_warning(door))
     assert r.stdout.decode() == "Door directory ready: %s\n" % door
     assert sorted(p.name for p in door.iterdir()) == sorted(ROUND_FILES + SCREENS)
     for screen in SCREENS:
@@ -101,7 +103,7 @@ def test_installed_setup_keeps_a_round_in_play(prefix, tmp_path):
     (door / "main.ans").write_bytes(b"the sysop's own screen\r\n")
     (door / "help.asc").unlink()
     r = run([prefix / "bin/raffle-setup", door])
-    assert (r.returncode, r.stderr) == (0, b"")
+    assert (r.returncode, r.stderr.decode()) == (0, setup_warning(door))
     assert r.stdout.decode() == (
         "Kept what was there: sysop.cfg tickleft.dat winner.dat raffle.cfg players.dat sold.dat extra.dat"
         " raffle.log (--reset writes a fresh round)\nDoor directory ready: %s\n" % door)
@@ -111,17 +113,23 @@ def test_installed_setup_keeps_a_round_in_play(prefix, tmp_path):
     assert (door / "help.asc").read_bytes() == (TOP / "doorfiles/help.asc").read_bytes()
 
     r = run([prefix / "bin/raffle-setup", "--reset", door])
-    assert (r.returncode, r.stderr) == (0, b"")
+    assert (r.returncode, r.stderr.decode()) == (0, setup_warning(door))
     assert (door / "sold.dat").read_bytes() == b""
     assert (door / "main.ans").read_bytes() == (TOP / "doorfiles/main.ans").read_bytes()
 
 
 @pytest.mark.parametrize("args, code, out, err", [
-    (["--help"], 0, "Usage: raffle-setup [--reset] DIRECTORY\n", ""),
-    (["-h"], 0, "Usage: raffle-setup [--reset] DIRECTORY\n", ""),
+    (["--help"], 0, "Usage: raffle-setup [--reset] [--owner USER[:GROUP]] DIRECTORY\n", ""),
+    (["-h"], 0, "Usage: raffle-setup [--reset] [--owner USER[:GROUP]] DIRECTORY\n", ""),
     ([], 1, "", "raffle-setup: name the door directory to prepare (see raffle-setup --help)\n"),
     (["--force", "d"], 1, "", "raffle-setup: unknown option --force (see raffle-setup --help)\n"),
     (["d", "e"], 1, "", "raffle-setup: one directory only (see raffle-setup --help)\n"),
+    (["--owner"], 1, "", "raffle-setup: --owner needs USER[:GROUP] (see raffle-setup --help)\n"),
+    (["--owner", "", "d"], 1, "", "raffle-setup: --owner needs USER[:GROUP] (see raffle-setup --help)\n"),
+    (["--owner", "no-such-user-here", "d"], 1, "",
+     "raffle-setup: no such user: no-such-user-here (--owner USER[:GROUP])\n"),
+    (["--owner=nobody:no-such-group-here", "d"], 1, "",
+     "raffle-setup: no such group: no-such-group-here (--owner USER[:GROUP])\n"),
 ])
 def test_installed_setup_command_line(prefix, tmp_path, args, code, out, err):
     before = tree(prefix)
@@ -149,6 +157,111 @@ def test_installed_setup_tells_of_a_directory_it_cannot_write(prefix):
         remove_tree(top)
 
 
+root_only = pytest.mark.skipif(os.geteuid() != 0, reason="giving files to another user needs root")
+
+
+@pytest.fixture
+def shared():
+    """A folder the unprivileged user can reach, owned by root and closed to that user's writes."""
+    top = shared_dir("raffle-setup-")
+    yield top
+    remove_tree(top)
+
+
+def owners(door):
+    """The owner and group of the door directory ("." here) and of everything directly in it."""
+    found = {".": (door.lstat().st_uid, door.lstat().st_gid)}
+    for entry in door.iterdir():
+        found[entry.name] = (entry.lstat().st_uid, entry.lstat().st_gid)
+    return found
+
+
+@root_only
+@pytest.mark.parametrize("args", [["--owner", "nobody"], ["--owner", "nobody:nogroup"], ["--owner", "65534:65534"],
+                                  ["--owner=nobody"], ["--reset", "--owner", "nobody"]])
+def test_setup_gives_the_door_directory_to_the_bbs_user(prefix, shared, args):
+    door = shared / "door"
+    r = run([prefix / "bin/raffle-setup", *args, door])
+    assert (r.returncode, r.stderr.decode()) == (0, "")
+    assert r.stdout.decode() == "Door directory ready: %s\n" % door
+    assert sorted(p.name for p in door.iterdir()) == sorted(ROUND_FILES + SCREENS)
+    assert set(owners(door).values()) == {(NOBODY, NOBODY)}
+    # The BBS's user runs the door and the utility there.
+    r = run(as_caller([prefix / "bin/raffle", "STATUS"]), cwd=door)
+    assert (r.returncode, r.stderr) == (0, b"")
+    assert (door / "status.txt").stat().st_uid == NOBODY
+    r = run(as_caller([prefix / "bin/drawdesk"]), cwd=door, input=b"4\n\n5\n")
+    assert (r.returncode, r.stderr) == (0, b""), r.stderr.decode()
+    assert (door / "tickleft.dat").read_bytes() == b"0\r\n"
+
+
+@root_only
+def test_setup_hands_over_a_directory_made_as_root_but_nothing_outside_it(prefix, shared):
+    door = shared / "door"
+    assert run([prefix / "bin/raffle-setup", door]).returncode == 0
+    (door / "tickleft.dat").write_bytes(b"249\r\n")
+    (door / "node1").mkdir()
+    (door / "node1/door.sys").write_bytes(b"COM1:\r\n")
+    outside = shared / "outside.txt"
+    outside.write_bytes(b"root's own\n")
+    (door / "link.txt").symlink_to(outside)
+    os.link(outside, door / "second-name.txt")
+    r = run([prefix / "bin/raffle-setup", "--owner", "nobody", door])
+    assert (r.returncode, r.stderr.decode()) == (0, "")
+    assert (door / "tickleft.dat").read_bytes() == b"249\r\n"
+    left_alone = {"node1", "link.txt", "second-name.txt"}
+    assert {name: who for name, who in owners(door).items() if name not in left_alone} == \
+        {name: (NOBODY, NOBODY) for name in [".", *ROUND_FILES, *SCREENS]}
+    assert {name: owners(door)[name] for name in left_alone} == {name: (0, 0) for name in left_alone}
+    assert (door / "node1/door.sys").stat().st_uid == 0
+    assert (outside.stat().st_uid, outside.read_bytes()) == (0, b"root's own\n")
+
+
+@root_only
+@pytest.mark.parametrize("args", [[], ["--reset"]])
+def test_setup_run_by_root_follows_no_link_of_the_bbs_user_out_of_the_directory(prefix, shared, args):
+    door = shared / "door"
+    assert run([prefix / "bin/raffle-setup", "--owner", "nobody", door]).returncode == 0
+    # What the BBS's user could put there: links to a file of root's and to a file not made yet,
+    # both in a folder that user cannot write.
+    root_file = shared / "root-only.txt"
+    root_file.write_bytes(b"root's own\n")
+    not_made = shared / "not-made.txt"
+    for name, target in [("sold.dat", root_file), ("extra.dat", not_made)]:
+        (door / name).unlink()
+        (door / name).symlink_to(target)
+        os.lchown(door / name, NOBODY, NOBODY)
+    r = run([prefix / "bin/raffle-setup", *args, "--owner", "nobody", door])
+    assert r.returncode == 1 and b"Permission denied" in r.stderr, r.stderr.decode()
+    assert (root_file.stat().st_uid, root_file.read_bytes()) == (0, b"root's own\n")
+    assert not os.path.lexists(not_made)
+
+
+@root_only
+def test_setup_by_another_user_cannot_give_the_directory_away(prefix, shared):
+    hand_out = shared / "bbs"
+    hand_out.mkdir()
+    os.chown(hand_out, NOBODY, NOBODY)
+    door = hand_out / "door"
+    r = run(as_caller([prefix / "bin/raffle-setup", "--owner", "root", door]))
+    assert (r.returncode, r.stdout) == (1, b"")
+    assert r.stderr.decode() == \
+        "raffle-setup: cannot give %s to root:root (only root can give it to another user)\n" % door
+    assert list(door.iterdir()) == []
+
+
+@root_only
+def test_setup_by_the_bbs_user_itself_warns_of_nothing(prefix, shared):
+    hand_out = shared / "bbs"
+    hand_out.mkdir()
+    os.chown(hand_out, NOBODY, NOBODY)
+    for args in [[], ["--owner", "nobody"]]:
+        door = hand_out / ("door%d" % len(args))
+        r = run(as_caller([prefix / "bin/raffle-setup", *args, door]))
+        assert (r.returncode, r.stderr.decode()) == (0, ""), args
+        assert set(owners(door).values()) == {(NOBODY, NOBODY)}, args
+
+
 # What each page must tell its reader.
 MUST_NAME = {
     "raffle": ["STATUS", "LOCAL", "/FD", "/%IRQ%", "--help", "--version", "DOOR.SYS", "DOOR32.SYS", "PCBOARD.SYS",
@@ -156,7 +269,8 @@ MUST_NAME = {
                "PCBNODE", "WCNODEID", "IRQ", "SHELL", "LINTEL.ERR", "EXIT STATUS", "drawdesk(8)"],
     "drawdesk": ["draw", "reset", "status", "--dir", "--help", "--version", "raffle.lck", "EXIT STATUS",
                  "raffle(6)"],
-    "raffle-setup": ["--reset", "--help", "sysop.cfg", "raffle.cfg", "EXIT STATUS", "drawdesk(8)"],
+    "raffle-setup": ["--reset", "--owner", "user[:group]", "--help", "sysop.cfg", "raffle.cfg", "EXIT STATUS",
+                     "drawdesk(8)"],
 }
 
 
@@ -226,33 +340,20 @@ def package(prefix, tmp_path_factory):
     r = run(["cpack", "-G", "DEB", "--config", BUILD / "CPackConfig.cmake", "-B", out])
     assert r.returncode == 0, r.stdout.decode() + r.stderr.decode()
     debs = list(out.glob("*.deb"))
-    assert [d.name for d in debs] == ["%s_%s_amd64.deb" % (PACKAGE, VERSION)]
+    assert [d.name for d in debs] == ["%s_%s-1_amd64.deb" % (PACKAGE, VERSION)]
     return debs[0]
 
 
-def package_files(deb):
-    """The package's files and links as absolute paths (directories left out)."""
-    listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", str(deb)], capture_output=True, check=True).stdout
-    names = subprocess.run(["tar", "-tv"], input=listing, capture_output=True, check=True).stdout.decode()
-    return sorted(line.split(None, 5)[5].split(" -> ")[0].lstrip(".")
-                  for line in names.splitlines() if not line.startswith("d"))
-
-
 def test_package_holds_the_install_under_usr_with_its_dependencies(package):
-    assert package_files(package) == ["/usr/" + f for f in INSTALLED]
-    field = lambda name: subprocess.run(["dpkg-deb", "-f", str(package), name], capture_output=True,
-                                        check=True).stdout.decode().strip()
-    assert (field("Package"), field("Version"), field("Architecture")) == (PACKAGE, VERSION, "amd64")
-    assert field("Section") == "games"
-    assert re.fullmatch(r"[^<>]+ <[^<>@\s]+@[^<>@\s]+>", field("Maintainer"))
-    description = field("Description").splitlines()
-    assert description[0] == "raffle door game for BBSes, with its sysop utility" and len(description) > 2
-    depends = [d.split()[0] for d in field("Depends").split(", ")]
-    for library in ["libc6", "libncursesw6", "libstdc++6"]:
-        assert library in depends
-    # The programs are stripped: no debugging sections in the package.
-    contents = subprocess.run(["dpkg-deb", "--fsys-tarfile", str(package)], capture_output=True, check=True).stdout
-    assert b".debug_info" not in contents
+    check_files_and_fields(package, "amd64")
+
+
+def test_package_carries_the_licence_and_its_changelog(package, tmp_path):
+    check_licence_and_changelog(extract(package, tmp_path))
+
+
+def test_package_passes_lintian(package):
+    check_lintian(package)
 
 
 def dpkg_filter():
