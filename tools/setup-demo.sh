@@ -22,7 +22,7 @@ fi
 
 usage() {
   cat <<EOF
-Usage: $me [--reset] ${default_dir:+[}DIRECTORY${default_dir:+]}
+Usage: $me [--reset] [--owner USER[:GROUP]] ${default_dir:+[}DIRECTORY${default_dir:+]}
 
 Makes DIRECTORY a door directory for raffle and drawdesk: the round's settings
 (sysop.cfg: 250 tickets, 5 per caller, open for 60 days, three sample prizes),
@@ -37,6 +37,10 @@ in DIRECTORY.
 
   --reset     write every file afresh: a new, empty round and the door's own
               screens (what was there is lost)
+  --owner USER[:GROUP]
+              give DIRECTORY and its files to the BBS's user (and GROUP, else
+              that user's own group), who must be able to write there; run as
+              root, the files are written as that user
   -h, --help  show this text
 ${default_dir:+
 Without DIRECTORY it prepares $default_dir.
@@ -46,10 +50,15 @@ EOF
 }
 
 reset=0
+owner=""
 dirs=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --reset) reset=1; shift ;;
+    --owner=*) owner="${1#--owner=}"; [ -n "$owner" ] || owner=":"; shift ;;
+    --owner)
+      [ $# -ge 2 ] && [ -n "$2" ] || { echo "$me: --owner needs USER[:GROUP] (see $me --help)" >&2; exit 1; }
+      owner="$2"; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     --) shift; dirs+=("$@"); break ;;
     -*) echo "$me: unknown option $1 (see $me --help)" >&2; exit 1 ;;
@@ -62,8 +71,37 @@ dir="${dir:-$default_dir}"
 [ -n "$dir" ] || { echo "$me: name the door directory to prepare (see $me --help)" >&2; exit 1; }
 [ -d "$screens" ] || { echo "$me: the door's screens are missing: $screens" >&2; exit 1; }
 
+if [ -n "$owner" ]; then
+  user="${owner%%:*}"
+  group=""
+  case "$owner" in *:*) group="${owner#*:}" ;; esac
+  uid="$(id -u -- "$user" 2>/dev/null)" && [ -n "$user" ] ||
+    { echo "$me: no such user: $user (--owner USER[:GROUP])" >&2; exit 1; }
+  if [ -z "$group" ]; then group="$(id -gn -- "$user")"; fi
+  gid="$(getent group -- "$group" | cut -d: -f3)" && [ -n "$gid" ] ||
+    { echo "$me: no such group: $group (--owner USER[:GROUP])" >&2; exit 1; }
+  mkdir -p "$dir"
+  # The directory itself, and the plain files already in it: a link is never followed, and a
+  # file with a second name elsewhere is left as it is, so that nothing outside DIRECTORY
+  # changes hands.
+  chown -h -- "$uid:$gid" "$dir" 2>/dev/null ||
+    { echo "$me: cannot give $dir to $user:$group (only root can give it to another user)" >&2; exit 1; }
+  find "$dir" -mindepth 1 -maxdepth 1 -type f -links 1 -exec chown -h -- "$uid:$gid" {} +
+  if [ "$(id -u)" -eq 0 ] && [ "$uid" -ne 0 ]; then
+    # The rest as that user: whatever the user has put in the directory, a link of theirs
+    # can lead a write only where they may write themselves.
+    flags=()
+    [ "$reset" -eq 0 ] || flags+=(--reset)
+    exec setpriv --reuid="$uid" --regid="$gid" --init-groups -- "$0" "${flags[@]}" -- "$dir"
+  fi
+fi
+
 mkdir -p "$dir"
 [ -w "$dir" ] || { echo "$me: cannot write in $dir" >&2; exit 1; }
+if [ "$(id -u)" -eq 0 ] && [ -z "$owner" ]; then
+  echo "$me: $dir and its files belong to root: the BBS's user must be able to write there" \
+       "(--owner USER[:GROUP] gives them to that user)" >&2
+fi
 
 kept=()
 # Writes the lines given after the name, each ending CR LF, unless the file is there.
@@ -111,6 +149,11 @@ for art in "$screens"/*.ans "$screens"/*.asc; do
   name="$(basename "$art")"
   if [ "$reset" -eq 1 ] || [ ! -e "$dir/$name" ]; then cp "$art" "$dir/$name"; fi
 done
+
+# Run by the owner itself (or as root for root), what was written is given the group asked for.
+if [ -n "$owner" ]; then
+  find "$dir" -mindepth 1 -maxdepth 1 -type f -links 1 -exec chown -h -- "$uid:$gid" {} +
+fi
 
 if [ ${#kept[@]} -gt 0 ]; then
   echo "Kept what was there: ${kept[*]} (--reset writes a fresh round)"
