@@ -1,13 +1,47 @@
 #!/usr/bin/env bash
 # Installs whatever the build and the tests need on a Debian machine. Safe to run again:
 # it installs only packages that are missing.
+#
+#   scripts/setup.sh            the build, the tests, and lintian for the package
+#   scripts/setup.sh --cross    also what the arm64 and armhf packages need: Debian's cross
+#                               compilers, qemu-user to run their programs, and the libraries of
+#                               those architectures beside the machine's own (multiarch)
 set -euo pipefail
+
+cross=0
+case "${1:-}" in
+  --cross) cross=1 ;;
+  "") ;;
+  *) echo "setup: unknown option $1 (--cross or nothing)" >&2; exit 1 ;;
+esac
 
 # dpkg-dev gives dpkg-shlibdeps (the package's dependencies); man-db and groff-base check the man pages;
 # telnet is the caller's real client in the end-to-end tests of a DOOR32.SYS socket; strace stops the
-# programs at every step of a change of the round in the end-to-end kill tests.
+# programs at every step of a change of the round in the end-to-end kill tests; lintian checks the
+# package as Debian checks its own.
 packages=(cmake g++ make libncurses-dev libgtest-dev python3-pyte python3-pytest tmux clang-14 libclang-rt-14-dev
-          dpkg-dev man-db groff-base telnet strace)
+          dpkg-dev man-db groff-base telnet strace lintian)
+foreign=()
+if [ "$cross" -eq 1 ]; then
+  foreign=(arm64 armhf)
+  packages+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user)
+  # The libraries the programs link and the unit tests' GoogleTest, for each architecture.
+  for arch in "${foreign[@]}"; do
+    packages+=("libncurses-dev:$arch" "libstdc++6:$arch" "libgtest-dev:$arch")
+  done
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+update=0
+for arch in "${foreign[@]}"; do
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    echo "Adding the architecture $arch"
+    $sudo dpkg --add-architecture "$arch"
+    update=1
+  fi
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -16,10 +50,10 @@ for p in "${packages[@]}"; do
   fi
 done
 
+if [ ${#missing[@]} -gt 0 ] || [ "$update" -eq 1 ]; then
+  $sudo apt-get update -qq
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi

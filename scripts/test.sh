@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Checks that the product's includes point down, then builds and runs every test: the unit
 # tests plainly and under AddressSanitizer and UndefinedBehaviorSanitizer, a short run of
-# the fuzz targets, then the end-to-end tests
-# against the real programs, plainly and under the sanitizers. A stage that runs no test
-# (ctest or pytest finding none, no fuzz target) fails the run.
+# the fuzz targets, then the end-to-end tests against the real programs, plainly and under
+# the sanitizers, and last the arm64 and armhf builds (their unit tests under qemu-user) and
+# the packages of all three architectures. A stage that runs no test (ctest or pytest finding
+# none, no fuzz target) fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --cross
 
 echo "== includes point down"
 /usr/bin/python3 scripts/check-includes.py
@@ -28,3 +29,6 @@ RAFFLE_BUILD="$PWD/build" /usr/bin/python3 -m pytest -q -p no:cacheprovider test
 
 echo "== end-to-end tests under sanitizers"
 scripts/test-sanitized-e2e.sh
+
+echo "== arm64 and armhf under qemu-user, and the packages"
+scripts/test-cross.sh

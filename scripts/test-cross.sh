@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The packages for every architecture and the ARM programs' tests: the unit tests built with
+# Debian's cross compilers for arm64 and armhf and run under qemu-user (build-arm64/,
+# build-armhf/), the three packages made by scripts/package.sh (into build-packages/), and
+# tests/e2e/test_packages.py on them: lintian, their fields and files, and the programs run
+# (the ARM ones under qemu-user). Needs what `scripts/setup.sh --cross` installs.
+#
+#   scripts/test-cross.sh [PYTEST OPTIONS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Tests that start the test program again as a child process: without binfmt_misc (which a
+# container cannot register) the kernel cannot run an ARM program, and qemu-user follows no
+# exec. Their code is the same on every architecture, and they run in the amd64 unit tests.
+starts_itself="Clock.StartMomentFromTheEnvironmentThenRunsOn:Clock.MalformedStartMomentLeavesTheRealClock"
+
+packages="$PWD/build-packages"
+rm -rf "$packages"
+for arch in arm64 armhf; do
+  echo "== $arch: unit tests under qemu-user"
+  scripts/build.sh "build-$arch" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/cross/$arch.cmake"
+  # ctest runs the test program through the toolchain's emulator.
+  (cd "build-$arch" && GTEST_FILTER="-$starts_itself" ctest --output-on-failure --no-tests=error)
+done
+for arch in amd64 arm64 armhf; do
+  echo "== $arch: package"
+  scripts/package.sh "$arch" "$packages" >/dev/null
+done
+echo "== packages"
+RAFFLE_PACKAGES="$packages" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e/test_packages.py "$@"
