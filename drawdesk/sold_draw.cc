@@ -10,14 +10,15 @@
 
 #include "common/data_file.h"
 #include "common/ticket_stream.h"
+#include "drawdesk/wide_total.h"
 #include "platform/random.h"
 
 namespace {
 
-__extension__ typedef __int128 Int128;
-__extension__ typedef unsigned __int128 UInt128;
-
-Int128 Square(Int128 v) { return v * v; }
+// Every count but the total of the weights (see wide_total.h) fits 64 bits: with at most
+// 2^30 tickets a degree and a multiplicity stay below 2^31; squares, sums of squares and a
+// record's weight (the pairs that can follow it) below 2^62.
+int64_t Square(int64_t v) { return v * v; }
 
 constexpr uint32_t kUnique = std::numeric_limits<uint32_t>::max();  // a code that occurs once
 
@@ -120,8 +121,8 @@ struct SoldCounts {
   std::vector<uint64_t> uniqueWeight;  // per name: Weight(name, a code of one ticket)
 
   int64_t m = 0;
-  Int128 sumNameSq = 0, sumCodeSq = 0, sumMultSq = 0;
-  UInt128 total = 0;
+  int64_t sumNameSq = 0, sumCodeSq = 0, sumMultSq = 0;
+  WideTotal total;
 
   uint32_t NameOf(std::string_view name) const { return names.Find(name, HashOf(name)); }
   uint32_t CodeOf(std::string_view code) const {
@@ -137,17 +138,17 @@ struct SoldCounts {
 
   // The valid ordered (second, third) pairs after a first record of name a and code b
   // (the sampler's weight, from sums instead of a pass).
-  UInt128 Weight(uint32_t a, uint32_t b) const {
-    const Int128 da = nameDegree[a];
-    const Int128 db = b == kUnique ? 1 : codeDegree[b];
-    const Int128 mu = b == kUnique ? 1 : multiplicity.at(KeyOf(a, b));
-    const Int128 ownDrop = Square(da) - Square(da - mu);
-    const Int128 dropOfCode = b == kUnique ? ownDrop : nameDrop[b];
-    const Int128 left = Int128(m) - da - db + mu;
-    const Int128 nameSq = sumNameSq - Square(da) - (dropOfCode - ownDrop);
-    const Int128 codeSq = sumCodeSq - Square(db) - (codeDrop[a] - (Square(db) - Square(db - mu)));
-    const Int128 multSq = sumMultSq - multSqAtName[a] - (b == kUnique ? 1 : multSqAtCode[b]) + Square(mu);
-    return static_cast<UInt128>(Square(left) - nameSq - codeSq + multSq);
+  uint64_t Weight(uint32_t a, uint32_t b) const {
+    const int64_t da = nameDegree[a];
+    const int64_t db = b == kUnique ? 1 : codeDegree[b];
+    const int64_t mu = b == kUnique ? 1 : multiplicity.at(KeyOf(a, b));
+    const int64_t ownDrop = Square(da) - Square(da - mu);
+    const int64_t dropOfCode = b == kUnique ? ownDrop : nameDrop[b];
+    const int64_t left = m - da - db + mu;
+    const int64_t nameSq = sumNameSq - Square(da) - (dropOfCode - ownDrop);
+    const int64_t codeSq = sumCodeSq - Square(db) - (codeDrop[a] - (Square(db) - Square(db - mu)));
+    const int64_t multSq = sumMultSq - multSqAtName[a] - (b == kUnique ? 1 : multSqAtCode[b]) + Square(mu);
+    return static_cast<uint64_t>(Square(left) - nameSq - codeSq + multSq);
   }
 };
 
@@ -169,18 +170,6 @@ void EachTicket(const SoldDraw& draw, Visit visit) {
   TicketView t;
   for (int64_t r = 0; NextTicket(stream, t); ++r)
     if (!visit(t, r)) return;
-}
-
-UInt128 RandomBelowWide(UInt128 n) {
-  if (n <= std::numeric_limits<uint64_t>::max()) return RandomBelow(static_cast<uint64_t>(n));
-  int bits = 0;
-  for (UInt128 v = n - 1; v != 0; v >>= 1) ++bits;
-  for (;;) {
-    UInt128 u = 0;
-    for (int have = 0; have < bits; have += 32) u = (u << 32) | RandomBelow(uint64_t{1} << 32);
-    if (bits < 128) u &= (UInt128{1} << bits) - 1;
-    if (u < n) return u;
-  }
 }
 
 }  // namespace
@@ -285,22 +274,23 @@ SoldDraw PrepareSoldDraw(const std::string& file) {
   for (int64_t d : c.codeDegree) c.sumCodeSq += Square(d);
   for (auto& [key, mult] : c.multiplicity) {
     const uint32_t a = static_cast<uint32_t>(key >> 32), b = static_cast<uint32_t>(key);
-    const Int128 da = c.nameDegree[a], db = c.codeDegree[b], mu = mult;
-    c.nameDrop[b] += static_cast<int64_t>(Square(da) - Square(da - mu));
-    c.codeDrop[a] += static_cast<int64_t>(Square(db) - Square(db - mu));
-    c.multSqAtName[a] += static_cast<int64_t>(Square(mu));
-    c.multSqAtCode[b] += static_cast<int64_t>(Square(mu));
+    const int64_t da = c.nameDegree[a], db = c.codeDegree[b], mu = mult;
+    c.nameDrop[b] += Square(da) - Square(da - mu);
+    c.codeDrop[a] += Square(db) - Square(db - mu);
+    c.multSqAtName[a] += Square(mu);
+    c.multSqAtCode[b] += Square(mu);
     c.sumMultSq += Square(mu);
   }
   c.uniqueWeight.assign(names, 0);
   for (size_t a = 0; a < names; ++a) {
     if (c.uniqueCount[a] == 0) continue;
-    c.uniqueWeight[a] = static_cast<uint64_t>(c.Weight(static_cast<uint32_t>(a), kUnique));
-    c.total += c.Weight(static_cast<uint32_t>(a), kUnique) * static_cast<UInt128>(c.uniqueCount[a]);
+    c.uniqueWeight[a] = c.Weight(static_cast<uint32_t>(a), kUnique);
+    AddProduct(c.total, c.uniqueWeight[a], static_cast<uint32_t>(c.uniqueCount[a]));
   }
   for (auto& [key, mult] : c.multiplicity)
-    c.total += c.Weight(static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)) * static_cast<UInt128>(mult);
-  draw.verdict = c.total == 0 ? DrawVerdict::kNoTriple : DrawVerdict::kReady;
+    AddProduct(c.total, c.Weight(static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)),
+               static_cast<uint32_t>(mult));
+  draw.verdict = c.total.high == 0 && c.total.low == 0 ? DrawVerdict::kNoTriple : DrawVerdict::kReady;
   draw.counts = counts;
   return draw;
 }
@@ -314,13 +304,13 @@ SoldPicks DrawFromSold(const SoldDraw& draw) {
     TicketLine ticket;
   };
   // The record where a running sum of `weightOf` first passes `target`.
-  auto pickBy = [&](auto weightOf, UInt128 target) {
+  auto pickBy = [&](auto weightOf, const WideTotal& target) {
     Pick pick;
-    UInt128 sum = 0;
+    WideTotal sum;
     EachTicket(draw, [&](const TicketView& t, int64_t r) {
       const uint32_t a = c.NameOf(t.name), b = c.CodeOf(t.code);
-      sum += weightOf(a, b);
-      if (target >= sum) return true;
+      Add(sum, weightOf(a, b));
+      if (!Below(target, sum)) return true;
       pick = {a, b, r, {std::string(t.name), std::string(t.code)}};
       return false;
     });
@@ -328,29 +318,29 @@ SoldPicks DrawFromSold(const SoldDraw& draw) {
     return pick;
   };
 
-  const Pick first = pickBy([&](uint32_t a, uint32_t b) { return b == kUnique ? UInt128{c.uniqueWeight[a]} : c.Weight(a, b); },
+  const Pick first = pickBy([&](uint32_t a, uint32_t b) { return b == kUnique ? c.uniqueWeight[a] : c.Weight(a, b); },
                             RandomBelowWide(c.total));
-  const UInt128 firstWeight = c.Weight(first.name, first.code);
+  const uint64_t firstWeight = c.Weight(first.name, first.code);
 
   // Once the first winner's name and code are out: the records left, and each caller's and
   // each shared code's records among them.
   const uint32_t a0 = first.name, b0 = first.code;
   const int64_t left = c.m - c.nameDegree[a0] - (b0 == kUnique ? 1 : c.codeDegree[b0]) + c.Mult(a0, b0);
-  auto followers = [&](uint32_t a, uint32_t b) -> UInt128 {
+  auto followers = [&](uint32_t a, uint32_t b) -> uint64_t {
     if (a == a0 || (b != kUnique && b == b0)) return 0;
     const int64_t nameLeft = c.nameDegree[a] - (b0 == kUnique ? 0 : c.Mult(a, b0));
     const int64_t codeLeft = b == kUnique ? 1 : c.codeDegree[b] - c.Mult(a0, b);
-    return static_cast<UInt128>(left - nameLeft - codeLeft + c.Mult(a, b));
+    return static_cast<uint64_t>(left - nameLeft - codeLeft + c.Mult(a, b));
   };
-  const Pick second = pickBy(followers, RandomBelow(static_cast<uint64_t>(firstWeight)));
+  const Pick second = pickBy(followers, WideTotal{.high = 0, .low = RandomBelow(firstWeight)});
 
   const uint32_t a1 = second.name, b1 = second.code;
-  auto fits = [&](uint32_t a, uint32_t b) -> UInt128 {
+  auto fits = [&](uint32_t a, uint32_t b) -> uint64_t {
     if (a == a0 || a == a1) return 0;
     if (b != kUnique && (b == b0 || b == b1)) return 0;
     return 1;
   };
-  const Pick third = pickBy(fits, RandomBelow(static_cast<uint64_t>(followers(a1, b1))));
+  const Pick third = pickBy(fits, WideTotal{.high = 0, .low = RandomBelow(followers(a1, b1))});
 
   picks.winners = {first.ticket, second.ticket, third.ticket};
   picks.records = {static_cast<size_t>(first.record), static_cast<size_t>(second.record),
@@ -360,7 +350,6 @@ SoldPicks DrawFromSold(const SoldDraw& draw) {
 
 uint64_t SoldValidTriples(const SoldDraw& draw) {
   if (!draw.counts) return 0;
-  UInt128 total = draw.counts->total;
-  return total > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max()
-                                                       : static_cast<uint64_t>(total);
+  const WideTotal& total = draw.counts->total;
+  return total.high != 0 ? std::numeric_limits<uint64_t>::max() : total.low;
 }

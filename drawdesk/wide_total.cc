@@ -9,6 +9,14 @@ void Add(WideTotal& total, uint64_t value) {
   total.high += total.low < value ? 1 : 0;
 }
 
+void AddProduct(WideTotal& total, uint64_t value, uint32_t times) {
+  // value * times = high * 2^32 + low, each part below 2^64.
+  const uint64_t low = (value & 0xffffffffu) * times, high = (value >> 32) * times;
+  Add(total, low);
+  Add(total, high << 32);
+  total.high += high >> 32;
+}
+
 bool Below(const WideTotal& a, const WideTotal& b) {
   return a.high != b.high ? a.high < b.high : a.low < b.low;
 }

@@ -11,6 +11,8 @@ struct WideTotal {
 };
 
 void Add(WideTotal& total, uint64_t value);
+// Adds value * times (a weight held by several records alike), up to 2^96 at once.
+void AddProduct(WideTotal& total, uint64_t value, uint32_t times);
 bool Below(const WideTotal& a, const WideTotal& b);
 
 // Uniform in [0, n), n >= 1, from the process's random source; for n below 2^64 the very

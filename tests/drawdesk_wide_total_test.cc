@@ -31,6 +31,28 @@ TEST(WideTotal, AddCarriesIntoTheHighHalf) {
   }
 }
 
+TEST(WideTotal, AddProductCarriesEveryPartOfTheProduct) {
+  struct Case {
+    WideTotal start;
+    uint64_t value;
+    uint32_t times;
+    WideTotal sum;
+  } cases[] = {
+      {{0, 0}, 7, 6, {0, 42}},
+      {{0, 0}, uint64_t{1} << 62, 4, {1, 0}},
+      {{0, 0}, kMax, 0xffffffffu, {0xfffffffeu, kMax - 0xfffffffeu}},  // (2^64 - 1)(2^32 - 1)
+      {{0, 0}, 0x123456789abcdefu, 1000, {0x4, 0x71c71c71c71c6d98u}},
+      {{5, kMax}, 1, 1, {6, 0}},
+      {{1, kMax - 1}, uint64_t{1} << 32, 0x80000000u, {2, (uint64_t{1} << 63) - 2}},  // 2^63 more
+  };
+  for (auto& c : cases) {
+    WideTotal t = c.start;
+    AddProduct(t, c.value, c.times);
+    EXPECT_EQ(t.high, c.sum.high) << c.value << " * " << c.times;
+    EXPECT_EQ(t.low, c.sum.low) << c.value << " * " << c.times;
+  }
+}
+
 TEST(WideTotal, BelowComparesTheHighHalfFirst) {
   struct Case {
     WideTotal a, b;
