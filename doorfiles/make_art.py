@@ -67,6 +67,9 @@ class Canvas:
         """The door writes here: the cells must stay blank on black."""
         self.reserved.append((row, first, last))
 
+    def is_reserved(self, row, col):
+        return any(r == row and first <= col <= last for r, first, last in self.reserved)
+
     def check(self):
         for row, first, last in self.reserved:
             for c, (ch, fg, bg) in self.rows.get(row, {}).items():
@@ -98,9 +101,14 @@ def ans_bytes(canvas):
     for row in range(1, canvas.line_count() + 1):
         line = ""
         current = None  # (fg, bg) in force; None: the terminal's default
-        for ch, fg, bg in canvas.line_cells(row):
+        for col, (ch, fg, bg) in enumerate(canvas.line_cells(row), 1):
             if ch == " " and bg == BLACK and current is None:
                 line += " "
+                continue
+            # The door writes over reserved cells: they are left in the terminal's own colours.
+            if ch == " " and bg == BLACK and canvas.is_reserved(row, col):
+                line += f"{ESC}[0m "
+                current = None
                 continue
             # A blank needs only its background; keep the foreground that is in force.
             if ch == " " and current is not None and current[1] == bg:
@@ -194,7 +202,8 @@ def menu():
         c.put(row, 5, label, LCYAN)
         c.put(row, 5 + len(label) + 1, "." * (54 - (5 + len(label) + 1)), BLUE)
         c.put(row, 55, ":", LCYAN)
-        c.reserve(row, 57)  # the round's values
+        c.reserve(row, 57, 78)  # the round's values, each padded to the width of its field
+        c.put(row, 79, "║", LBLUE)
     c.put(7, 2, "╚" + "═" * 76 + "╝", LBLUE)
 
     keys = [

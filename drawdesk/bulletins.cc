@@ -8,6 +8,13 @@ const std::string kRule = "    " + std::string(42, '\xc4');
 // The plain bulletin is for callers whose terminals show ASCII only: its rule is dashes.
 const std::string kPlainRule = "    " + std::string(42, '-');
 
+// A winner's name for the plain bulletin: each CP437 byte above ASCII becomes '?'.
+std::string PlainName(std::string name) {
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) > 0x7F) c = '?';
+  return name;
+}
+
 }  // namespace
 
 std::string ColorBulletin(const WinnerNames& names, float prizeCount, const std::string& date) {
@@ -45,11 +52,11 @@ std::string MonoBulletin(const WinnerNames& names, float prizeCount, const std::
   row("    The WINNERS for this round were:");
   row("");
   row("");
-  row("    FIRST Prize Winner was: " + names[0]);
+  row("    FIRST Prize Winner was: " + PlainName(names[0]));
   row("");
-  if (prizeCount >= 2) row("    SECOND Prize Winner was: " + names[1]);
+  if (prizeCount >= 2) row("    SECOND Prize Winner was: " + PlainName(names[1]));
   row("");
-  if (prizeCount >= 3) row("    THIRD Prize Winner was: " + names[2]);
+  if (prizeCount >= 3) row("    THIRD Prize Winner was: " + PlainName(names[2]));
   row("");
   row("");
   row("    Check with the SYSOP to claim your prize, and thanks for your");

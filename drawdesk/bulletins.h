@@ -13,7 +13,8 @@ using WinnerNames = std::array<std::string, 3>;  // first, second, third
 
 // The colour bulletin: ANSI positioning and colours, 11, 13 or 15 lines.
 std::string ColorBulletin(const WinnerNames& names, float prizeCount, const std::string& date);
-// The plain bulletin: no escape characters and an ASCII rule (42 dashes), 15, 16 or 17
+// The plain bulletin: pure ASCII (an ASCII rule of 42 dashes; a name's CP437 bytes above
+// ASCII each written as '?'; the colour bulletin keeps them), 15, 16 or 17
 // lines (the empty lines after the second and third places stay even when those places
 // do not).
 std::string MonoBulletin(const WinnerNames& names, float prizeCount, const std::string& date);

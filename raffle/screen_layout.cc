@@ -41,3 +41,9 @@ std::string MenuValueText(const RaffleGame& game, int row) {
       return TicketCountText(game.config.ticketsPerPlayer - game.player.ticketsHeld);
   }
 }
+
+std::string MenuFieldText(const std::string& value) {
+  std::string field = value.substr(0, kMenuValueWidth);
+  field.resize(kMenuValueWidth, ' ');
+  return field;
+}

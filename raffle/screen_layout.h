@@ -7,8 +7,11 @@
 #include "common/ticket_lines.h"
 #include "raffle/game.h"
 
-// The main menu's values at column 57 of rows 2-6, and the ticket messages.
+// The main menu's values at column 57 of rows 2-6, and the ticket messages. Each value fills
+// its field up to the frame's right border at column 79, so that a shorter value written over
+// a longer one leaves nothing behind and the border is never erased.
 constexpr int kMenuValueCol = 57;
+constexpr int kMenuValueWidth = 22;
 constexpr int kTicketsLeftRow = 2;
 constexpr int kTotalTicketsRow = 3;
 constexpr int kAllowanceRow = 4;
@@ -30,3 +33,5 @@ std::string WinnerLineText(const TicketLine& winner);
 // The main menu's value of `row` (2-6): tickets left, total, allowance as number texts,
 // the lock date as read, and the tickets the caller may still take.
 std::string MenuValueText(const RaffleGame& game, int row);
+// `value` as written into its field: padded with blanks to kMenuValueWidth, or cut there.
+std::string MenuFieldText(const std::string& value);

@@ -30,7 +30,7 @@ void ShowTitle() {
 }
 
 void ShowMenuValue(const RaffleGame& game, int row) {
-  PrintText(MenuValueText(game, row), {.fg = kBrightWhite, .row = row, .col = kMenuValueCol});
+  PrintText(MenuFieldText(MenuValueText(game, row)), {.fg = kBrightWhite, .row = row, .col = kMenuValueCol});
 }
 
 void ShowMainMenu(const RaffleGame& game) {

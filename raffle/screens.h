@@ -8,7 +8,7 @@
 void ShowTitle();
 // The main menu with its five values.
 void ShowMainMenu(const RaffleGame& game);
-// One value of the main menu, written at column 57 of `row` (2-6).
+// One value of the main menu, written into its field at column 57 of `row` (2-6).
 void ShowMenuValue(const RaffleGame& game, int row);
 // Key L: the last round's winners on the screen for the number of prizes, then a pause
 // (a "-1" answer ends the visit). Nothing for a number of prizes other than 1-3.

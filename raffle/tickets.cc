@@ -31,8 +31,5 @@ void TakeTicket(RaffleGame& game) {
                                                 .colorCodes = true});
   PressEnter();
   ClearToEol({.row = kTicketMessageRow, .col = kTicketMessageCol});
-  for (int row : {kTicketsLeftRow, kStillToTakeRow}) {
-    ClearToEol({.row = row, .col = kMenuValueCol});
-    ShowMenuValue(game, row);
-  }
+  for (int row : {kTicketsLeftRow, kStillToTakeRow}) ShowMenuValue(game, row);
 }

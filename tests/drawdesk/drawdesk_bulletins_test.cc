@@ -77,6 +77,23 @@ TEST(Bulletins, MonoHasFifteenSixteenOrSeventeenLines) {
   EXPECT_EQ(lines(MonoBulletin(kNames, 3, "05-01-2024")), 17u);
 }
 
+// CP437 letters of a name reach the colour bulletin as they are and the plain one as '?'.
+TEST(Bulletins, NamesAboveAsciiArePlainInThePlainBulletinOnly) {
+  const WinnerNames names = {"J\x94RG M\x81LLER", "ANN LEE", "\xdb\xb0~ Z"};
+  struct { std::string line, colourPart; } cases[] = {
+      {"    FIRST Prize Winner was: J?RG M?LLER" NL, ESC "[37mJ\x94RG M\x81LLER" NL},
+      {"    SECOND Prize Winner was: ANN LEE" NL, ESC "[37mANN LEE" NL},
+      {"    THIRD Prize Winner was: ??~ Z" NL, ESC "[37m\xdb\xb0~ Z" NL},
+  };
+  std::string mono = MonoBulletin(names, 3, "05-01-2024");
+  std::string colour = ColorBulletin(names, 3, "05-01-2024");
+  for (auto& c : cases) {
+    EXPECT_NE(mono.find(c.line), std::string::npos) << c.line;
+    EXPECT_NE(colour.find(c.colourPart), std::string::npos) << c.colourPart;
+  }
+  for (unsigned char b : mono) EXPECT_TRUE(b == '\r' || b == '\n' || (b >= 0x20 && b <= 0x7e)) << int(b);
+}
+
 TEST(Bulletins, LogBlockNamesOnlyThePrizePlaces) {
   const std::string head = "****  Prizes Winners Were Picked!" NL "****  DATE: 05-01-2024" NL
                            "****  1st: ANN LEE" NL;

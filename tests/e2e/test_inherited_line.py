@@ -21,8 +21,8 @@ from fault_tools import modes
 from harness import RAFFLE, _pty
 from socket_bbs import DO, DONT, ECHO, IAC, NAWS, SGA, WILL, WONT, InheritedDoor, TestBbs, naws, write_door32
 from process_wait import waits_for_lock
-from visit_harness import (MENU_MARK, TODAY, Round, answer_colour, enter, menu_values, quit_visit, record,
-                           take_ticket, ticket_lines, wait_quiet)
+from visit_harness import (MENU_MARK, TODAY, Round, answer_colour, enter, frame_faults, menu_values, quit_visit,
+                           record, take_ticket, ticket_lines, wait_quiet)
 
 RETURNING = record("JOHN DOE", TODAY, 2, 1)
 OLD_SOLD = ticket_lines([("MARY", "QQQQ1")])
@@ -141,11 +141,11 @@ def test_telnet_caller_negotiating_in_the_middle_of_a_visit(tmp_path, bbs):
 
 
 def pane_value(pane, label):
-    """The value after the dots of the main menu's line `label` in a tmux pane; "" when the
-    line is not shown."""
+    """The value in the field of the main menu's line `label` (columns 57-78) in a tmux pane;
+    "" when the line is not shown."""
     for row in pane.text():
         if label in row:
-            return row.rsplit(":", 1)[-1].strip()
+            return row[56:78].strip()
     return ""
 
 
@@ -188,11 +188,14 @@ def test_visit_with_debian_telnet_in_a_utf8_terminal(tmp_path, bbs):
             assert menu[0].startswith(" ╔═══ Brindle Raffle ═══"), "\n".join(menu)
             assert menu[1].startswith(" ║  Tickets left in this round ..."), "\n".join(menu)
             assert menu[6].startswith(" ╚═══"), "\n".join(menu)
-            assert [row[56:].rstrip() for row in menu[1:6]] == ["250", "300", "5", "06-15-2031", "5"], \
+            assert [row[56:78].rstrip() for row in menu[1:6]] == ["250", "300", "5", "06-15-2031", "5"], \
                 "the values at column 57 of their rows\n" + "\n".join(menu)
+            assert frame_faults(menu, True) == [], "\n".join(menu)
             pane_step(pane, "g", shown("Press (ENTER) to Continue"))
             code = re.search(r"You Get TICKET# ([A-Y]{4}\d+)", "\n".join(pane.text())).group(1)
             pane_step(pane, "Enter", menu_counts("249", "4"))
+            pane_step(pane, None, lambda: "You Get" not in "\n".join(pane.text()))
+            assert frame_faults(pane.text(), True) == [], "\n".join(pane.text())
             pane_step(pane, "q", shown("Thanks for playing Brindle Raffle!"))
             pane_step(pane, "Enter", shown("Thank you for using Brindle Raffle!"))
             assert d.wait_exit() == 0

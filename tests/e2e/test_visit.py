@@ -5,8 +5,8 @@ import re
 
 import pytest
 
-from visit_harness import (ESC, MENU_MARK, TODAY, TOMORROW, Round, answer_colour, enter, menu_value, menu_values,
-                           position, quit_visit, record, take_ticket, ticket_lines, wait_quiet)
+from visit_harness import (ESC, MENU_MARK, TODAY, TOMORROW, Round, answer_colour, enter, frame_faults, menu_value,
+                           menu_values, position, quit_visit, record, take_ticket, ticket_lines, wait_quiet)
 
 WHITE = ESC + b"[1;37;40m"
 RESET = ESC + b"[0m"
@@ -14,9 +14,10 @@ BELL = b"\x07"
 
 
 def menu_bytes(values, colour=True):
-    """The menu's five values at column 57 of rows 2-6, then the key reading at row 22."""
+    """The menu's five values at column 57 of rows 2-6, each padded to the frame's border at
+    column 79, then the key reading at row 22."""
     paint = WHITE if colour else b""
-    sent = b"".join(position(row, 57) + paint + v.encode() + RESET for row, v in zip(range(2, 7), values))
+    sent = b"".join(position(row, 57) + paint + v.encode().ljust(22) + RESET for row, v in zip(range(2, 7), values))
     return sent + position(22, 1) + (ESC + b"[0;30;40m" if colour else b"") + RESET
 
 
@@ -223,6 +224,20 @@ def test_hang_up_after_a_ticket_saves_nothing(tmp_path):
         assert menu_values(d) == ["250", "300", "5", TOMORROW, "3"]
         quit_visit(d)
     assert door.file("players.dat") == record("JOHN DOE", TODAY, 2, 2)
+
+
+@pytest.mark.parametrize("key, colour", [("c", True), ("m", False)])
+def test_menu_frame_stays_whole_when_values_change_width(tmp_path, key, colour):
+    door = Round(tmp_path, per_player=10, left=250)
+    with door.start() as d:
+        enter(d, key)
+        assert menu_values(d) == ["250", "300", "10", TOMORROW, "10"]
+        assert frame_faults(d.caller.rows(), colour) == [], d.describe()
+        take_ticket(d)
+        wait_quiet(d)
+        assert menu_values(d) == ["249", "300", "10", TOMORROW, "9"]
+        assert frame_faults(d.caller.rows(), colour) == [], d.describe()
+        quit_visit(d)
 
 
 def test_t_switches_the_screens_and_twice_returns(tmp_path):

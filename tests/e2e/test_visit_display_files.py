@@ -1,12 +1,15 @@
 """The door's own display files: the forms the door's display rules need, and blank cells
 wherever the door writes its own texts over a screen."""
 
+import glob
 import os
 import re
 import subprocess
 
 import pyte
 import pytest
+
+from visit_harness import frame_faults
 
 DOORFILES = os.path.join(os.path.dirname(__file__), "..", "..", "doorfiles")
 SCREENS = ["main", "main1", "prize1", "prize2", "prize3", "prize-1", "prize-2", "prize-3", "goodbye"]
@@ -16,7 +19,7 @@ FILES = [s + ext for s in SCREENS for ext in (".ans", ".asc")] + ["help.asc"]
 WHOLE = (1, 80)
 WRITTEN = {
     "main": [(6, 37, 80)],
-    "main1": [(r, 57, 80) for r in range(2, 7)] + [(20, 46, 80), (22, *WHOLE)],
+    "main1": [(r, 57, 78) for r in range(2, 7)] + [(20, 46, 80), (22, *WHOLE)],
     "prize1": [(8, *WHOLE)],
     "prize2": [(8, *WHOLE), (14, *WHOLE)],
     "prize3": [(8, *WHOLE), (14, *WHOLE), (20, *WHOLE)],
@@ -63,6 +66,17 @@ def test_file_fits_one_page_of_79_columns_with_crlf(name):
 @pytest.mark.parametrize("name", [f for f in FILES if f.endswith(".asc")])
 def test_plain_files_are_plain_ascii(name):
     assert all(32 <= b <= 126 or b in (13, 10) for b in read(name))
+
+
+@pytest.mark.parametrize("name", sorted(os.path.basename(p) for p in glob.glob(os.path.join(DOORFILES, "*.asc"))))
+def test_every_asc_file_holds_only_ascii_text_bytes(name):
+    allowed = {0x09, 0x0A, 0x0D, *range(0x20, 0x7F)}
+    assert [(i, b) for i, b in enumerate(read(name)) if b not in allowed] == []
+
+
+@pytest.mark.parametrize("ext, colour", [(".ans", True), (".asc", False)])
+def test_menu_files_draw_the_whole_frame(ext, colour):
+    assert frame_faults(render(read("main1" + ext)).display, colour) == []
 
 
 @pytest.mark.parametrize("screen", SCREENS)

@@ -9,7 +9,7 @@ from pathlib import Path
 import pytest
 
 from harness import CLOCK, RAFFLE
-from visit_harness import TODAY, Round, record
+from visit_harness import TODAY, Round, frame_faults, record
 
 TOP = Path(__file__).resolve().parents[2]
 
@@ -78,10 +78,13 @@ def play_one_ticket(t):
     assert "release   v1.0" in t.text()
     t.keys("Enter")
     t.wait_for("Tickets you may still take ...................... : 5")
+    assert frame_faults(t.rows(), True) == [], t.text()
     t.keys("g")
     t.wait_for("You Get TICKET#")
     t.keys("Enter")
     t.wait_for("Tickets you may still take ...................... : 4")
+    t.wait_until(lambda: "You Get" not in t.text(), "the ticket message cleared")
+    assert frame_faults(t.rows(), True) == [], t.text()
     t.keys("q")
     t.wait_for("Thanks for playing Brindle Raffle!")
     t.keys("Enter")
@@ -128,7 +131,8 @@ def test_demo_command_shows_the_title_and_the_menu_with_the_rounds_values(tmp_pa
     t.wait_for("Tickets left in this round")
     lock = (demo / "sysop.cfg").read_bytes().split(b"\r\n")[4].decode()
     t.wait_for(lock)
-    values = [row[56:].strip() for row in t.rows()[1:6]]
+    values = [row[56:78].strip() for row in t.rows()[1:6]]
+    assert frame_faults(t.rows(), True) == [], t.text()
     assert values == ["250", "250", "5", lock, "5"]
     assert "DEMO CALLER" in t.rows()[23]  # the sysop's status line
     t.keys("q")

@@ -115,7 +115,29 @@ def wait_quiet(d):
 
 
 def menu_value(d, row):
-    return d.caller.row(row)[56:].rstrip()
+    """The value in its field, columns 57-78 (the frame's border is at column 79)."""
+    return d.caller.row(row)[56:78].rstrip()
+
+
+# The main menu's frame, rows 1-7, columns 2 and 79: the corners and the sides, in the PC's
+# double lines and in their plain stand-ins.
+FRAME = {True: ("╔╗", "║║", "╚╝"), False: ("++", "||", "++")}
+
+
+def frame_faults(rows, colour):
+    """Where the menu's frame of screen rows 1-7 is broken: (row, column, what is there)."""
+    top, side, bottom = FRAME[colour]
+    want = [top] + [side] * 5 + [bottom]
+    faults = []
+    for row, (line, ends) in enumerate(zip(rows[:7], want), 1):
+        line = line.ljust(80)
+        for col, ch in ((2, ends[0]), (79, ends[1])):
+            if line[col - 1] != ch:
+                faults.append((row, col, line[col - 1]))
+    across = "═" if colour else "="
+    if rows[6][2:78] != across * 76:
+        faults.append((7, "3-78", rows[6][2:78]))
+    return faults
 
 
 def menu_values(d):

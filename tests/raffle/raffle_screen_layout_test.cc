@@ -51,3 +51,18 @@ TEST(RaffleScreenLayout, MenuValuesAsNumberTexts) {
   game.player.ticketsHeld = game.config.ticketsPerPlayer;
   EXPECT_EQ(MenuValueText(game, kStillToTakeRow), "0");
 }
+
+// Every value fills columns 57-78 exactly, so the frame's border at column 79 stays.
+TEST(RaffleScreenLayout, MenuFieldReachesTheBorderAndNeverCrossesIt) {
+  struct { std::string value, field; } cases[] = {
+      {"", std::string(22, ' ')},
+      {"9", "9" + std::string(21, ' ')},
+      {"250", "250" + std::string(19, ' ')},
+      {"06/15/2031", "06/15/2031" + std::string(12, ' ')},
+      {std::string(22, '7'), std::string(22, '7')},
+      {"12-31-2031" + std::string(20, ' ') + "x", "12-31-2031" + std::string(12, ' ')},
+      {std::string(30, '1'), std::string(22, '1')},
+  };
+  for (auto& c : cases) EXPECT_EQ(MenuFieldText(c.value), c.field) << c.value;
+  EXPECT_EQ(kMenuValueCol + kMenuValueWidth, 79);
+}
