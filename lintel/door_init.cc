@@ -221,6 +221,7 @@ void OpenCallerLine(int irqNumber) {
     ClearScreen();
     PrintText("Fossil driver not initialized!",
               {.fg = kBrightRed, .blink = true, .row = 10, .newline = true, .center = true});
+    FlushLine();  // the caller sees it as the sysop does
     ConsoleRefresh();
     Delay(5);
   }

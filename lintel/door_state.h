@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,15 @@ enum class CharsetStep { kNone, kSet, kDue, kAsked };
 // clear and scroll, as on the mirror.
 PcScreen BlankCallerPicture();
 #include "lintel/door_command.h"
+
+// A display file as the visit first found it.
+struct DisplayFile {
+  bool found = false;
+  std::vector<std::string> lines;
+  bool animated = false;  // it moves the cursor: sent in one piece, never paged
+
+  bool operator==(const DisplayFile&) const = default;
+};
 
 struct DoorState {
   // Filled by the start-up (drop-file readers, or a local run's values), changed by the
@@ -114,6 +124,10 @@ struct DoorState {
   // The story of the fatal end under way: noted by the error trap and the reporter, told
   // and cleared by TellFatalEnd.
   std::optional<FatalEnd> PendingFatalEnd;
+
+  // Display files by the name asked for: written and read by ShowFile, so that a screen
+  // drawn again reads no file and resolves no path.
+  std::map<std::string, DisplayFile> DisplayFiles;
 
   bool operator==(const DoorState&) const = default;
 };

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/serial.h"
 #include "term/pc_colors.h"
 
 namespace {
@@ -68,6 +69,7 @@ void ReportError(int number, int location, const FailureStory& story) {
   ScreenWrite(s, ErrorText(number), false);
   ScreenSetColor(s, kBrightWhite, kBlack);
   ScreenWrite(s, "  Aborting.......", true);
+  FlushLine();  // the caller sees the end as the sysop does
   ConsoleRefresh();
   ConsoleWait(2);
   FatalEnd end{.story = story, .number = number, .logged = AppendErrorLog(number, location)};

@@ -8,6 +8,7 @@
 #include "lintel/drop_file_trap.h"
 #include "lintel/error_reporter.h"
 #include "platform/errors.h"
+#include "platform/serial.h"
 #include "platform/signals.h"
 
 void RaiseError(int number, int location, const FailureStory& story) {
@@ -77,6 +78,7 @@ int RunUnderTrap(const std::function<void()>& body) {
   } catch (const DoorProgramEnd& end) {
     exitCode = end.exitCode;
   }
+  FlushLine();  // what the caller was told before the end still reaches them
   RestoreTerminalAndLine();
   TellFatalEnd();
   return exitCode;

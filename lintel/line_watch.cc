@@ -1,9 +1,12 @@
 #include "lintel/line_watch.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "lintel/carrier_watch.h"
 #include "lintel/door_exit.h"
 #include "lintel/door_state.h"
+#include "lintel/status_line.h"
 #include "lintel/text_output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -42,26 +45,45 @@ bool IdleRefreshApplies() {
   return !(rec.LocalOnly && rec.BaudRate == "LOCAL");
 }
 
+namespace {
+
+// Ends the visit when the caller has been idle too long or has no time left.
+void EndAtALimit(int32_t idle) {
+  if (idle > gDoor.KeyboardTimeout) {
+    NewLines(2);
+    PrintText(KeyboardTimeoutText(gDoor.KeyboardTimeout),
+              {.fg = kBrightRed, .bell = true, .newline = true, .center = true});
+    FlushLine();  // the caller sees it as the sysop does
+    ConsoleRefresh();
+    Delay(3);
+    ExitDoor(Goodbye::kFarewell);
+  }
+  if (gDoor.Caller.MinutesLeft < 2) {
+    NewLines(1);
+    PrintText("Sorry, but your time has expired!", {.fg = kBrightRed, .bell = true, .newline = true, .center = true});
+    ConsoleRefresh();  // the sysop sees the mark's status line and the end as the caller is told
+    FlushLine();
+    ExitDoor(Goodbye::kFarewell);
+  }
+}
+
+// A send that makes no progress is given up when the first limit comes.
+void GiveUpSendsAtTheLimits(int32_t idle) {
+  int64_t seconds = std::min<int64_t>(SecondsUntilTimeIsUp(), int64_t{gDoor.KeyboardTimeout} + 1 - idle);
+  SetSendGiveUp(MonotonicMs() + std::max<int64_t>(seconds, 0) * 1000);
+}
+
+}  // namespace
+
 void CheckTime(int32_t& lastActivity) {
-  CallerRecord& rec = gDoor.Caller;
   int32_t now = SecondsOfDay();
   if (lastActivity < 1) lastActivity = now;
   int32_t idle = now - lastActivity;
   if (gDoor.KeyboardTimeout < 60) gDoor.KeyboardTimeout = 300;
 
-  if (idle > gDoor.KeyboardTimeout) {
-    NewLines(2);
-    PrintText(KeyboardTimeoutText(gDoor.KeyboardTimeout),
-              {.fg = kBrightRed, .bell = true, .newline = true, .center = true});
-    ConsoleRefresh();
-    Delay(3);
-    ExitDoor(Goodbye::kFarewell);
-  }
-  if (rec.MinutesLeft < 2) {
-    NewLines(1);
-    PrintText("Sorry, but your time has expired!", {.fg = kBrightRed, .bell = true, .newline = true, .center = true});
-    ExitDoor(Goodbye::kFarewell);
-  }
+  RecountMinutes();
+  EndAtALimit(idle);
+  GiveUpSendsAtTheLimits(idle);
   ScreenSetCursor(LocalScreen(), gDoor.CursorRow, gDoor.CursorCol);
 
   if (InRefreshWindow(idle) && IdleRefreshApplies()) RefreshLine(now);
@@ -69,6 +91,10 @@ void CheckTime(int32_t& lastActivity) {
 
 void OnCarrierLost() {
   gDoor.Exiting = true;  // the notification is not acted on again while the door ends
+  // A line given up at the caller's time or the keyboard time-out ends the visit as that
+  // limit does.
+  RecountMinutes();
+  if (gDoor.LastActivity > 0) EndAtALimit(SecondsOfDay() - gDoor.LastActivity);
   CallerRecord& rec = gDoor.Caller;
   if (rec.LocalScreenOn) {
     ClearScreen();

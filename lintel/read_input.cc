@@ -78,12 +78,14 @@ std::optional<std::string> ReadInput(const InputOptions& o) {
     // Read before any check, so the wait's deadline counts from a second no check is past.
     const ClockReading pass = ReadClock();
     SafePoint();
-    CheckTime(d.LastActivity);
+    // The status line at its mark comes first: when the mark is the one the caller's time
+    // runs out at, the sysop sees it drawn before the end.
     int32_t now = SecondsOfDay();
     if (now % 30 == 0 && now != statusDrawnAt) {
       DrawStatusLine();
       statusDrawnAt = now;
     }
+    CheckTime(d.LastActivity);
 
     std::string remote;
     bool remoteArrived = false;

@@ -63,13 +63,33 @@ void ShowInPages(const std::vector<std::string>& lines) {
   }
 }
 
+// The file as the visit first read it.
+const DisplayFile& Displayed(const std::string& name) {
+  auto known = gDoor.DisplayFiles.find(name);
+  if (known != gDoor.DisplayFiles.end()) return known->second;
+  DisplayFile file;
+  file.found = PathExists(name);
+  if (file.found) {
+    file.lines = SplitLines(ReadFile(ResolvePath(name)));
+    for (const std::string& line : file.lines) {
+      if (MovesCursor(line)) {
+        file.animated = true;
+        break;
+      }
+    }
+  }
+  return gDoor.DisplayFiles.emplace(name, std::move(file)).first->second;
+}
+
 }  // namespace
 
 void ShowFile(const std::string& fileName, const ShowOptions& options) {
   const std::string name = Trim(fileName);
-  if (!PathExists(name)) {
+  const DisplayFile& file = Displayed(name);
+  if (!file.found) {
     NewLines(1);
     PrintText("File not found!", {.fg = kBrightRed, .bell = true, .newline = true, .center = true});
+    FlushLine();  // the caller sees it as the sysop does
     ConsoleRefresh();
     Delay(2);
     return;
@@ -79,18 +99,10 @@ void ShowFile(const std::string& fileName, const ShowOptions& options) {
   } else {
     PrintText("", {.fg = kBrightWhite, .row = 1, .col = 1});
   }
-  std::vector<std::string> lines = SplitLines(ReadFile(ResolvePath(name)));
-  bool animated = false;
-  for (const std::string& line : lines) {
-    if (MovesCursor(line)) {
-      animated = true;
-      break;
-    }
-  }
-  if (animated) {
-    ShowAnimated(lines);
+  if (file.animated) {
+    ShowAnimated(file.lines);
   } else {
-    ShowInPages(lines);
+    ShowInPages(file.lines);
   }
   if (options.pauseAtEnd) PressEnter();
 }

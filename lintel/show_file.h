@@ -10,5 +10,6 @@ struct ShowOptions {
 
 // Shows the file named by `fileName` (trimmed), in pages of 21 lines with PressEnterOrExit
 // between them, or whole when it moves the cursor itself. A file that does not exist
-// gives "File not found!" and a two-second wait.
+// gives "File not found!" and a two-second wait. A file is looked for and read once per
+// visit: showing it again sends what was read the first time.
 void ShowFile(const std::string& fileName, const ShowOptions& options = {});

@@ -74,10 +74,16 @@ void LeaveBottomRows() {
   ScreenShowCursor(s, true);
 }
 
-void UpdateTimeAccounting() {
-  CallerRecord& c = gDoor.Caller;
+// The clock's minute of the day, carried past midnight when the call started before it.
+int MinuteInCall() {
   int now = MinuteOfDay(Now());
   if (gDoor.DoorStartMinute > now) now += kMinutesPerDay;  // the call has passed midnight
+  return now;
+}
+
+void UpdateTimeAccounting() {
+  CallerRecord& c = gDoor.Caller;
+  int now = MinuteInCall();
   int inDoor = now - gDoor.DoorStartMinute;
   int used = now - c.LogonMinute;
   if (used < 0) used += kMinutesPerDay;
@@ -90,6 +96,18 @@ void UpdateTimeAccounting() {
 }  // namespace
 
 int MinutesInDoor() { return gDoor.MinutesInDoor; }
+
+void RecountMinutes() { UpdateTimeAccounting(); }
+
+int SecondsUntilTimeIsUp() {
+  const CallerRecord& c = gDoor.Caller;
+  // MinutesLeft = EntryMinutesLeft - MinutesCharged - minutes in the door, below 2 from this
+  // minute of the door on.
+  int lastMinute = c.EntryMinutesLeft - c.MinutesCharged - 1;
+  int64_t upAt = (int64_t{gDoor.DoorStartMinute} + lastMinute) * 60;
+  int64_t now = int64_t{MinuteInCall()} * 60 + Now().second;
+  return static_cast<int>(std::clamp<int64_t>(upAt - now, 0, INT32_MAX));
+}
 
 void DrawStatusLine() {
   UpdateTimeAccounting();

@@ -7,6 +7,12 @@
 // Recomputes the minutes in the door, MinutesUsed and MinutesLeft (never below 0); draws
 // rows 24-25 only when LocalScreenOn.
 void DrawStatusLine();
+// The same recount without drawing: the time limit is tested whenever time has passed it,
+// not only at the status line's marks.
+void RecountMinutes();
+// Seconds from now until MinutesLeft first falls below 2 (0 when it has); the line gives
+// up a send that makes no progress then.
+int SecondsUntilTimeIsUp();
 // The minutes in the door as the last DrawStatusLine counted them.
 int MinutesInDoor();
 

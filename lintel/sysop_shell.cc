@@ -31,6 +31,7 @@ void RunSysopShell() {
   NewLines(1);
 
   ClearWholeLocalScreen();
+  FlushLine();  // the caller reads why the door is still while the shell runs
   ConsoleRefresh();
   ConsoleRunShell();
   ClearWholeLocalScreen();

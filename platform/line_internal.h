@@ -4,7 +4,12 @@
 
 #include <signal.h>
 
-// True while decoded keys wait for ReadChar, or the fake line has incoming bytes queued.
+#include <string>
+
+class LineSource;
+struct InheritedLineOptions;
+
+// True while decoded keys wait for ReadChar, or the transport holds bytes the wait cannot see.
 bool LineInputWaiting();
 
 // Puts the line's saved terminal settings and descriptor flags back, leaving the line
@@ -26,3 +31,10 @@ bool LineDcdWatched();
 
 // Records that the line's descriptor hung up; true when that was not known before.
 bool NoteLineHangup();
+
+// The system's devices as a source of lines (serial_devices_posix.cc).
+LineSource& SystemLineSource();
+// Why the descriptor the BBS passed cannot be the caller's line, or "" when it can: it must
+// have been open at NoteStartDescriptors and still be, be of the kind asked for, and not be
+// the console's terminal. A refused descriptor is still remembered as the caller's.
+std::string InheritedHandleProblem(const InheritedLineOptions& options);

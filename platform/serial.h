@@ -43,11 +43,11 @@ bool InheritedSocket(int handle);
 // terminal runs as the serial line does (raw, flow control, speed and format as found); a
 // socket is only made non-blocking. Telnet framing is set as `telnet` says. CloseComm gives
 // back the settings and flags found and never closes, shuts down or hangs up the
-// descriptor: the BBS takes the connection back. With the fake line the descriptor is
-// checked all the same, then only marked open (with the framing set).
+// descriptor: the BBS takes the connection back.
 std::string OpenInheritedLine(const InheritedLineOptions& options);
 
-// Restores the settings found at OpenComm; never hangs up by itself.
+// Sends what was gathered, then restores the settings found at OpenComm; never hangs up
+// by itself.
 void CloseComm();
 // Re-applies the line's settings without closing the descriptor (the idle refresh).
 void RefreshComm();
@@ -59,11 +59,22 @@ int ReadChar();
 // Puts keys back in front of those waiting: ReadChar serves them first, in order (keys
 // the door took while it looked for something else, e.g. a terminal's report).
 void PutBackKeys(std::string_view keys);
-// Sends every byte in order, through the caller's codec (partial writes and EAGAIN
-// handled). On a dead line the rest is dropped and the carrier-loss notification is raised.
+// Gathers the bytes, through the caller's codec, for the next FlushLine, so that a screen
+// leaves in one write; past a bound that keeps memory small they go at once. The first
+// piece after a flush looks at the carrier: on a dead line the text is dropped and the
+// carrier-loss notification raised.
 void SendText(std::string_view text);
+// Sends what SendText gathered, every byte in order (partial writes and a line that takes
+// nothing for a while handled). The wait, Delay and CloseComm call it: the door flushes
+// whenever it is about to wait or to end. On a dead line the rest is dropped and the
+// notification raised. A send that makes no progress is given up at the stall limit or at
+// the moment SetSendGiveUp named, whichever is first; the line then counts as gone.
+void FlushLine();
+// The moment, on MonotonicMs, at which a send that makes no progress is given up: the end
+// of the caller's time or of the keyboard time-out. -1: only the stall limit.
+void SetSendGiveUp(int64_t atMs);
 // True when the line is open and the carrier is gone (DCD low where the device wires it,
-// otherwise the descriptor hung up).
+// otherwise the descriptor hung up, or a send was given up).
 bool CarrierGone();
 
 // Carrier-loss notification: raised by a failed send, SIGHUP or SIGTERM; only a flag,
@@ -72,7 +83,7 @@ void ArmCarrierNotify(bool armed);
 bool CarrierNotifyArmed();
 bool CarrierLossRaised();
 
-// Waits whole seconds (SleepSeconds of the clock).
+// Sends what was gathered, then waits whole seconds (SleepSeconds of the clock).
 void Delay(int seconds);
 
 // Descriptor to poll for the caller's bytes; -1 when the line is closed.
@@ -85,15 +96,9 @@ int LineInputFd();
 // message written there would reach the caller.
 bool StandardErrorIsCallerLine();
 
-// Test hook: a fake line. While set, SendText appends to `sent` the bytes as they would go
-// on the line, ReadChar decodes from `incoming` (a byte at a time, as far as the next key),
-// CarrierGone returns `carrierGone`, and OpenComm/CloseComm only mark it; a send while
-// `carrierGone` is dropped and raises the notification. Each call starts a fresh line and
-// notification (queued keys, the codec's state and settings, the raised flag and a
-// signalled hang-up are cleared).
-struct FakeLine {
-  std::string sent;
-  std::string incoming;
-  bool carrierGone = false;
-};
-void UseFakeLine(FakeLine* line);  // nullptr returns to the real line
+// Where the line comes from: `source` from here on (nullptr: the system's devices again),
+// the way the door's tests hand it a line of their own. The line starts afresh: what was
+// open is closed, and the queued keys, the codec's state and settings, the raised
+// notification and a signalled hang-up are cleared.
+class LineSource;
+void UseLineSource(LineSource* source);

@@ -1,34 +1,16 @@
-// The caller's line on a Linux tty or on standard input/output.
-//
-// The descriptors are non-blocking: ReadChar must return at once, and a send that meets
-// flow control waits in poll() where it can notice a hang-up. Every byte passes the
-// caller's codec (caller_codec.h); ReadChar serves the decoded keys from a small queue,
-// filled from the descriptor a chunk at a time. Terminal settings and
-// descriptor flags found at OpenComm are kept in plain data so that a fatal-signal
-// handler can put them back.
+// The caller's line over whatever transport carries it (line_transport.h). Every byte
+// passes the caller's codec (caller_codec.h); ReadChar serves the decoded keys from a
+// small queue, filled from the transport a chunk at a time.
 #include "platform/serial.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <string.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <vector>
 
 #include "platform/caller_codec.h"
 #include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/errors.h"
 #include "platform/line_internal.h"
+#include "platform/line_transport.h"
 #include "platform/signals.h"
 
 namespace {
@@ -39,284 +21,26 @@ constexpr int64_t kSendStallMs = 120000;
 constexpr int kCharXon = 17;
 constexpr int kCharXoff = 19;
 constexpr size_t kReadChunk = 256;
+// Gathered output past this many bytes goes at once: a long display file needs no more.
+constexpr size_t kGatherBound = 16384;
 
-struct SavedFd {
-  int fd = -1;
-  bool isTty = false;
-  termios found{};    // as found at OpenComm, restored at CloseComm
-  termios applied{};  // what the line runs with
-  int foundFlags = 0;
-};
-
-struct Line {
-  bool open = false;
-  bool closed = false;  // nothing passes: port 0, or /FD without both descriptors
-  bool ownsFd = false;  // a device we opened ourselves, closed at CloseComm
-  bool socket = false;  // an inherited socket: the peer's close of its side is a hang-up
-  int inFd = -1;
-  int outFd = -1;
-  SavedFd saved[2];
-  int savedCount = 0;
-  bool useDcd = false;
-  bool hungUp = false;  // the descriptor reported a hang-up; that never heals
-};
-
-Line gLine;
-FakeLine* gFake = nullptr;
-bool gFakeOpen = false;
+LineSource* gSource = nullptr;  // nullptr: the system's devices
+// The open line's transport; nullptr while the line is closed (port 0, /FD without both
+// descriptors) or not open.
+LineTransport* gTransport = nullptr;
+bool gOpen = false;
+// The line's bytes gathered since the last flush, as they go on the line.
+std::string gPending;
+// Set when a send was given up: the line counts as gone until it is opened again.
+bool gGivenUp = false;
+int64_t gGiveUpAtMs = -1;
 // Decoded keys not yet taken by ReadChar, from gKeysAt on.
 std::string gKeys;
 size_t gKeysAt = 0;
 volatile sig_atomic_t gNotifyRaised = 0;
 bool gNotifyArmed = false;
 
-// What the caller's line was, kept past CloseComm so that the fatal end's message can
-// tell whether standard error would reach the caller.
-struct FileIdentity {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  dev_t rdev = 0;  // the device, for a terminal reached by another name
-  bool isDevice = false;
-};
-FileIdentity gLineFiles[2];
-int gLineFileCount = 0;
-
-FileIdentity IdentityOf(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_rdev, S_ISCHR(st.st_mode)};
-}
-
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  if (a.dev == b.dev && a.ino == b.ino) return true;
-  return a.isDevice && b.isDevice && a.rdev == b.rdev;
-}
-
-// Remembers the descriptors (or, when an open failed, the device path) of the line.
-void RememberLineFiles(const int* fds, int count) {
-  gLineFileCount = 0;
-  for (int i = 0; i < count; i++) {
-    struct stat st;
-    if (fstat(fds[i], &st) == 0) gLineFiles[gLineFileCount++] = IdentityOf(st);
-  }
-}
-void RememberLineDevice(const std::string& device) {
-  gLineFileCount = 0;
-  struct stat st;
-  if (stat(device.c_str(), &st) == 0) gLineFiles[gLineFileCount++] = IdentityOf(st);
-}
-
-// Whether DCD counts is decided once per device for the whole run, at its first open:
-// a reopen after the carrier dropped must not take the low DCD for a cable without it.
-std::string gDcdDevice;
-bool gDcdUsed = false;
-
-// The descriptors open at NoteStartDescriptors, in order.
-std::vector<int> gStartFds;
-// Descriptor numbers looked at by NoteStartDescriptors: the process's limit, within reason.
-constexpr int kMostStartFds = 65536;
-
-// Raw 8-bit line with both kinds of flow control; speed, character size and parity stay
-// as found.
-termios LineSettings(termios t) {
-  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXANY | IUCLC | IMAXBEL);
-  t.c_iflag |= IXON | IXOFF;
-  t.c_oflag &= ~OPOST;
-  t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  t.c_cflag |= CRTSCTS | CREAD;
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
-  t.c_cc[VSTART] = kCharXon;
-  t.c_cc[VSTOP] = kCharXoff;
-  return t;
-}
-
-PlatformError LineError(const std::string& what, const std::string& device, int err) {
-  PlatformError e;
-  e.err = err;
-  e.path = device;
-  e.message = what + ": " + strerror(err);
-  return e;
-}
-
-// Saves the descriptor's settings and flags into `s`, then switches it to the line's
-// settings and to non-blocking. Returns 0 or the errno of the failing call; on failure
-// whatever was changed on this descriptor is already put back.
-int TakeOver(SavedFd& s, int fd, bool mustBeTty) {
-  s.fd = fd;
-  s.foundFlags = fcntl(fd, F_GETFL);
-  if (s.foundFlags < 0) return errno;
-  if (tcgetattr(fd, &s.found) == 0) {
-    s.isTty = true;
-  } else if (mustBeTty || errno != ENOTTY) {
-    return errno;
-  }
-  if (s.isTty) {
-    s.applied = LineSettings(s.found);
-    if (tcsetattr(fd, TCSANOW, &s.applied) != 0) {
-      int err = errno;
-      tcsetattr(fd, TCSANOW, &s.found);
-      return err;
-    }
-  }
-  if (fcntl(fd, F_SETFL, s.foundFlags | O_NONBLOCK) != 0) {
-    int err = errno;
-    if (s.isTty) tcsetattr(fd, TCSANOW, &s.found);
-    return err;
-  }
-  return 0;
-}
-
-void PutBack(const SavedFd& s) {
-  if (s.isTty) tcsetattr(s.fd, TCSANOW, &s.found);
-  fcntl(s.fd, F_SETFL, s.foundFlags);
-}
-
-void DecideDcd(Line& line, const std::string& device) {
-  if (device == gDcdDevice) {
-    line.useDcd = gDcdUsed;
-    return;
-  }
-  int bits = 0;
-  bool modemLines = ioctl(line.inFd, TIOCMGET, &bits) == 0;
-  line.useDcd = modemLines && (bits & TIOCM_CAR) != 0;
-  gDcdDevice = device;
-  gDcdUsed = line.useDcd;
-}
-
-std::string PortName(int port) { return "COM" + std::to_string(port); }
-
-std::string DeviceOfPort(int port) {
-  std::string var = "LINTEL_COM" + std::to_string(port);
-  const char* named = getenv(var.c_str());
-  if (named != nullptr && *named != '\0') return named;
-  if (port >= 1 && port <= 15) return "/dev/ttyS" + std::to_string(port - 1);
-  PlatformError e;
-  e.code = 68;
-  e.message = "cannot open " + PortName(port) + ": Device unavailable (" + var +
-              " does not name a device for it)";
-  throw e;
-}
-
-int OpenStandardIo() {
-  Line line;
-  line.open = true;
-  if (fcntl(0, F_GETFD) < 0 || fcntl(1, F_GETFD) < 0) {
-    line.closed = true;
-    gLine = line;
-    return 0;
-  }
-  line.inFd = 0;
-  line.outFd = 1;
-  const int fds[2] = {0, 1};
-  RememberLineFiles(fds, 2);
-  const char* names[2] = {"standard input", "standard output"};
-  for (int i = 0; i < 2; i++) {
-    int err = TakeOver(line.saved[i], i, false);
-    if (err != 0) {
-      for (int j = i - 1; j >= 0; j--) PutBack(line.saved[j]);
-      throw LineError(std::string("cannot set up ") + names[i] + " as the caller's line", names[i], err);
-    }
-    line.savedCount = i + 1;
-  }
-  DecideDcd(line, names[0]);
-  gLine = line;
-  return kFossilStatus;
-}
-
-void OpenDevice(int port) {
-  std::string device = DeviceOfPort(port);
-  std::string what = PortName(port) + " (" + device + ")";
-  RememberLineDevice(device);
-  int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw LineError("cannot open " + what, device, errno);
-  RememberLineFiles(&fd, 1);
-  Line line;
-  line.open = true;
-  line.ownsFd = true;
-  line.inFd = fd;
-  line.outFd = fd;
-  int err = TakeOver(line.saved[0], fd, true);
-  if (err != 0) {
-    close(fd);
-    throw LineError("cannot set up " + what + " as the caller's line", device, err);
-  }
-  line.savedCount = 1;
-  DecideDcd(line, device);
-  gLine = line;
-}
-
-bool WasOpenAtStart(int fd) { return std::binary_search(gStartFds.begin(), gStartFds.end(), fd); }
-
-// What a descriptor is, in the sysop's words ("a regular file", "a stream socket", ...).
-std::string DescriptorKind(int fd) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0) return std::string("a descriptor that cannot be examined (") + strerror(errno) + ")";
-  if (S_ISSOCK(st.st_mode)) {
-    int type = 0;
-    socklen_t size = sizeof type;
-    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0) return "a socket";
-    if (type == SOCK_STREAM) return "a stream socket";
-    if (type == SOCK_DGRAM) return "a datagram socket";
-    return "a socket of another type";
-  }
-  if (S_ISCHR(st.st_mode)) return isatty(fd) ? "a terminal" : "a character device";
-  if (S_ISREG(st.st_mode)) return "a regular file";
-  if (S_ISDIR(st.st_mode)) return "a directory";
-  if (S_ISFIFO(st.st_mode)) return "a pipe";
-  if (S_ISBLK(st.st_mode)) return "a block device";
-  return "a file of another kind";
-}
-
-// True when `fd` is the terminal the sysop's console runs on.
-bool IsConsoleTerminal(int fd) {
-  int console = ConsoleInputFd();
-  struct stat a {}, b {};
-  if (console < 0 || fstat(fd, &a) != 0 || fstat(console, &b) != 0) return false;
-  return SameFile(IdentityOf(a), IdentityOf(b));
-}
-
-std::string InheritedLineProblem(const InheritedLineOptions& o) {
-  if (!WasOpenAtStart(o.handle)) return "it was not open when the door started";
-  if (fcntl(o.handle, F_GETFL) < 0) return "it is no longer open";
-  std::string kind = DescriptorKind(o.handle);
-  const char* wanted = o.kind == InheritedKind::kSocket ? "a stream socket" : "a terminal";
-  if (kind != wanted) return "it is " + kind + ", not " + wanted;
-  if (o.kind == InheritedKind::kSocket) {
-    // A socket the BBS listens on, or one never connected, has no caller behind it.
-    int listening = 0;
-    socklen_t size = sizeof listening;
-    if (getsockopt(o.handle, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening != 0) {
-      return "it is a listening socket, not a connection";
-    }
-    sockaddr_storage peer {};
-    socklen_t peerSize = sizeof peer;
-    if (getpeername(o.handle, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 && errno == ENOTCONN) {
-      return "it is a stream socket that is not connected";
-    }
-  }
-  if (IsConsoleTerminal(o.handle)) return "it is the terminal the sysop's console runs on";
-  return "";
-}
-
-// The descriptor's own word on the call: hang-up, error, or DCD low where it counts.
-bool LineDead() {
-  if (gLine.hungUp) return true;
-  // A socket whose peer closed only its sending side still takes writes for a while;
-  // for a caller's connection that is a hang-up all the same.
-  short in = static_cast<short>(POLLIN | (gLine.socket ? POLLRDHUP : 0));
-  pollfd fds[2] = {{gLine.inFd, in, 0}, {gLine.outFd, 0, 0}};
-  int count = gLine.outFd == gLine.inFd ? 1 : 2;
-  if (poll(fds, count, 0) > 0) {
-    for (int i = 0; i < count; i++) {
-      if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) gLine.hungUp = true;
-    }
-  }
-  if (gLine.hungUp) return true;
-  if (gLine.useDcd) {
-    int bits = 0;
-    if (ioctl(gLine.inFd, TIOCMGET, &bits) == 0 && (bits & TIOCM_CAR) == 0) return true;
-  }
-  return false;
-}
+LineSource& Source() { return gSource != nullptr ? *gSource : SystemLineSource(); }
 
 void RaiseNotification() { gNotifyRaised = 1; }
 
@@ -336,169 +60,88 @@ int TakeKey() {
   return c;
 }
 
-// The fake line's bytes are decoded one at a time until a key comes out, so that bytes
-// a test queued stay in `incoming` until the door reads that far.
-int ReadFakeChar() {
-  while (gKeys.empty() && !gFake->incoming.empty()) {
-    CallerDecode(LineCodec(), std::string_view(gFake->incoming).substr(0, 1), gKeys);
-    gFake->incoming.erase(0, 1);
-  }
-  return TakeKey();
-}
-
-// A chunk from the descriptor, decoded, into the queue (a hang-up is noted instead).
+// A chunk from the transport, decoded, into the queue.
 void ReadChunk() {
   char buf[kReadChunk];
-  for (;;) {
-    ssize_t n = read(gLine.inFd, buf, sizeof buf);
-    if (n > 0) {
-      std::string keys;
-      CallerDecode(LineCodec(), std::string_view(buf, static_cast<size_t>(n)), keys);
-      // A tty with IXON keeps these itself; a socket or pipe hands them on.
-      for (char c : keys) {
-        if (c != kCharXon && c != kCharXoff) gKeys += c;
-      }
-      return;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    gLine.hungUp = true;  // end of file, EIO after a hang-up, or a descriptor gone bad
-    return;
+  long n = gTransport->Read(buf, sizeof buf);
+  if (n <= 0) return;
+  std::string keys;
+  CallerDecode(LineCodec(), std::string_view(buf, static_cast<size_t>(n)), keys);
+  // A tty with IXON keeps these itself; a socket or pipe hands them on.
+  for (char c : keys) {
+    if (c != kCharXon && c != kCharXoff) gKeys += c;
   }
 }
 
-// Waits until the output descriptor takes bytes again. False when the line proved dead
-// or a hang-up was signalled meanwhile.
+// Waits until the line takes bytes again. False when the line proved dead, a hang-up was
+// signalled meanwhile, or it took nothing for the stall limit or past the give-up moment.
 bool WaitForOutputRoom(int64_t lastProgressMs) {
   for (;;) {
-    if (HangupSignalled() || LineDead()) return false;
-    int64_t left = kSendStallMs - (MonotonicMs() - lastProgressMs);
+    if (HangupSignalled() || gTransport->Gone()) return false;
+    int64_t now = MonotonicMs();
+    int64_t left = kSendStallMs - (now - lastProgressMs);
+    if (gGiveUpAtMs >= 0) left = std::min(left, gGiveUpAtMs - now);
     if (left <= 0) return false;
-    pollfd p = {gLine.outFd, POLLOUT, 0};
-    int n = poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 1000)));
-    if (n > 0) {
-      if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        gLine.hungUp = true;
-        return false;
-      }
-      if (p.revents & POLLOUT) return true;
-    }
+    if (gTransport->WaitForRoom(static_cast<int>(std::min<int64_t>(left, 1000)))) return true;
   }
+}
+
+// Whatever is gathered is dropped and the door told: the line is gone.
+void DropSend() {
+  gPending.clear();
+  RaiseNotification();
 }
 
 }  // namespace
 
 int OpenComm(int port, int irq, bool fossil) {
   SetCallerTelnet(false);
-  if (gFake != nullptr) {
-    gFakeOpen = true;
-    return fossil ? kFossilStatus : 0;
-  }
   CloseComm();
-  DropKeys();
-  if (fossil) return OpenStandardIo();
-  if (port == 0) {
-    gLine = Line{};
-    gLine.open = true;
-    gLine.closed = true;
-    return 0;
+  if (fossil) {
+    gTransport = Source().OpenStandardIo();
+    gOpen = true;
+    return gTransport != nullptr ? kFossilStatus : 0;
   }
-  OpenDevice(port);
+  if (port != 0) gTransport = Source().OpenPort(port);
+  gOpen = true;
   return 0;
 }
 
-void NoteStartDescriptors() {
-  gStartFds.clear();
-  rlimit limit{};
-  int count = kMostStartFds;
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < static_cast<rlim_t>(kMostStartFds)) {
-    count = static_cast<int>(limit.rlim_cur);
-  }
-  // poll() answers POLLNVAL for every number that is not open, many numbers per call.
-  constexpr int kBatch = 1024;
-  std::vector<pollfd> batch;
-  for (int first = 0; first < count; first += kBatch) {
-    int n = std::min(kBatch, count - first);
-    batch.assign(static_cast<size_t>(n), pollfd{});
-    for (int i = 0; i < n; i++) batch[static_cast<size_t>(i)].fd = first + i;
-    if (poll(batch.data(), static_cast<nfds_t>(n), 0) < 0) {
-      for (int i = 0; i < n; i++)  // too many at once for this process: one at a time
-        if (fcntl(first + i, F_GETFD) >= 0) gStartFds.push_back(first + i);
-      continue;
-    }
-    for (const pollfd& p : batch)
-      if (!(p.revents & POLLNVAL)) gStartFds.push_back(p.fd);
-  }
-}
-
-bool InheritedSocket(int handle) {
-  struct stat st {};
-  return WasOpenAtStart(handle) && fstat(handle, &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
 std::string OpenInheritedLine(const InheritedLineOptions& options) {
-  std::string problem = InheritedLineProblem(options);
-  if (!problem.empty()) {
-    // Whatever the BBS passed may still be the caller's connection, refused or not: a
-    // message on standard error must not go there.
-    if (WasOpenAtStart(options.handle) && fcntl(options.handle, F_GETFD) >= 0) RememberLineFiles(&options.handle, 1);
-    return problem;
-  }
-  if (gFake != nullptr) {
-    gFakeOpen = true;
-    SetCallerTelnet(options.telnet);
-    return "";
-  }
+  std::string problem = InheritedHandleProblem(options);
+  if (!problem.empty()) return problem;
   CloseComm();
-  bool terminal = options.kind == InheritedKind::kTerminal;
-  Line line;
-  line.open = true;
-  line.socket = !terminal;
-  line.inFd = options.handle;
-  line.outFd = options.handle;
-  int err = TakeOver(line.saved[0], options.handle, terminal);
-  if (err != 0) return std::string("it cannot be set up as the caller's line: ") + strerror(err);
-  line.savedCount = 1;
-  if (terminal) DecideDcd(line, "handle " + std::to_string(options.handle));
-  RememberLineFiles(&options.handle, 1);
-  gLine = line;
+  LineTransport* taken = Source().TakeHandle(options, problem);
+  if (taken == nullptr) return problem;
+  gTransport = taken;
+  gOpen = true;
   SetCallerTelnet(options.telnet);
   return "";
 }
 
-// HUPCL stays as found, during the call and after: CloseComm itself never drops DTR, and
-// where the BBS keeps the line open (the usual case) our close is not the last one; the
-// BBS's own hang-up at its logoff may rely on the setting it chose.
 void CloseComm() {
-  if (gFake != nullptr) {
-    gFakeOpen = false;
-    return;
-  }
-  if (!gLine.open) return;
-  RestoreLineSettings();
-  gLine.savedCount = 0;  // a signal from here on has nothing to put back
-  if (gLine.ownsFd) close(gLine.inFd);
-  gLine = Line{};
+  FlushLine();
+  if (gTransport != nullptr) gTransport->Release();
+  gTransport = nullptr;
+  gOpen = false;
+  gGivenUp = false;
   DropKeys();
 }
 
 void RefreshComm() {
-  if (gFake != nullptr || !gLine.open) return;
-  for (int i = 0; i < gLine.savedCount; i++) {
-    const SavedFd& s = gLine.saved[i];
-    if (s.isTty && tcsetattr(s.fd, TCSANOW, &s.applied) != 0 && errno == EIO) gLine.hungUp = true;
-    fcntl(s.fd, F_SETFL, s.foundFlags | O_NONBLOCK);
-  }
+  if (gTransport != nullptr) gTransport->Refresh();
 }
 
-bool CommOpen() { return gFake != nullptr ? gFakeOpen : gLine.open; }
+bool CommOpen() { return gOpen; }
 
 int ReadChar() {
   if (gKeysAt < gKeys.size()) return TakeKey();
-  if (gFake != nullptr) return ReadFakeChar();
-  if (!gLine.open || gLine.closed || gLine.hungUp) return 0;
-  // A chunk that held only telnet commands (or flow-control bytes) is no key.
-  ReadChunk();
+  if (gTransport == nullptr) return 0;
+  // A chunk that held only telnet commands (or flow-control bytes) is no key; bytes the
+  // transport holds back from the wait are read on until one comes.
+  do {
+    ReadChunk();
+  } while (gKeys.empty() && gTransport->BytesQueued());
   return TakeKey();
 }
 
@@ -509,104 +152,65 @@ void PutBackKeys(std::string_view keys) {
 }
 
 void SendText(std::string_view text) {
-  if (gFake != nullptr) {
-    if (gFake->carrierGone) {
-      RaiseNotification();
-    } else {
-      gFake->sent.append(CallerEncode(LineCodec(), text));
-    }
+  if (gTransport == nullptr || text.empty()) return;
+  if (gGivenUp || (gPending.empty() && gTransport->Gone())) {
+    DropSend();
     return;
   }
-  if (!gLine.open || gLine.closed || text.empty()) return;
-  if (LineDead()) {
-    RaiseNotification();
+  gPending += CallerEncode(LineCodec(), text);
+  if (gPending.size() >= kGatherBound) FlushLine();
+}
+
+void FlushLine() {
+  if (gTransport == nullptr || gPending.empty()) {
+    gPending.clear();
     return;
   }
-  const std::string wire = CallerEncode(LineCodec(), text);
-  text = wire;
   size_t done = 0;
   int64_t lastProgress = MonotonicMs();
-  while (done < text.size()) {
-    ssize_t n = write(gLine.outFd, text.data() + done, text.size() - done);
+  while (done < gPending.size()) {
+    long n = gTransport->Write(std::string_view(gPending).substr(done));
     if (n > 0) {
       done += static_cast<size_t>(n);
       lastProgress = MonotonicMs();
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (WaitForOutputRoom(lastProgress)) continue;
-    } else {
-      gLine.hungUp = true;  // EIO, EPIPE: the other end is gone
+    if (n < 0 || !WaitForOutputRoom(lastProgress)) {
+      gGivenUp = true;
+      DropSend();
+      return;
     }
-    RaiseNotification();
-    return;
   }
+  gPending.clear();
 }
 
-bool CarrierGone() {
-  if (gFake != nullptr) return gFake->carrierGone;
-  if (!gLine.open || gLine.closed) return false;
-  return LineDead();
-}
+void SetSendGiveUp(int64_t atMs) { gGiveUpAtMs = atMs; }
+
+bool CarrierGone() { return gTransport != nullptr && (gGivenUp || gTransport->Gone()); }
 
 void ArmCarrierNotify(bool armed) { gNotifyArmed = armed; }
 bool CarrierNotifyArmed() { return gNotifyArmed; }
 bool CarrierLossRaised() { return gNotifyRaised != 0 || HangupSignalled(); }
 
-void Delay(int seconds) { SleepSeconds(seconds); }
-
-int LineInputFd() {
-  if (gFake != nullptr || !gLine.open || gLine.closed) return -1;
-  return gLine.inFd;
+void Delay(int seconds) {
+  FlushLine();
+  SleepSeconds(seconds);
 }
 
-bool StandardErrorIsCallerLine() {
-  struct stat st;
-  if (fstat(STDERR_FILENO, &st) != 0) return false;
-  FileIdentity err = IdentityOf(st);
-  if (gLineFileCount > 0) {
-    for (int i = 0; i < gLineFileCount; i++) {
-      if (SameFile(err, gLineFiles[i])) return true;
-    }
-    return false;
-  }
-  // No line yet (the start-up failed before it): any device the door could take for one.
-  if (isatty(STDERR_FILENO)) {
-    const char* name = ttyname(STDERR_FILENO);
-    if (name != nullptr && strncmp(name, "/dev/ttyS", 9) == 0) return true;
-  }
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const char* text = *entry;
-    if (strncmp(text, "LINTEL_COM", 10) != 0) continue;
-    const char* p = text + 10;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (p == text + 10 || *p != '=') continue;
-    struct stat device;
-    if (stat(p + 1, &device) == 0 && SameFile(err, IdentityOf(device))) return true;
-  }
-  return false;
-}
+int LineInputFd() { return gTransport != nullptr ? gTransport->InputFd() : -1; }
 
-void UseFakeLine(FakeLine* line) {
-  gFake = line;
-  gFakeOpen = false;
-  DropKeys();
+void UseLineSource(LineSource* source) {
+  gPending.clear();  // a test's line takes nothing the last test left
+  CloseComm();
+  gGiveUpAtMs = -1;
+  gSource = source;
   ResetCallerCodec();
   gNotifyRaised = 0;
   ClearHangupSignalled();
 }
 
-bool NoteLineHangup() {
-  if (gFake != nullptr || !gLine.open || gLine.hungUp) return false;
-  gLine.hungUp = true;
-  return true;
-}
+bool NoteLineHangup() { return gTransport != nullptr && gTransport->NoteHangup(); }
 
-bool LineDcdWatched() { return gFake == nullptr && gLine.open && !gLine.closed && !gLine.hungUp && gLine.useDcd; }
+bool LineDcdWatched() { return gTransport != nullptr && gTransport->DcdWatched(); }
 
-bool LineInputWaiting() { return gKeysAt < gKeys.size() || (gFake != nullptr && !gFake->incoming.empty()); }
-
-void RestoreLineSettings() {
-  for (int i = gLine.savedCount - 1; i >= 0; i--) PutBack(gLine.saved[i]);
-}
+bool LineInputWaiting() { return gKeysAt < gKeys.size() || (gTransport != nullptr && gTransport->BytesQueued()); }

@@ -1,5 +1,6 @@
 // The one place the door waits: blocks until the caller's line or the local keyboard
-// has a byte, a hang-up signal comes, or a limit passes. Refreshes the local console first.
+// has a byte, a hang-up signal comes, or a limit passes. Sends what the caller's line
+// gathered and refreshes the local console first.
 #pragma once
 
 #include <cstdint>

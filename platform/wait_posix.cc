@@ -23,6 +23,7 @@ int Tighter(int a, int b) { return a < 0 ? b : (b < 0 ? a : std::min(a, b)); }
 }  // namespace
 
 bool WaitForWork(const WaitLimits& limits) {
+  FlushLine();
   ConsoleRefresh();
   if (limits.line && LineInputWaiting()) return true;
 

@@ -7,6 +7,7 @@
 #include "lintel/fatal_end.h"
 #include "lintel/text_output.h"
 #include "platform/console.h"
+#include "platform/serial.h"
 #include "term/pc_colors.h"
 
 namespace {
@@ -24,6 +25,7 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   // Line ends too, for a caller whose terminal takes no positions.
   PrintText(callerText, {.fg = kYellow, .row = 10, .col = 1, .newline = true, .center = true});
   PrintText("The SysOp has been told.", {.fg = kYellow, .row = 11, .col = 1, .newline = true, .center = true});
+  FlushLine();  // the caller is told before the sysop and the pause
 
   if (gDoor.Caller.LocalScreenOn) {
     PcScreen& screen = LocalScreen();

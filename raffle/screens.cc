@@ -5,6 +5,7 @@
 #include "lintel/door_exit.h"
 #include "lintel/door_state.h"
 #include "lintel/prompts.h"
+#include "lintel/read_input.h"
 #include "lintel/show_file.h"
 #include "lintel/text_output.h"
 #include "raffle/screen_layout.h"
@@ -37,6 +38,17 @@ void ShowMainMenu(const RaffleGame& game) {
   ClearScreen();
   ShowScreen("main1");
   for (int row = kTicketsLeftRow; row <= kStillToTakeRow; ++row) ShowMenuValue(game, row);
+}
+
+std::optional<std::string> ReadMenuKey(int timeout) {
+  return ReadInput({.maxLength = 1,
+                    .timeout = timeout,
+                    .stopAtMax = true,
+                    .echo = false,
+                    .echoFg = kBlack,
+                    .promptFg = kBlack,
+                    .promptRow = 22,
+                    .promptCol = 1});
 }
 
 void ShowLastWinners(const RaffleGame& game) {

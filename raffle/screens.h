@@ -2,12 +2,18 @@
 // values written over it.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "raffle/game.h"
 
 // The title with the version, then a pause; a "-1" answer ends the visit.
 void ShowTitle();
 // The main menu with its five values.
 void ShowMainMenu(const RaffleGame& game);
+// The main menu's key: one key, not shown, from the prompt's place at row 22; nullopt
+// when none came within `timeout` seconds.
+std::optional<std::string> ReadMenuKey(int timeout);
 // One value of the main menu, written into its field at column 57 of `row` (2-6).
 void ShowMenuValue(const RaffleGame& game, int row);
 // Key L: the last round's winners on the screen for the number of prizes, then a pause

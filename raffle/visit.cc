@@ -109,14 +109,7 @@ void LoadRound(RaffleGame& game) {
   for (;;) {
     if (redraw) ShowMainMenu(game);
     redraw = true;
-    std::optional<std::string> pressed = ReadInput({.maxLength = 1,
-                                                    .timeout = kAnswerTimeout,
-                                                    .stopAtMax = true,
-                                                    .echo = false,
-                                                    .echoFg = kBlack,
-                                                    .promptFg = kBlack,
-                                                    .promptRow = 22,
-                                                    .promptCol = 1});
+    std::optional<std::string> pressed = ReadMenuKey(kAnswerTimeout);
     if (!pressed) ExitDoor(Goodbye::kSilent);
     std::string key = ToUpper(*pressed);
     if (key == "G") {

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "tests/fake_line.h"
 #include "tests/caller_terminal.h"
 #include "tests/fake_clock.h"
 
@@ -112,7 +113,7 @@ class DoorTest : public ::testing::Test {
   // Runs `body`, which must end the door; returns what the caller received meanwhile.
   template <typename F>
   std::string EndsTheDoor(F body) {
-    size_t before = line.sent.size();
+    size_t before = line.Sent().size();
     bool ended = false;
     try {
       body();
@@ -121,7 +122,7 @@ class DoorTest : public ::testing::Test {
       EXPECT_EQ(end.exitCode, 0);
     }
     EXPECT_TRUE(ended) << "the door did not end";
-    return line.sent.substr(before);
+    return line.Sent().substr(before);
   }
 
   FakeLine line;

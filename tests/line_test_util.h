@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "tests/fake_line.h"
 
 struct PtyPair {
   int master = -1;
@@ -60,6 +61,12 @@ inline std::string ReadBytes(int fd, size_t count) {
     got.append(buf, static_cast<size_t>(n));
   }
   return got;
+}
+
+// Sends `text` at once, as the door's next wait would.
+inline void SendNow(std::string_view text) {
+  SendText(text);
+  FlushLine();
 }
 
 inline bool WriteAll(int fd, const std::string& bytes) {

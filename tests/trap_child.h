@@ -22,6 +22,7 @@
 #include "platform/console.h"
 #include "platform/serial.h"
 #include "tests/fake_clock.h"
+#include "tests/fake_line.h"
 
 struct TrapChildResult {
   int exitCode = -1;     // -1 when the child did not exit normally
@@ -65,7 +66,7 @@ inline TrapChildResult RunTrapChild(const std::filesystem::path& dir, const Cloc
     uint16_t cells[kScreenCells];
     ScreenReadCells(LocalScreen(), cells);
     std::ofstream(".cells", std::ios::binary).write(reinterpret_cast<const char*>(cells), sizeof cells);
-    std::ofstream(".sent", std::ios::binary) << line.sent;
+    std::ofstream(".sent", std::ios::binary) << line.Sent();
     const PcScreen& s = LocalScreen();
     std::ofstream(".screen") << s.bells << ' ' << s.row << ' ' << s.col;
     _exit(code);

@@ -28,6 +28,13 @@ on a pseudo-terminal set up as the door's line.
   at the ticket's prompt (the menu is updated in place); floor: the minimal program
   echoing a key. The same again with the caller on a telnet socket that a test BBS
   accepted and the door inherited (DOOR32.SYS), the floor echoing on a socket too;
+- menu redraw: T at the menu (the colour setting toggled, the menu drawn again whole),
+  from the key to the last byte of the redraw, over the pty and over the telnet socket;
+  floor: the minimal program sending the same bytes in one write for a key; beside it the
+  door's write calls per redraw (/proc/<pid>/io syscw, the door run without a console);
+- start-up at descriptor limits: as start-up, with RLIMIT_NOFILE at 1024 and at 1,048,576
+  (or the most this machine lets a process raise its limit to) for the door and for the
+  floor alike;
 - peak memory: the door's VmHWM, read while whole visits run (title, menu, tickets,
   chat, Q and the goodbye screen);
 - saves under contention: 64 doors at once, three visits each (a draw after the first, a
@@ -50,6 +57,7 @@ import math
 import os
 import random
 import re
+import resource
 import select
 import statistics
 import subprocess
@@ -85,6 +93,10 @@ DRAW_TICKETS = 1_000_000
 ART_BYTES = 200 * 1024
 SAVE_NODES = 64         # doors at once
 SAVE_VISITS = 3         # visits per door: a draw after the first, a reset after the second
+REDRAW_RUNS = 3
+REDRAW_KEYS = 40        # T presses per run; every second one (back to colour) is timed
+LIMIT_RUNS = 11
+FD_LIMITS = (1024, 1_048_576)
 DEADLINE = 20.0
 FLOOR = None            # the minimal program, built by main()
 
@@ -94,6 +106,8 @@ F10 = b"\x1b[21~"         # as an xterm sends it (the console runs with TERM=xte
 ESC = b"\x1b"
 GOODBYE = b"Thanks for playing"
 HOME = b"\x1b[H"         # what follows every erase of the whole screen
+# The last bytes of a menu drawn: the key prompt's place at row 22.
+MENU_END = re.compile(rb"\x1b\[22;1f(?:\x1b\[[0-9;]*m)?\x1b\[0m")
 TICKET_CODE = re.compile(rb"You Get TICKET# (?:\x1b\[[0-9;]*m)*([A-Y]{4}(?:0|[1-9][0-9]{0,4}))")
 ART_BEGIN = b"BENCH-ART-BEGIN"
 ART_END = b"BENCH-ART-END"
@@ -345,9 +359,10 @@ class DoorRun(RawLine, harness.Door):
 
     what = "the door"
 
-    def __init__(self, door_dir, cfg="raffle.cfg", console=True):
+    def __init__(self, door_dir, cfg="raffle.cfg", console=True, fd_limit=None):
         self.start_raw()
-        super().__init__(door_dir, [RAFFLE, cfg], console=console)
+        with descriptor_limit(fd_limit):
+            super().__init__(door_dir, [RAFFLE, cfg], console=console)
 
     def hang_up(self):
         self.note_peak()
@@ -360,13 +375,13 @@ class SocketDoorRun(RawLine, socket_bbs.InheritedDoor):
 
     what = "the door on a socket"
 
-    def __init__(self, door_dir, bbs):
+    def __init__(self, door_dir, bbs, console=True):
         self.start_raw()
         caller = bbs.connect()
         line = bbs.accept()
         socket_bbs.write_door32(harness.DoorDir(door_dir), comm_type=2, handle=line, name="BENCH CALLER",
                                 minutes_left=60)
-        super().__init__(door_dir, [RAFFLE, "raffle.cfg"], line, caller)
+        super().__init__(door_dir, [RAFFLE, "raffle.cfg"], line, caller, console=console)
 
 
 class FloorRun(RawLine):
@@ -376,7 +391,7 @@ class FloorRun(RawLine):
 
     what = "the minimal program"
 
-    def __init__(self, floor, mode, extra=None, bbs=None):
+    def __init__(self, floor, mode, extra=None, bbs=None, fd_limit=None):
         self.start_raw()
         self.console_master = None
         if bbs is None:
@@ -387,8 +402,9 @@ class FloorRun(RawLine):
             self.line_master, slave = bbs.connect(), bbs.accept()
             line = str(slave)
         argv = [str(floor), mode, line] + ([str(extra)] if extra else [])
-        self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     start_new_session=True, pass_fds=(slave,) if bbs else ())
+        with descriptor_limit(fd_limit):
+            self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                         start_new_session=True, pass_fds=(slave,) if bbs else ())
         self.slave = slave
 
     def up(self):
@@ -409,6 +425,25 @@ class FloorRun(RawLine):
 
     def __exit__(self, *exc):
         self.close()
+
+
+class descriptor_limit:
+    """RLIMIT_NOFILE at `limit` (soft and hard) for the programs started meanwhile, as a
+    system that allows that many gives them; None leaves it alone."""
+
+    def __init__(self, limit):
+        self.limit = limit
+
+    def __enter__(self):
+        self.saved = resource.getrlimit(resource.RLIMIT_NOFILE)
+        if self.limit is not None:
+            try:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (self.limit, max(self.limit, self.saved[1])))
+            except (ValueError, OSError) as e:
+                raise Failure("cannot set the descriptor limit to %d: %s" % (self.limit, e))
+
+    def __exit__(self, *exc):
+        resource.setrlimit(resource.RLIMIT_NOFILE, self.saved)
 
 
 # -- the measurements -------------------------------------------------------------------
@@ -439,6 +474,120 @@ def measure_startup(tmp):
         with FloorRun(FLOOR, "echo") as minimal:
             floor.append(minimal.up())
     return times, peaks, floor
+
+
+def measure_limits(tmp):
+    """Start-up to the first byte with the descriptor limit at each of FD_LIMITS, each door
+    run followed by one of the minimal program's under the same limit: {limit: (door, floor)}."""
+    d = tmp / "limits"
+    d.mkdir()
+    prepare_door(d)
+    got = {}
+    # A limit above what this machine lets a process raise its own to is measured at that most.
+    most = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+    for limit in sorted({min(limit, most) if most != resource.RLIM_INFINITY else limit for limit in FD_LIMITS}):
+        times, floor = [], []
+        for _ in range(LIMIT_RUNS):
+            with DoorRun(d, fd_limit=limit) as door:
+                door.wait_bytes(PROMPT_COLOUR)
+                times.append(door.chunks[0][0] - door.spawned)
+                door.hang_up()
+            with FloorRun(FLOOR, "echo", fd_limit=limit) as minimal:
+                floor.append(minimal.up())
+        got[limit] = (times, floor)
+    return got
+
+
+def write_calls(pid):
+    """The write calls a process made so far (/proc/<pid>/io syscw)."""
+    for line in Path("/proc/%d/io" % pid).read_text().splitlines():
+        if line.startswith("syscw:"):
+            return int(line.split()[1])
+    raise Failure("no syscw in /proc/%d/io" % pid)
+
+
+def redraw_run(door, sent_file, floor_send, samples, floor_samples, writes):
+    """T pressed REDRAW_KEYS times at the menu: every redraw back to colour timed from the
+    key to its last byte, and after it the same bytes sent for a key by the minimal
+    program; the door's write calls per redraw."""
+    for i in range(REDRAW_KEYS):
+        mark = len(door.data)
+        calls = write_calls(door.proc.pid)
+        sent = time.perf_counter()
+        os.write(door.line_master, b"T")
+        end = time.perf_counter() + DEADLINE
+        while not MENU_END.search(door.data, mark):
+            if time.perf_counter() > end:
+                raise Failure("no menu redraw after T (last bytes %r)" % bytes(door.data[-60:]))
+            door.pump(0.2)
+        found = MENU_END.search(door.data, mark)
+        last = door.arrival(found.end() - 1)
+        door.wait_quiet(0.02)
+        writes.append(write_calls(door.proc.pid) - calls)
+        if i % 2 == 1:  # back in colour: main1.ans
+            samples.append(last - sent)
+            if not sent_file.exists():
+                sent_file.write_bytes(bytes(door.data[mark:found.end()]))
+            floor_samples.append(floor_send(sent_file))
+
+
+class LaterFloor:
+    """The minimal program sending a file for a key, started at its first use (once the
+    door's bytes are known)."""
+
+    def __init__(self, bbs=None):
+        self.bbs = bbs
+        self.run = None
+
+    def send(self, path):
+        """The key to the last byte of `path`, which the program sends in one write."""
+        if self.run is None:
+            self.run = FloorRun(FLOOR, "send", path, bbs=self.bbs)
+            self.run.up()
+        size = path.stat().st_size
+        mark = len(self.run.data)
+        sent = time.perf_counter()
+        os.write(self.run.line_master, b"T")
+        end = time.perf_counter() + DEADLINE
+        while len(self.run.data) < mark + size:
+            if time.perf_counter() > end:
+                raise Failure("the minimal program sent %d of %d bytes" % (len(self.run.data) - mark, size))
+            self.run.pump(0.2)
+        return self.run.arrival(mark + size - 1) - sent
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.run is not None:
+            self.run.close()
+
+
+def measure_redraw(tmp):
+    """The menu redraw over the pty and over the telnet socket: {over: (door, floor, writes)}."""
+    got = {}
+    d = tmp / "redraw"
+    d.mkdir()
+    prepare_door(d)
+    samples, floor_samples, writes = [], [], []
+    for _ in range(REDRAW_RUNS):
+        with DoorRun(d, console=False) as door, LaterFloor() as floor:
+            enter_menu(door)
+            redraw_run(door, d / "redraw.bin", floor.send, samples, floor_samples, writes)
+            door.hang_up()
+    got[""] = (samples, floor_samples, writes)
+    s = tmp / "redraw-socket"
+    s.mkdir()
+    prepare_door(s)
+    (s / "raffle.cfg").write_bytes(harness.crlf(["door32.sys", "Bench BBS", "Bench", "Sysop"]))
+    samples, floor_samples, writes = [], [], []
+    with socket_bbs.TestBbs() as bbs:
+        for _ in range(REDRAW_RUNS):
+            with SocketDoorRun(s, bbs, console=False) as door, LaterFloor(bbs) as floor:
+                enter_menu(door)
+                redraw_run(door, s / "redraw.bin", floor.send, samples, floor_samples, writes)
+    got[" over a telnet socket"] = (samples, floor_samples, writes)
+    return got
 
 
 def title_run(d, art):
@@ -890,6 +1039,13 @@ def main():
             door, least = statistics.median(times), statistics.median(floor)
             add("door start-up to the first byte (median of %d)" % len(times), ms(door), "<= 3x floor",
                 door / least <= 3, ms(least), door / least)
+        got = attempt("door start-up at descriptor limits", lambda: measure_limits(tmp))
+        if got:
+            for limit, (times, floor) in got.items():
+                door, least = statistics.median(times), statistics.median(floor)
+                capped = "" if limit in FD_LIMITS else " (the most this machine allows)"
+                add("door start-up to the first byte, descriptor limit %d%s (median of %d)" % (limit, capped, len(times)),
+                    ms(door), "<= 3x floor", door / least <= 3, ms(least), door / least)
         got = attempt("200 KB animated title screen", lambda: measure_title(tmp))
         if got:
             totals, spans, rates, p, floor_totals, cat_spans = got
@@ -915,6 +1071,16 @@ def main():
             keys, p = got
             peaks += p
             key_rows(keys, " over a telnet socket")
+        got = attempt("menu redraw", lambda: measure_redraw(tmp))
+        if got:
+            for over, (samples, floor_samples, writes) in got.items():
+                p50, p99 = statistics.median(samples), percentile(samples, 99)
+                f50, f99 = statistics.median(floor_samples), percentile(floor_samples, 99)
+                add("menu redraw%s: key T to its last byte, %d redraws: median / 99th pct" % (over, len(samples)),
+                    "%.2f / %.2f ms" % (p50 * 1e3, p99 * 1e3), "median <= 2x floor, p99 <= 3x floor",
+                    p50 / f50 <= 2 and p99 / f99 <= 3, "%.2f / %.2f ms" % (f50 * 1e3, f99 * 1e3), p50 / f50)
+                add("menu redraw%s: write calls per redraw (largest of %d)" % (over, len(writes)),
+                    "%d" % max(writes), "1", max(writes) == 1)
         if peaks:
             add("peak memory of a visit (VmHWM, largest of %d door runs)" % len(peaks), "%.1f MB" % (max(peaks) / 1024),
                 "< 8 MB", max(peaks) < 8 * 1024)

@@ -20,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/serial.h"
 #include "tests/fake_clock.h"
+#include "tests/fake_line.h"
 #include "tests/fuzz/fuzz_support.h"
 
 // A fixed moment, so that every run of an input gives the same record.

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "tests/fake_line.h"
 #include "tests/fuzz/door_checks.h"
 
 namespace {

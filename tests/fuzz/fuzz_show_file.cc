@@ -11,6 +11,7 @@
 #include "lintel/show_file.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "tests/fake_line.h"
 #include "tests/fuzz/door_checks.h"
 
 namespace {
@@ -34,8 +35,8 @@ const std::string& MissingFileOutput(bool ansi, bool color, bool localScreen) {
     c.ColorOn = color;
     c.LocalScreenOn = localScreen;
     ShowFile("no-such-display-file.ans", {});
-    FUZZ_CHECK(missing.sent.find("File not found!") != std::string::npos);
-    known[key] = missing.sent;
+    FUZZ_CHECK(missing.Sent().find("File not found!") != std::string::npos);
+    known[key] = missing.Sent();
     done[key] = true;
     UseFakeLine(nullptr);
   }
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The blanks around the name are not part of it.
   const std::string name = "  " + PutWorkFile("main.ans", bytes) + " ";
   ShowFile(name, {.clearFirst = clearFirst, .pauseAtEnd = pauseAtEnd});
-  FUZZ_CHECK(line.sent.compare(0, missing.size(), missing) != 0);
+  FUZZ_CHECK(line.Sent().compare(0, missing.size(), missing) != 0);
   FUZZ_CHECK(gDoor.CursorRow >= 1 && gDoor.CursorRow <= 23);
   FUZZ_CHECK(gDoor.CursorCol >= 1 && gDoor.CursorCol <= 80);
   CheckScreen(LocalScreen());

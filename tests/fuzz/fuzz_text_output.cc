@@ -13,6 +13,7 @@
 #include "lintel/text_output.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "tests/fake_line.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -23,7 +24,7 @@ void CheckOutputState() {
   FUZZ_CHECK(gDoor.CursorRow >= 1 && gDoor.CursorRow <= 23);
   FUZZ_CHECK(gDoor.CursorCol >= 1 && gDoor.CursorCol <= 80);
   CheckScreen(LocalScreen());
-  if (gDoor.Caller.LocalOnly) FUZZ_CHECK(line.sent.empty());
+  if (gDoor.Caller.LocalOnly) FUZZ_CHECK(line.Sent().empty());
 }
 
 bool HasPrefixChar(const std::string& s) { return s.find_first_of("*%") != std::string::npos; }
@@ -87,11 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 5: {
         int bg = in.ConsumeIntegralInRange<int>(-1, 60);
-        size_t sentBefore = line.sent.size();
+        size_t sentBefore = line.Sent().size();
         ClearScreen({.bg = bg});
         // Whatever the number, the erase goes out in one of the eight PC backgrounds, and
         // the cursor-home after it.
-        std::string sent = line.sent.substr(sentBefore);
+        std::string sent = line.Sent().substr(sentBefore);
         if (gDoor.Caller.AnsiOn && !gDoor.Caller.LocalOnly)
           FUZZ_CHECK(sent.size() == 17 && sent.compare(0, 8, "\x1b[1;37;4") == 0 && sent[8] >= '0' && sent[8] <= '7' &&
                      sent.compare(9, 8, "m\x1b[2J\x1b[H") == 0);

@@ -6,6 +6,7 @@
 #include "lintel/text_output.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "tests/fake_line.h"
 #include "platform/signals.h"
 #include "tests/line_test_util.h"
 

@@ -34,9 +34,9 @@ class CharsetChoiceTest : public DoorTest {
     ChooseCallerCharset();
     NoteCallerKey();
     line.incoming = terminalSends;
-    line.sent.clear();
+    line.Sent().clear();
     ClearScreen();
-    return line.sent;
+    return line.Sent();
   }
   // Back to nothing chosen and no key seen, the rest of the call kept.
   static void ForgetCharsetChoice() {
@@ -65,9 +65,9 @@ TEST_F(CharsetChoiceTest, TheSettingChoosesAndNoProbeIsSent) {
     ChooseCallerCharset();
     EXPECT_EQ(CallerCharsetInUse(), c.charset) << c.value;
     NoteCallerKey();
-    line.sent.clear();
+    line.Sent().clear();
     ClearScreen();
-    EXPECT_EQ(line.sent, kClear) << c.value;
+    EXPECT_EQ(line.Sent(), kClear) << c.value;
   }
 }
 
@@ -107,10 +107,10 @@ TEST_F(CharsetChoiceTest, TheReportedColumnChoosesTheSet) {
     EXPECT_EQ(Keys(), "");  // the report is no key
   }
   // From now on the set applies to everything the caller receives.
-  line.sent.clear();
+  line.Sent().clear();
   SetCallerCharset(CallerCharset::kUtf8);
   PrintText("\xc4\xdb");
-  EXPECT_EQ(line.sent, At(1, 1) + ESC "[1;37;40m" "\u2500\u2588" ESC "[0m");
+  EXPECT_EQ(line.Sent(), At(1, 1) + ESC "[1;37;40m" "\u2500\u2588" ESC "[0m");
 }
 
 TEST_F(CharsetChoiceTest, KeysTypedMeanwhileAreKeptInOrder) {
@@ -129,9 +129,9 @@ TEST_F(CharsetChoiceTest, KeysTypedMeanwhileAreKeptInOrder) {
 TEST_F(CharsetChoiceTest, AskedOnceOnly) {
   EXPECT_EQ(ClearAfterTheFirstKey(ESC "[1;2R"), kProbe + kClear);
   line.incoming = ESC "[1;3R";
-  line.sent.clear();
+  line.Sent().clear();
   ClearScreen();
-  EXPECT_EQ(line.sent, kClear);
+  EXPECT_EQ(line.Sent(), kClear);
   EXPECT_EQ(CallerCharsetInUse(), CallerCharset::kUtf8);
   EXPECT_EQ(Keys(), ESC "[1;3R");
 }
@@ -140,26 +140,26 @@ TEST_F(CharsetChoiceTest, NotAskedBeforeTheCallerTypesNorWithoutAnsiNorOnALocalC
   ChooseCallerCharset();
   line.incoming = ESC "[1;2R";
   ClearScreen();
-  EXPECT_EQ(line.sent, kClear);  // no key yet: the colour question's own clear
+  EXPECT_EQ(line.Sent(), kClear);  // no key yet: the colour question's own clear
 
   NoteCallerKey();
   gDoor.Caller.AnsiOn = false;
-  line.sent.clear();
+  line.Sent().clear();
   ClearScreen();
-  EXPECT_EQ(line.sent, "\f");
+  EXPECT_EQ(line.Sent(), "\f");
 
   gDoor.Caller.AnsiOn = true;
   gDoor.Caller.LocalOnly = true;
   ClearScreen();
-  EXPECT_EQ(line.sent, "\f");
+  EXPECT_EQ(line.Sent(), "\f");
   EXPECT_EQ(CallerCharsetInUse(), CallerCharset::kCp437);
 
   ForgetCharsetChoice();  // the call never started (a test of the toolkit alone)
   gDoor.Caller.LocalOnly = false;
   NoteCallerKey();
-  line.sent.clear();
+  line.Sent().clear();
   ClearScreen();
-  EXPECT_EQ(line.sent, kClear);
+  EXPECT_EQ(line.Sent(), kClear);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ TEST_F(DoorExitTest, FarewellPadsHalvesToTheEvenNeighbour) {
     gDoor.Caller.AnsiOn = false;
     gDoor.GameTitle = c.title;
     gDoor.CursorRow = 1;
-    line.sent.clear();
+    OpenComm(1, 0, false);  // a fresh call: the last one closed the line
+    line.Sent().clear();
     std::string sent = EndsTheDoor([] { ExitDoor(Goodbye::kFarewell); });
     EXPECT_EQ(sent, PlainFarewell(c.pad, "Thank you for using " + c.title));
   }

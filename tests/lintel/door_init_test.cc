@@ -163,7 +163,7 @@ TEST_F(InitDoorTest, LocalRunOpensNoLineAndReadsNoFile) {
   EXPECT_FALSE(ConfigFileOpen());
   EXPECT_EQ(rec.MinutesLeft, 999);
   EXPECT_NE(LocalRow(24).find("SysOp"), std::string::npos);
-  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(line.Sent(), "");
 }
 
 TEST_F(InitDoorTest, DoorSysCallOpensTheLineAndArmsTheCarrierWatch) {
@@ -192,7 +192,7 @@ TEST_F(InitDoorTest, DoorSysCallOpensTheLineAndArmsTheCarrierWatch) {
   EXPECT_EQ(rec.MinutesCharged, 0);
   EXPECT_EQ(rec.MinutesLeft, 60);
   // The BBS found FOSSIL mode answering: no warning, nothing sent yet.
-  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(line.Sent(), "");
   EXPECT_NE(LocalRow(24).find("JOHN DOE"), std::string::npos);
 
   CloseConfigFile();
@@ -288,7 +288,7 @@ TEST_F(InitDoorTest, Door32SysTakesTheInheritedHandleAsTheLine) {
     EXPECT_TRUE(CarrierNotifyArmed());
     EXPECT_EQ(rec.MinutesLeft, 60);
     EXPECT_NE(LocalRow(24).find("(115200) MARY ROE"), std::string::npos);
-    EXPECT_EQ(line.sent, "");
+    EXPECT_EQ(line.Sent(), "");
     EXPECT_TRUE(CallerTelnetOn()) << "a telnet connection";
     CloseComm();
     ConsoleStop();

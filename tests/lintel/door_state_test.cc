@@ -55,7 +55,7 @@ class DoorStateTest : public InitDoorTest {
     DrawStatusLine();
     ClearScreen();
     NoteFatalEnd({.story = {.reason = "File not found"}, .number = 53});
-    return {line.sent, gDoor};
+    return {line.Sent(), gDoor};
   }
 
   EnvSetting noCharset{"LINTEL_CHARSET", nullptr};

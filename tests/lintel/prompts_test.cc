@@ -28,7 +28,7 @@ TEST_F(PromptsTest, PressEnterWithAnsiCentresOnRow23AndLeavesTheScreenAsFound) {
   EXPECT_EQ(PressEnter(), "x");
   std::string prompt = At(23, 26) + ESC "[1;31;40m Press (" + BlinkWhite("ENTER") + ESC "[1;31;40m) to Continue " RESET;
   std::string wait = At(23, 53) + ESC "[1;36;40m" RESET;
-  EXPECT_EQ(line.sent, ClearRow23() + prompt + wait + ClearRow23() + Shown(10, 5, 15, ""));
+  EXPECT_EQ(line.Sent(), ClearRow23() + prompt + wait + ClearRow23() + Shown(10, 5, 15, ""));
   EXPECT_EQ(gDoor.CursorRow, 10);
   EXPECT_EQ(gDoor.CursorCol, 5);
   EXPECT_EQ(LocalScreen().row, 10);
@@ -60,7 +60,7 @@ TEST_F(PromptsTest, PressEnterWithoutAnsiStartsALineAndLeavesThePrompt) {
   gDoor.CursorRow = 10;
   line.incoming = "\r";
   PressEnter();
-  EXPECT_EQ(line.sent, "\r\n" + std::string(27, ' ') + " Press (ENTER) to Continue ");
+  EXPECT_EQ(line.Sent(), "\r\n" + std::string(27, ' ') + " Press (ENTER) to Continue ");
   EXPECT_EQ(gDoor.CursorRow, 11);
   EXPECT_EQ(gDoor.CursorCol, 55);
   EXPECT_EQ(LocalRow(11), std::string(27, ' ') + " Press (ENTER) to Continue " + std::string(26, ' '));
@@ -72,7 +72,7 @@ TEST_F(PromptsTest, PressEnterWithoutAnsiOnRow23MovesDownOnce) {
   line.incoming = "\r";
   PressEnter();
   // The one line end on the bottom row scrolls the caller's screen with a second one.
-  EXPECT_EQ(line.sent, "\r\n\r\n" + std::string(27, ' ') + " Press (ENTER) to Continue ");
+  EXPECT_EQ(line.Sent(), "\r\n\r\n" + std::string(27, ' ') + " Press (ENTER) to Continue ");
 }
 
 TEST_F(PromptsTest, PressEnterOrExitWithAnsi) {
@@ -83,7 +83,7 @@ TEST_F(PromptsTest, PressEnterOrExitWithAnsi) {
                        BlinkWhite("E") + ESC "[1;31;40m) to Exit " RESET;
   std::string wait = At(23, 61) + ESC "[1;36;40m" RESET;
   // Clearing row 23 first took the output there, so that is where it goes on.
-  EXPECT_EQ(line.sent, ClearRow23() + ClearRow23() + prompt + wait + ClearRow23() + Shown(23, 1, 15, ""));
+  EXPECT_EQ(line.Sent(), ClearRow23() + ClearRow23() + prompt + wait + ClearRow23() + Shown(23, 1, 15, ""));
   EXPECT_EQ(LocalRow(23), std::string(80, ' '));
 }
 
@@ -94,7 +94,7 @@ TEST_F(PromptsTest, PressEnterOrExitWithoutAnsiEndsItsLine) {
   PressEnterOrExit();
   // Row 23 is cleared first (the erase goes to every caller), which leaves the output
   // there; the prompt's line end then scrolls.
-  EXPECT_EQ(line.sent, ESC "[1;37;40m" ESC "[0K" + std::string(20, ' ') +
+  EXPECT_EQ(line.Sent(), ESC "[1;37;40m" ESC "[0K" + std::string(20, ' ') +
                            "Press (ENTER) to Continue or (E) to Exit\r\n\r\n");
 }
 

@@ -36,7 +36,7 @@ class ReadInputTest : public DoorTest {
 TEST_F(ReadInputTest, FirstPrintableKeyEndsAOneKeyAnswer) {
   line.incoming = "\x01\x1b\tyn";
   EXPECT_EQ(Ask(1, true, 5, 10), "y");
-  EXPECT_EQ(line.sent, Prompt(5, 10) + Echo(5, 10, "y") + "\r\n");
+  EXPECT_EQ(line.Sent(), Prompt(5, 10) + Echo(5, 10, "y") + "\r\n");
   EXPECT_EQ(line.incoming, "n");
   EXPECT_EQ(gDoor.CursorRow, 6);
   EXPECT_EQ(gDoor.CursorCol, 1);
@@ -45,24 +45,24 @@ TEST_F(ReadInputTest, FirstPrintableKeyEndsAOneKeyAnswer) {
 TEST_F(ReadInputTest, EnterOnAnEmptyAnswerGivesEmptyText) {
   line.incoming = "\r";
   EXPECT_EQ(Ask(1, true, 3, 1), "");
-  EXPECT_EQ(line.sent, Prompt(3, 1) + "\r\n");
+  EXPECT_EQ(line.Sent(), Prompt(3, 1) + "\r\n");
 }
 
 TEST_F(ReadInputTest, TheSkippedLineEndIsOneShot) {
   line.incoming = "ab";
   EXPECT_EQ(ReadInput({.maxLength = 1, .stopAtMax = true, .promptRow = 3, .promptCol = 1, .lineEnd = false}), "a");
-  EXPECT_EQ(line.sent, Prompt(3, 1) + Echo(3, 1, "a"));
+  EXPECT_EQ(line.Sent(), Prompt(3, 1) + Echo(3, 1, "a"));
   EXPECT_FALSE(gDoor.SkipInputNewLine);
-  line.sent.clear();
+  line.Sent().clear();
   EXPECT_EQ(Ask(1, true, 4, 1), "b");
-  EXPECT_EQ(line.sent, Prompt(4, 1) + Echo(4, 1, "b") + "\r\n");
+  EXPECT_EQ(line.Sent(), Prompt(4, 1) + Echo(4, 1, "b") + "\r\n");
 }
 
 TEST_F(ReadInputTest, SixthKeyAtMaxLengthFiveRingsAndBackspaceFreesAPlace) {
   line.incoming = "abcdef\bg\r";
   EXPECT_EQ(Ask(5, false, 5, 10), "abcdg");
   std::string bell = At(5, 15) + Bright(15) + ESC "[0m" + "\a";
-  EXPECT_EQ(line.sent, Prompt(5, 10) + Echo(5, 10, "a") + Echo(5, 11, "b") + Echo(5, 12, "c") + Echo(5, 13, "d") +
+  EXPECT_EQ(line.Sent(), Prompt(5, 10) + Echo(5, 10, "a") + Echo(5, 11, "b") + Echo(5, 12, "c") + Echo(5, 13, "d") +
                            Echo(5, 14, "e") + bell + "\b \b" + Echo(5, 14, "g") + "\r\n");
   EXPECT_EQ(LocalRow(5), RowWith(10, "abcdg"));
 }
@@ -70,13 +70,13 @@ TEST_F(ReadInputTest, SixthKeyAtMaxLengthFiveRingsAndBackspaceFreesAPlace) {
 TEST_F(ReadInputTest, BackspaceOnAnEmptyAnswerSendsNothing) {
   line.incoming = "\b\bx\r";
   EXPECT_EQ(Ask(0, true, 2, 1), "x");
-  EXPECT_EQ(line.sent, Prompt(2, 1) + Echo(2, 1, "x") + "\r\n");
+  EXPECT_EQ(line.Sent(), Prompt(2, 1) + Echo(2, 1, "x") + "\r\n");
 }
 
 TEST_F(ReadInputTest, LocalBackspaceErasesOnBothScreens) {
   ConsoleQueueKeys("ab\b\r");
   EXPECT_EQ(Ask(0, true, 4, 1), "a");
-  EXPECT_EQ(line.sent, Prompt(4, 1) + Echo(4, 1, "a") + Echo(4, 2, "b") + "\b \b" + "\r\n");
+  EXPECT_EQ(line.Sent(), Prompt(4, 1) + Echo(4, 1, "a") + Echo(4, 2, "b") + "\b \b" + "\r\n");
   EXPECT_EQ(LocalRow(4), RowWith(1, "a"));
 }
 
@@ -89,7 +89,7 @@ TEST_F(ReadInputTest, AnswerTypedPastColumn80WrapsItsLastWordAndReturnsOneText) 
                          // the word is erased where it began and written again on the next line
                          Shown(5, 76, 10, "    ") + "\r\n" + Echo(6, 1, "defg") + Echo(6, 5, "h") +
                          Echo(6, 6, "i") + Echo(6, 7, "j") + "\r\n";
-  EXPECT_EQ(line.sent, expected);
+  EXPECT_EQ(line.Sent(), expected);
   EXPECT_EQ(LocalRow(5), RowWith(66, "Name: abc"));
   EXPECT_EQ(LocalRow(6), RowWith(1, "defghij"));
 }
@@ -97,7 +97,7 @@ TEST_F(ReadInputTest, AnswerTypedPastColumn80WrapsItsLastWordAndReturnsOneText) 
 TEST_F(ReadInputTest, BackspaceAtTheStartOfAWrappedLineReopensThePreviousLine) {
   line.incoming = "abc defg" + std::string(5, '\b') + "X\r";
   EXPECT_EQ(Ask(0, true, 5, 66, "Name: "), "abc X");
-  std::string sent = line.sent;
+  std::string sent = line.Sent();
   std::string afterWrap = Echo(6, 1, "defg") + "\b \b\b \b\b \b\b \b" +
                           // the first line comes back after the prompt, behind its blank
                           Shown(5, 76, 15, "") + Echo(5, 76, "X") + "\r\n";
@@ -113,7 +113,7 @@ TEST_F(ReadInputTest, AWordLongerThanTheLineDoesNotWrap) {
   EXPECT_EQ(Ask(0, true, 5, 70), word);
   EXPECT_EQ(gDoor.CursorRow, 6);
   // everything after column 79 is echoed in column 80
-  EXPECT_NE(line.sent.find(Echo(5, 80, "w") + Echo(5, 80, "w")), std::string::npos);
+  EXPECT_NE(line.Sent().find(Echo(5, 80, "w") + Echo(5, 80, "w")), std::string::npos);
 }
 
 TEST_F(ReadInputTest, ManyWrappedLinesAreJoinedAndTheTwentyFirstFinishesTheAnswer) {
@@ -156,13 +156,13 @@ TEST_F(ReadInputTest, KeysFromBothSidesInOnePassAreBothTaken) {
 TEST_F(ReadInputTest, ColourCodesInTheAnswerAreEchoedAsTyped) {
   line.incoming = "@x@\r";
   EXPECT_EQ(Ask(0, true, 1, 1), "@x@");
-  EXPECT_EQ(line.sent, Prompt(1, 1) + Echo(1, 1, "@") + Echo(1, 2, "x") + Echo(1, 3, "@") + "\r\n");
+  EXPECT_EQ(line.Sent(), Prompt(1, 1) + Echo(1, 1, "@") + Echo(1, 2, "x") + Echo(1, 3, "@") + "\r\n");
 }
 
 TEST_F(ReadInputTest, WithoutEchoNothingOfTheKeyIsShown) {
   line.incoming = "q";
   EXPECT_EQ(ReadInput({.maxLength = 1, .stopAtMax = true, .echo = false}), "q");
-  EXPECT_EQ(line.sent, Prompt(1, 1) + "\r\n");
+  EXPECT_EQ(line.Sent(), Prompt(1, 1) + "\r\n");
 }
 
 TEST_F(ReadInputTest, LocalOnlyCallReadsOnlyTheKeyboardAndSendsNothing) {
@@ -171,14 +171,14 @@ TEST_F(ReadInputTest, LocalOnlyCallReadsOnlyTheKeyboardAndSendsNothing) {
   line.incoming = "caller";
   ConsoleQueueKeys("ok\r");
   EXPECT_EQ(Ask(0, true, 2, 1), "ok");
-  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(line.Sent(), "");
   EXPECT_EQ(line.incoming, "caller");
   EXPECT_EQ(LocalRow(2), RowWith(1, "ok"));
 }
 
 TEST_F(ReadInputTest, OwnTimeOutGivesNoAnswerAndNoLineEnd) {
   EXPECT_EQ(Ask(1, true, 4, 1, "", 10), std::nullopt);
-  EXPECT_EQ(line.sent, Prompt(4, 1));
+  EXPECT_EQ(line.Sent(), Prompt(4, 1));
   EXPECT_EQ(ClockSecond(), 10 * 3600 + 1 + 11);
 }
 
@@ -227,7 +227,8 @@ TEST_F(ReadInputTest, KeyboardTimeoutTexts) {
     SetFakeClock(ClockTime{2031, 6, 14, 10, 0, 1});
     gDoor.KeyboardTimeout = static_cast<int16_t>(c.setting);
     gDoor.Caller.AnsiOn = false;
-    line.sent.clear();
+    OpenComm(1, 0, false);  // a fresh call: the last one closed the line
+    line.Sent().clear();
     std::string sent = EndsTheDoor([&] { Ask(1, true, 4, 1); });
     EXPECT_EQ(sent.substr(0, std::string("\r\n\r\n").size() + strlen(c.text) + 3),
               std::string("\r\n\r\n") + c.text + "\a\r\n");
@@ -246,25 +247,52 @@ TEST_F(ReadInputTest, CheckTimeCountsIdleSecondsFromTheLastActivity) {
   EXPECT_EQ(last, now);
   last = 86000;  // an idle spell across midnight counts as negative: no time-out
   CheckTime(last);
-  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(line.Sent(), "");
   last = now - 241;
   EndsTheDoor([&] { CheckTime(last); });
 }
 
 TEST_F(ReadInputTest, TimeUsedUpEndsTheDoorWithoutAWait) {
-  gDoor.Caller.MinutesLeft = 1;
+  gDoor.Caller.EntryMinutesLeft = 1;
   gDoor.Caller.AnsiOn = false;
   std::string sent = EndsTheDoor([&] { Ask(1, true, 4, 1); });
   EXPECT_EQ(sent.substr(0, 38), "\r\nSorry, but your time has expired!\a\r\n");
   EXPECT_EQ(ClockSecond(), 10 * 3600 + 1);
 }
 
-TEST_F(ReadInputTest, StatusLineAtTheThirtySecondMarkRecomputesTheTimeLeft) {
-  // One minute left at entry: only the redraw at 10:00:30 finds the time used up.
-  gDoor.Caller.EntryMinutesLeft = 1;
-  EndsTheDoor([&] { Ask(1, true, 4, 1); });
-  EXPECT_EQ(ClockSecond(), 10 * 3600 + 31);
-  EXPECT_EQ(gDoor.Caller.MinutesLeft, 1);
+// The time left is counted again at every pass, not only when the status line is drawn at
+// a 30-second mark: a pass after a pause that went past the limit ends the visit before
+// it takes another typed-ahead key.
+TEST_F(ReadInputTest, TimeLeftIsCountedAgainAtEveryPass) {
+  struct Case {
+    int startSecond;  // of 10:00
+    int pause;        // seconds the answer's handling took (a "No Tries Left!!" is 4)
+    bool ends;
+  };
+  for (const Case& c : {Case{58, 4, true}, Case{59, 1, true}, Case{40, 4, false}, Case{29, 2, false},
+                        Case{55, 30, true}}) {
+    SCOPED_TRACE(std::to_string(c.startSecond) + "+" + std::to_string(c.pause));
+    SetFakeClock(ClockTime{2031, 6, 14, 10, 0, c.startSecond});
+    gDoor.Caller.EntryMinutesLeft = 2;  // below 2 from 10:01:00 on
+    OpenComm(1, 0, false);
+    gDoor.CommOpened = true;
+    line.incoming = "G";
+    EXPECT_EQ(Ask(1, true, 4, 1), "G");
+    AdvanceFakeClock(c.pause);
+    const int32_t after = ClockSecond();
+    line.incoming = "G";
+    line.Sent().clear();
+    if (c.ends) {
+      std::string sent = EndsTheDoor([&] { Ask(1, true, 4, 1); });
+      EXPECT_NE(sent.find("Sorry, but your time has expired!"), std::string::npos);
+      EXPECT_EQ(line.incoming, "G") << "the typed-ahead key is not taken";
+      EXPECT_EQ(ClockSecond(), after) << "no wait for a 30-second mark";
+      EXPECT_EQ(gDoor.Caller.MinutesLeft, 1);
+    } else {
+      EXPECT_EQ(Ask(1, true, 4, 1), "G");
+      EXPECT_EQ(gDoor.Caller.MinutesLeft, 2);
+    }
+  }
 }
 
 TEST_F(ReadInputTest, IdleRefreshAtFiftySecondsPutsTheLineBackInUse) {
@@ -293,7 +321,7 @@ TEST_F(ReadInputTest, CarrierLostEndsTheDoorWithTheLocalNotice) {
   EXPECT_EQ(LocalRow(10), RowWith(20, "Carrier lost ... Loading Night Owl"));
   EXPECT_EQ(LocalAttr(10, 20), 0x0C);
   EXPECT_EQ(LocalAttr(10, 37), 0x0B);
-  EXPECT_EQ(line.sent, "");  // nothing reaches a dead line, and no farewell is tried
+  EXPECT_EQ(line.Sent(), "");  // nothing reaches a dead line, and no farewell is tried
 }
 
 TEST_F(ReadInputTest, CarrierLossRaisedBySendingEndsTheDoorAtTheNextPass) {

@@ -53,7 +53,7 @@ TEST_F(RestoreScreenTest, ColourRunsGoOutAsOneTextAndAChangeBySelf) {
   expected += At(3, 2) + ESC "[0;37;40m" + Blanks(79) + R + "\r\n";
   for (int row = 4; row <= 22; ++row) expected += At(row, 1) + ESC "[0;37;40m" + Blanks(80) + R + "\r\n";
   expected += At(23, 1) + ESC "[0;37;40m" + Blanks(80) + R;
-  EXPECT_EQ(line.sent, expected);
+  EXPECT_EQ(line.Sent(), expected);
   EXPECT_EQ(gDoor.CursorRow, 23);
   EXPECT_EQ(gDoor.CursorCol, 80);
 }
@@ -77,7 +77,7 @@ TEST_F(RestoreScreenTest, CallerWithoutAnsiGetsTheCharactersOnly) {
   expected += Blanks(79) + "x" + "\r\n";
   for (int row = 3; row <= 22; ++row) expected += Blanks(80) + "\r\n";
   expected += Blanks(80);
-  EXPECT_EQ(line.sent, expected);
+  EXPECT_EQ(line.Sent(), expected);
 }
 
 TEST_F(RestoreScreenTest, CodeCharactersAreShownAsThemselves) {
@@ -87,7 +87,7 @@ TEST_F(RestoreScreenTest, CodeCharactersAreShownAsThemselves) {
   for (size_t i = 0; i < text.size(); ++i) cells[i] = Cell(text[i], 7, 0);
   RestoreScreen(cells);
   std::string row1 = At(1, 1) + ESC "[0;37;40m" + text + Blanks(70) + R + "\r\n";
-  EXPECT_EQ(line.sent.substr(kClear.size(), row1.size()), row1);
+  EXPECT_EQ(line.Sent().substr(kClear.size(), row1.size()), row1);
 }
 
 }  // namespace

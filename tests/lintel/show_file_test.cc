@@ -38,7 +38,7 @@ TEST_F(ShowFileTest, PlainFileOfFiftyLinesPausesAfterLines21And42) {
   std::string name = File("help.asc", Numbered(1, 50));
   line.incoming = "\rx";
   ShowFile(name, {.clearFirst = true});
-  EXPECT_EQ(line.sent, "\f" + Sent(1, 21) + PlainPagePrompt() + "\f" + Sent(22, 42) + PlainPagePrompt() + "\f" +
+  EXPECT_EQ(line.Sent(), "\f" + Sent(1, 21) + PlainPagePrompt() + "\f" + Sent(22, 42) + PlainPagePrompt() + "\f" +
                            Sent(43, 50));
   EXPECT_EQ(line.incoming, "");
   EXPECT_EQ(LocalRow(1), RowWith(1, "line 43"));
@@ -56,10 +56,10 @@ TEST_F(ShowFileTest, TheMirrorKeepsAColourFromLineToLine) {
     SCOPED_TRACE(startMode);
     ScreenReset(LocalScreen());
     ScreenSetScrollArea(LocalScreen(), 23);
-    line.sent.clear();
+    line.Sent().clear();
     std::string name = File("news.ans", ESC "[1;33;44mYellow on blue\r\nstill yellow\r\n" ESC "[5;31mblinking red\r\n");
     ShowFile(name, {.clearFirst = startMode == 1});
-    PcScreen caller = CallerTerminal(line.sent);
+    PcScreen caller = CallerTerminal(line.Sent());
     uint16_t mirror[kScreenCells], remote[kScreenCells];
     ScreenReadCells(LocalScreen(), mirror);
     ScreenReadCells(caller, remote);
@@ -73,11 +73,11 @@ TEST_F(ShowFileTest, EAtThePausesStopsTheFileInEitherCase) {
   for (const char* answer : {"E", "e"}) {
     SCOPED_TRACE(answer);
     gDoor.Caller.AnsiOn = false;
-    line.sent.clear();
+    line.Sent().clear();
     std::string name = File("help.asc", Numbered(1, 50));
     line.incoming = answer;
     ShowFile(name, {.clearFirst = true});
-    EXPECT_EQ(line.sent, "\f" + Sent(1, 21) + PlainPagePrompt());
+    EXPECT_EQ(line.Sent(), "\f" + Sent(1, 21) + PlainPagePrompt());
   }
 }
 
@@ -86,7 +86,7 @@ TEST_F(ShowFileTest, FileOfExactly21LinesPausesOnceAfterItsLastLine) {
   std::string name = File("prize1.asc", Numbered(1, 21, "\n"));
   line.incoming = "\r";
   ShowFile(name, {.clearFirst = true});
-  EXPECT_EQ(line.sent, "\f" + Sent(1, 21) + PlainPagePrompt() + "\f");
+  EXPECT_EQ(line.Sent(), "\f" + Sent(1, 21) + PlainPagePrompt() + "\f");
 }
 
 TEST_F(ShowFileTest, AnsiFileWithoutCountlessMovementsGoesLineByLine) {
@@ -95,7 +95,7 @@ TEST_F(ShowFileTest, AnsiFileWithoutCountlessMovementsGoesLineByLine) {
   std::string name = File("main.ans", text);
   ShowFile(name, {.clearFirst = true});
   std::string clear = ESC "[1;37;40m" ESC "[2J" ESC "[H";
-  EXPECT_EQ(line.sent, clear + ESC "[2J" ESC "[H" ESC "[1;33;44mTop" ESC "[10C" ESC "[0m" + std::string("\0\r\n", 3) +
+  EXPECT_EQ(line.Sent(), clear + ESC "[2J" ESC "[H" ESC "[1;33;44mTop" ESC "[10C" ESC "[0m" + std::string("\0\r\n", 3) +
                            "second" + std::string("\0\r\n", 3));
   EXPECT_EQ(LocalRow(1), RowWith(1, "Top"));
   EXPECT_EQ(LocalAttr(1, 1), 0x1E);
@@ -108,7 +108,7 @@ TEST_F(ShowFileTest, CountlessCursorMovementMakesTheFileOnePiece) {
   std::string name = File("main.ans", text);
   ShowFile(name, {.clearFirst = true});
   std::string clear = ESC "[1;37;40m" ESC "[2J" ESC "[H";
-  EXPECT_EQ(line.sent, clear + ESC "[1;32;40mAB" ESC "[CDEF" ESC "[AG" + std::string(1, '\0'));
+  EXPECT_EQ(line.Sent(), clear + ESC "[1;32;40mAB" ESC "[CDEF" ESC "[AG" + std::string(1, '\0'));
   EXPECT_EQ(LocalRow(1), RowWith(1, "AB DEFG"));
   EXPECT_EQ(gDoor.CursorRow, 2);
 }
@@ -118,18 +118,41 @@ TEST_F(ShowFileTest, WhichSequencesMakeAFileAnimated) {
     const char* bytes;
     bool animated;
   };
+  int cases = 0;
   for (const Case& c : {Case{"x" ESC "[A", true}, Case{"x" ESC "[B", true}, Case{"x" ESC "[C", true},
                         Case{"x" ESC "[D", true}, Case{"x" ESC "[s", true}, Case{"x" ESC "[S", true},
                         Case{"x" ESC "[u", false}, Case{"x" ESC "[10C", false}, Case{"x" ESC "[2J", false},
                         Case{"x" ESC "[a", true}, Case{"x" ESC "[?A", false}, Case{"x" ESC "[1 A", false},
                         Case{"x" ESC ESC "[A", true}, Case{"x[A", false}}) {
     SCOPED_TRACE(c.bytes + 1);
-    line.sent.clear();
-    std::string name = File("case.ans", std::string("plain first line\r\n") + c.bytes + "\r\n");
+    line.Sent().clear();
+    // A name of its own per case: the visit reads a file once.
+    std::string name = File("case" + std::to_string(++cases) + ".ans", std::string("plain first line\r\n") + c.bytes + "\r\n");
     ShowFile(name, {.clearFirst = true});
-    EXPECT_EQ(line.sent.find(std::string("\0\r\n", 3)) == std::string::npos, c.animated);
-    EXPECT_EQ(line.sent.back() == '\0', c.animated);
+    EXPECT_EQ(line.Sent().find(std::string("\0\r\n", 3)) == std::string::npos, c.animated);
+    EXPECT_EQ(line.Sent().back() == '\0', c.animated);
   }
+}
+
+// A screen drawn again is sent as the visit first read it: no file is looked for or read
+// at a redraw, even when the sysop changed or removed it meanwhile.
+TEST_F(ShowFileTest, FileIsReadOncePerVisit) {
+  std::string name = File("main1.asc", "first\r\n");
+  ShowFile(name, {.clearFirst = true});
+  std::string first = line.Sent();
+  std::filesystem::remove(name);
+  line.Sent().clear();
+  ShowFile(name, {.clearFirst = true});
+  EXPECT_EQ(line.Sent(), first);
+  EXPECT_NE(first.find("first"), std::string::npos);
+
+  std::string missing = dir / "prize1.asc";
+  ShowFile(missing);
+  File("prize1.asc", "late\r\n");
+  line.Sent().clear();
+  ShowFile(missing);
+  EXPECT_EQ(line.Sent().find("late"), std::string::npos) << "a file missing at the first look stays missing";
+  EXPECT_NE(line.Sent().find("File not found!"), std::string::npos);
 }
 
 TEST_F(ShowFileTest, StartModeZeroOverwritesFromTheTopWithoutClearing) {
@@ -137,7 +160,7 @@ TEST_F(ShowFileTest, StartModeZeroOverwritesFromTheTopWithoutClearing) {
   ScreenSetCursor(LocalScreen(), 5, 1);
   ScreenWrite(LocalScreen(), "kept", false);
   ShowFile(name);
-  EXPECT_EQ(line.sent, Shown(1, 1, 15, "") + "new" + std::string("\0\r\n", 3));
+  EXPECT_EQ(line.Sent(), Shown(1, 1, 15, "") + "new" + std::string("\0\r\n", 3));
   EXPECT_EQ(LocalRow(1), RowWith(1, "new"));
   EXPECT_EQ(LocalRow(5), RowWith(1, "kept"));
 }
@@ -147,29 +170,29 @@ TEST_F(ShowFileTest, EmptyFileShowsNothingButStillPausesAtTheEnd) {
   std::string name = File("goodbye.asc", "");
   line.incoming = "\r";
   ShowFile(name, {.clearFirst = true, .pauseAtEnd = true});
-  EXPECT_EQ(line.sent, "\f\r\n" + std::string(27, ' ') + " Press (ENTER) to Continue ");
+  EXPECT_EQ(line.Sent(), "\f\r\n" + std::string(27, ' ') + " Press (ENTER) to Continue ");
 }
 
 TEST_F(ShowFileTest, NameWithBlanksIsFoundAndTrimmed) {
   File("prize2.asc", "x\r\n");
   const std::string name = "  " + (dir / "prize2.asc") + "   ";
   ShowFile(name, {.clearFirst = true});
-  EXPECT_EQ(line.sent.find("File not found!"), std::string::npos);
-  EXPECT_NE(line.sent.find("x" + std::string("\0\r\n", 3)), std::string::npos);
+  EXPECT_EQ(line.Sent().find("File not found!"), std::string::npos);
+  EXPECT_NE(line.Sent().find("x" + std::string("\0\r\n", 3)), std::string::npos);
 }
 
 TEST_F(ShowFileTest, NameIsMatchedWithoutRegardToCase) {
   File("prize3.asc", "found\r\n");
   std::string name = dir / "PRIZE3.ASC";
   ShowFile(name, {.clearFirst = true});
-  EXPECT_NE(line.sent.find("found"), std::string::npos);
+  EXPECT_NE(line.Sent().find("found"), std::string::npos);
 }
 
 TEST_F(ShowFileTest, MissingFileSaysSoForTwoSeconds) {
   gDoor.CursorRow = 4;
   std::string name = dir / "prize9.ans";
   ShowFile(name, {.clearFirst = true, .pauseAtEnd = true});
-  EXPECT_EQ(line.sent, "\r\n" + At(5, 32) + ESC "[1;31;40mFile not found!" RESET "\a\r\n");
+  EXPECT_EQ(line.Sent(), "\r\n" + At(5, 32) + ESC "[1;31;40mFile not found!" RESET "\a\r\n");
   EXPECT_EQ(ClockSecond(), 10 * 3600 + 1 + 2);
   EXPECT_EQ(LocalRow(5), RowWith(32, "File not found!"));
 }
@@ -179,7 +202,7 @@ TEST_F(ShowFileTest, LocalOnlyCallShowsTheFileOnTheLocalScreenOnly) {
   gDoor.Caller.BaudRate = "LOCAL";
   std::string name = File("main.asc", "hello\r\n");
   ShowFile(name, {.clearFirst = true});
-  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(line.Sent(), "");
   EXPECT_EQ(LocalRow(1), RowWith(1, "hello"));
 }
 

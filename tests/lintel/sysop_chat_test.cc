@@ -52,12 +52,12 @@ class SysopChatTest : public DoorTest {
 TEST_F(SysopChatTest, BothSidesTypeAndTheAnswerGoesOn) {
   ConsoleQueueKeys("ab" + kF10 + "ok\r" + kNoCommand + kNoCommand + kNoCommand + "\x1b");
   line.incoming = kNothing + kNothing + kNothing + kNothing + kNothing + kNothing + "hi\r" + kNothing + "x" + "c\r";
-  std::string before = line.sent;
+  std::string before = line.Sent();
   EXPECT_EQ(Answer(), "abc");
   EXPECT_FALSE(gDoor.ChatActive);
   EXPECT_EQ(gDoor.Caller.MinutesCharged, 0);
 
-  const std::string& sent = line.sent;
+  const std::string& sent = line.Sent();
   std::string answerStart = Shown(5, 1, 11, "Say: ") + Echo(5, 6, "a") + Echo(5, 7, "b");
   std::string chat = kClear + At(1, 1) + ESC "[1;37;40m" "Sysop CHAT active at 10:00" + R + "\r\n" +
                      Prompt(3, 1) + Echo(3, 1, "o") + Echo(3, 2, "k") + "\r\n" +
@@ -99,9 +99,9 @@ TEST_F(SysopChatTest, ChatFromAPauseEndsEachLine) {
   line.incoming = kNothing + kNothing + kNothing + kNothing + kNothing + kNothing + "x" + "y";
   EXPECT_EQ(PressEnter(), "y");
   EXPECT_FALSE(gDoor.SkipInputNewLine);
-  EXPECT_NE(line.sent.find(Echo(3, 2, "k") + "\r\n" + Prompt(4, 1)), std::string::npos);
+  EXPECT_NE(line.Sent().find(Echo(3, 2, "k") + "\r\n" + Prompt(4, 1)), std::string::npos);
   // From the screen given back on: the line ends of its rows 1-22 and no more.
-  std::string after = line.sent.substr(line.sent.rfind(kClear));
+  std::string after = line.Sent().substr(line.Sent().rfind(kClear));
   size_t lineEnds = 0;
   for (size_t at = after.find("\r\n"); at != std::string::npos; at = after.find("\r\n", at + 2)) ++lineEnds;
   EXPECT_EQ(lineEnds, 22u);
@@ -112,9 +112,9 @@ TEST_F(SysopChatTest, TimeKeysWorkInAChatAndF10DoesNotStartAnother) {
   line.incoming = kNothing + kNothing + kNothing + kNothing + "x" + "\r";
   std::optional<std::string> answer = Answer();
   EXPECT_EQ(gDoor.Caller.MinutesCharged, -5);
-  size_t first = line.sent.find("Sysop CHAT active");
+  size_t first = line.Sent().find("Sysop CHAT active");
   ASSERT_NE(first, std::string::npos);
-  EXPECT_EQ(line.sent.find("Sysop CHAT active", first + 1), std::string::npos);
+  EXPECT_EQ(line.Sent().find("Sysop CHAT active", first + 1), std::string::npos);
   EXPECT_EQ(answer, "");
 }
 
@@ -122,8 +122,8 @@ TEST_F(SysopChatTest, TheCallersEscDoesNotEndTheChat) {
   ConsoleQueueKeys(kF10 + kNoCommand + kNoCommand + kNoCommand + kNoCommand + "\x1b");
   line.incoming = kNothing + "\x1b" "z\r" + kNothing + kNothing + "x" + "\r";
   Answer();
-  EXPECT_NE(line.sent.find(Echo(3, 1, "z")), std::string::npos);
-  EXPECT_NE(line.sent.find("Sysop CHAT ended"), std::string::npos);
+  EXPECT_NE(line.Sent().find(Echo(3, 1, "z")), std::string::npos);
+  EXPECT_NE(line.Sent().find("Sysop CHAT ended"), std::string::npos);
 }
 
 // However long a line gets, the chat goes on: an answer needing more lines than it may
@@ -136,7 +136,7 @@ TEST_F(SysopChatTest, AVeryLongLineDoesNotEndTheChat) {
   ConsoleQueueKeys(local + "\x1b");
   line.incoming = kNothing + words + "\r" + kNothing + "x" + "\r";
   std::optional<std::string> answer = Answer();
-  EXPECT_NE(line.sent.find("Sysop CHAT ended"), std::string::npos);
+  EXPECT_NE(line.Sent().find("Sysop CHAT ended"), std::string::npos);
   EXPECT_FALSE(gDoor.ChatActive);
   EXPECT_EQ(answer, "");
 }
@@ -149,9 +149,9 @@ TEST_F(SysopChatTest, ChatWithTheLocalScreenOffShowsItAndLeavesItBlank) {
   EXPECT_FALSE(gDoor.Caller.LocalScreenOn);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(LocalRow(row), std::string(80, ' ')) << row;
   EXPECT_EQ(LocalScreen().scrollBottom, 25);
-  EXPECT_NE(line.sent.find(Echo(3, 1, "h")), std::string::npos);
+  EXPECT_NE(line.Sent().find(Echo(3, 1, "h")), std::string::npos);
   // The caller gets the picture from before the chat back, though the sysop saw none of it.
-  PcScreen shown = CallerTerminal(line.sent);
+  PcScreen shown = CallerTerminal(line.Sent());
   EXPECT_EQ(ScreenRowText(shown, 1), RowWith(1, "Title"));
   EXPECT_EQ(ScreenRowText(shown, 5), RowWith(1, "Say: "));
   uint16_t cells[kScreenCells];

@@ -172,7 +172,7 @@ TEST_F(SysopKeys, SwitchKeysFlipAndShowTheHelpLine) {
     EXPECT_TRUE(gDoor.HelpLineShown);
     EXPECT_EQ(HelpMarks(), "NNN");
   }
-  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(line.Sent(), "");
 }
 
 TEST_F(SysopKeys, AnyNonZeroSwitchCountsAsOn) {
@@ -222,7 +222,7 @@ TEST_F(SysopKeys, ExitFlagWithTheLocalScreenOffIsKeptWithoutDrawing) {
 
 TEST_F(SysopKeys, F9OffBlanksTheLocalScreenAndStopsTheMirror) {
   PrintText("Hello", {.fg = kYellow, .row = 3, .col = 1});
-  line.sent.clear();
+  line.Sent().clear();
   DispatchSysopKey(kF9);
   EXPECT_FALSE(gDoor.Caller.LocalScreenOn);
   const PcScreen& s = LocalScreen();
@@ -232,11 +232,11 @@ TEST_F(SysopKeys, F9OffBlanksTheLocalScreenAndStopsTheMirror) {
   EXPECT_EQ(s.row, 1);
   EXPECT_EQ(s.col, 1);
   EXPECT_EQ(s.scrollBottom, 25);
-  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(line.Sent(), "");
 
   PrintText("Not mirrored", {.fg = kBrightWhite, .row = 4, .col = 1});
   EXPECT_EQ(LocalRow(4), std::string(80, ' '));
-  EXPECT_EQ(line.sent, Shown(4, 1, 15, "Not mirrored"));
+  EXPECT_EQ(line.Sent(), Shown(4, 1, 15, "Not mirrored"));
 }
 
 TEST_F(SysopKeys, F9TwiceLeavesABlankScreenAboveAFreshStatusLine) {
@@ -244,7 +244,7 @@ TEST_F(SysopKeys, F9TwiceLeavesABlankScreenAboveAFreshStatusLine) {
   DrawStatusLine();
   std::string status24 = LocalRow(24);
   std::string status25 = LocalRow(25);
-  line.sent.clear();
+  line.Sent().clear();
   gDoor.CursorRow = 7;
   gDoor.CursorCol = 9;
   DispatchSysopKey(kF9);
@@ -258,7 +258,7 @@ TEST_F(SysopKeys, F9TwiceLeavesABlankScreenAboveAFreshStatusLine) {
   EXPECT_TRUE(s.cursorVisible);
   EXPECT_EQ(s.row, 7);
   EXPECT_EQ(s.col, 9);
-  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(line.Sent(), "");
 
   PrintText("Mirrored", {.fg = kBrightWhite, .row = 4, .col = 1});
   EXPECT_EQ(LocalRow(4), RowWith(1, "Mirrored"));
@@ -290,7 +290,7 @@ TEST_F(SysopKeys, KeysWithoutACommandChangeNothing) {
   EXPECT_EQ(gDoor.Caller.LocalScreenOn, rec.LocalScreenOn);
   EXPECT_EQ(gDoor.InputText, "");
   EXPECT_FALSE(gDoor.ChatActive);
-  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(line.Sent(), "");
 }
 
 TEST_F(SysopKeys, EscOutsideAChatDoesNotEndTheAnswer) {
@@ -307,8 +307,8 @@ TEST_F(SysopKeys, CallerSendingFunctionKeyBytesOnlyTypes) {
   EXPECT_EQ(gDoor.Caller.MinutesCharged, 0);
   EXPECT_EQ(gDoor.Caller.SysopExitFlag, "");
   EXPECT_FALSE(gDoor.ChatActive);
-  EXPECT_EQ(line.sent.find("CHAT"), std::string::npos);
-  EXPECT_EQ(line.sent.find("DOS"), std::string::npos);
+  EXPECT_EQ(line.Sent().find("CHAT"), std::string::npos);
+  EXPECT_EQ(line.Sent().find("DOS"), std::string::npos);
 }
 
 }  // namespace

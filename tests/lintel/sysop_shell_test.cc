@@ -27,16 +27,16 @@ class SysopShellTest : public DoorTest {
 TEST_F(SysopShellTest, CallerIsToldAndTheAnswerGoesOn) {
   ConsoleQueueKeys("ab" + kF5);
   line.incoming = kNothing + kNothing + kNothing + "x" + "c\r";
-  size_t before = line.sent.size();
+  size_t before = line.Sent().size();
   EXPECT_EQ(ReadInput({.prompt = "Say: ", .promptRow = 5, .promptCol = 1}), "abc");
 
   std::string expected = Shown(5, 1, 11, "Say: ") + Shown(5, 6, 10, "a") + Shown(5, 7, 10, "b") + "\r\n" +
                          At(6, 1) + ESC "[1;31;40m" "Sysop has exited to DOS ..." + R + "\r\n" + "\r\n" +
                          kClear + "\r\n\r\n" + At(3, 25) + ESC "[1;36;40m" "I'm back. Thanks for waiting!" + R +
                          "\r\n";
-  ASSERT_EQ(line.sent.substr(before, expected.size()), expected);
+  ASSERT_EQ(line.Sent().substr(before, expected.size()), expected);
   std::string end = At(5, 8) + ESC "[1;37;40m" + R + Shown(5, 8, 10, "c") + "\r\n";
-  EXPECT_EQ(line.sent.substr(line.sent.size() - end.size()), end);
+  EXPECT_EQ(line.Sent().substr(line.Sent().size() - end.size()), end);
 
   EXPECT_EQ(LocalRow(1), RowWith(1, "Title"));
   EXPECT_EQ(LocalRow(5), RowWith(1, "Say: abc"));
@@ -50,7 +50,7 @@ TEST_F(SysopShellTest, WithTheLocalScreenOffTheCallerGetsThePictureBack) {
   ConsoleQueueKeys(kF5);
   line.incoming = kNothing + kNothing + "x" + "c\r";
   ReadInput({.prompt = "Say: ", .promptRow = 5, .promptCol = 1});
-  PcScreen shown = CallerTerminal(line.sent);
+  PcScreen shown = CallerTerminal(line.Sent());
   EXPECT_EQ(ScreenRowText(shown, 1), RowWith(1, "Title"));
   EXPECT_EQ(ScreenRowText(shown, 5), RowWith(1, "Say: c"));
   EXPECT_EQ(LocalRow(1), std::string(80, ' '));

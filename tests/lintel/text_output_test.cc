@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "tests/fake_line.h"
 #include "tests/caller_terminal.h"
 #include "tests/fake_clock.h"
 
@@ -160,7 +161,7 @@ TEST_F(TextOutput, WhatTheCallerReceives) {
   };
   for (const PrintCase& c : cases) {
     SCOPED_TRACE(c.name);
-    line.sent.clear();
+    line.Sent().clear();
     gDoor.Caller.AnsiOn = c.ansi;
     gDoor.Caller.ColorOn = c.color;
     PrintText(c.text, {.fg = c.fg,
@@ -173,7 +174,7 @@ TEST_F(TextOutput, WhatTheCallerReceives) {
                        .center = c.center,
                        .caseChange = c.caseChange,
                        .colorCodes = c.codes});
-    EXPECT_EQ(line.sent, c.sent);
+    EXPECT_EQ(line.Sent(), c.sent);
     EXPECT_EQ(gDoor.CursorRow, c.endRow);
     EXPECT_EQ(gDoor.CursorCol, c.endCol);
   }
@@ -184,7 +185,7 @@ TEST_F(TextOutput, RowAndColumnZeroKeepThePosition) {
   gDoor.CursorCol = 10;
   PrintText("ab", {.fg = kGrey});
   PrintText("c", {.fg = kGrey, .row = 7});
-  EXPECT_EQ(line.sent, ESC "[5;10f" ESC "[0;37;40mab" ESC "[0m" ESC "[7;12f" ESC "[0;37;40mc" ESC "[0m");
+  EXPECT_EQ(line.Sent(), ESC "[5;10f" ESC "[0;37;40mab" ESC "[0m" ESC "[7;12f" ESC "[0;37;40mc" ESC "[0m");
   EXPECT_EQ(gDoor.CursorRow, 7);
   EXPECT_EQ(gDoor.CursorCol, 13);
 }
@@ -192,17 +193,17 @@ TEST_F(TextOutput, RowAndColumnZeroKeepThePosition) {
 TEST_F(TextOutput, LiteralEchoIsNotTranslatedAndIsOneShot) {
   gDoor.LiteralEcho = true;
   PrintText("@a@", {.fg = kGrey, .row = 1, .col = 1, .colorCodes = true});
-  EXPECT_EQ(line.sent, ESC "[1;1f" ESC "[0;37;40m@a@" ESC "[0m");
+  EXPECT_EQ(line.Sent(), ESC "[1;1f" ESC "[0;37;40m@a@" ESC "[0m");
   EXPECT_FALSE(gDoor.LiteralEcho);
-  line.sent.clear();
+  line.Sent().clear();
   PrintText("@a@", {.fg = kGrey, .row = 1, .col = 1, .colorCodes = true});
-  EXPECT_EQ(line.sent, ESC "[1;1f" ESC "[0;37;40m" ESC "[0m" ESC "[1;36;40ma" ESC "[0m" ESC "[0;37;40m" ESC "[0m");
+  EXPECT_EQ(line.Sent(), ESC "[1;1f" ESC "[0;37;40m" ESC "[0m" ESC "[1;36;40ma" ESC "[0m" ESC "[0;37;40m" ESC "[0m");
 }
 
 TEST_F(TextOutput, LocalOnlySendsNothingButMovesTheCursor) {
   gDoor.Caller.LocalOnly = true;
   PrintText("Hello", {.fg = kGrey, .bell = true, .row = 4, .col = 4, .newline = true});
-  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(line.Sent(), "");
   EXPECT_EQ(gDoor.CursorRow, 5);
   EXPECT_EQ(gDoor.CursorCol, 1);
   EXPECT_EQ(Row(4), RowWith(4, "Hello"));
@@ -255,13 +256,13 @@ TEST_F(TextOutput, TheMirrorMatchesTheCallersTerminal) {
   };
   for (bool color : {true, false}) {
     SCOPED_TRACE(color ? "colour" : "no colour");
-    line.sent.clear();
+    line.Sent().clear();
     ScreenReset(LocalScreen());
     ScreenSetScrollArea(LocalScreen(), 23);
     gDoor.CallerPicture = BlankCallerPicture();
     gDoor.Caller.ColorOn = color;
     script();
-    PcScreen caller = CallerTerminal(line.sent);
+    PcScreen caller = CallerTerminal(line.Sent());
     uint16_t mirror[kScreenCells];
     uint16_t remote[kScreenCells];
     ScreenReadCells(LocalScreen(), mirror);
@@ -300,7 +301,7 @@ TEST_F(TextOutput, NothingOnTheMirrorWhenItIsOff) {
   NewLines(3);
   ScreenReadCells(LocalScreen(), after);
   EXPECT_TRUE(std::equal(before, before + kScreenCells, after));
-  EXPECT_NE(line.sent, "");
+  EXPECT_NE(line.Sent(), "");
 }
 
 // A chat or a shell gives the caller back this picture, so it goes on while the mirror is off.
@@ -310,7 +311,7 @@ TEST_F(TextOutput, TheCallersPictureIsKeptWhileTheMirrorIsOff) {
   ScreenReset(LocalScreen());
   PrintText("Hello", {.fg = kBrightRed, .row = 3, .col = 5, .newline = true});
   ClearToEol({.row = 1, .col = 4});
-  PcScreen caller = CallerTerminal(line.sent);
+  PcScreen caller = CallerTerminal(line.Sent());
   uint16_t picture[kScreenCells];
   uint16_t remote[kScreenCells];
   ScreenReadCells(CallerPicture(), picture);
@@ -325,7 +326,7 @@ TEST_F(TextOutput, TheBellRingsOnBothSides) {
   int bells = LocalScreen().bells;
   PrintText("", {.fg = kBrightWhite, .bell = true});
   EXPECT_EQ(LocalScreen().bells, bells + 1);
-  EXPECT_EQ(line.sent.back(), '\a');
+  EXPECT_EQ(line.Sent().back(), '\a');
 }
 
 TEST(BuildColorCodes, PiecesOfTheTable) {
@@ -372,19 +373,19 @@ TEST_F(TextOutput, ClearScreenNormalisesTheBackground) {
     int want;
   } cases[] = {{0, 0}, {7, 7}, {12, 4}, {15, 7}, {17, 1}, {23, 7}, {25, 1}, {31, 7}, {32, 0}, {100, 0}};
   for (auto& c : cases) {
-    line.sent.clear();
+    line.Sent().clear();
     ClearScreen({.bg = c.bg});
-    EXPECT_EQ(line.sent, std::string(ESC "[1;37;4") + kDigit[c.want] + "m" ESC "[2J" ESC "[H") << c.bg;
+    EXPECT_EQ(line.Sent(), std::string(ESC "[1;37;4") + kDigit[c.want] + "m" ESC "[2J" ESC "[H") << c.bg;
     EXPECT_EQ(Cell(12, 40), ' ' | MakeAttribute(15, c.want) << 8) << c.bg;
   }
 }
 
 TEST_F(TextOutput, ClearScreenWithAnsi) {
   PrintText("old", {.fg = kGrey, .row = 5, .col = 5});
-  line.sent.clear();
+  line.Sent().clear();
   gDoor.Caller.NodeNumber = 3;
   ClearScreen({.bg = 12});
-  EXPECT_EQ(line.sent, ESC "[1;37;41m" ESC "[2J" ESC "[H");
+  EXPECT_EQ(line.Sent(), ESC "[1;37;41m" ESC "[2J" ESC "[H");
   EXPECT_EQ(gDoor.CursorRow, 1);
   EXPECT_EQ(gDoor.CursorCol, 1);
   for (int row = 1; row <= 23; ++row)
@@ -397,21 +398,21 @@ TEST_F(TextOutput, ClearScreenWithAnsi) {
 TEST_F(TextOutput, ClearScreenWithoutAnsiSendsAFormFeed) {
   gDoor.Caller.AnsiOn = false;
   PrintText("old", {.fg = kGrey, .row = 5, .col = 5});
-  line.sent.clear();
+  line.Sent().clear();
   ClearScreen({.bg = kGreen});
-  EXPECT_EQ(line.sent, "\f");
+  EXPECT_EQ(line.Sent(), "\f");
   EXPECT_EQ(Row(5), std::string(80, ' '));
   gDoor.Caller.LocalOnly = true;
-  line.sent.clear();
+  line.Sent().clear();
   ClearScreen({.bg = kGreen});
-  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(line.Sent(), "");
 }
 
 TEST_F(TextOutput, ClearToEol) {
   PrintText(std::string(80, 'x'), {.fg = kGrey, .row = 5, .col = 1});
-  line.sent.clear();
+  line.Sent().clear();
   ClearToEol({.row = 5, .col = 10, .bg = kBlue});
-  EXPECT_EQ(line.sent, ESC "[5;10f" ESC "[0;30;40m" ESC "[0m" ESC "[1;37;44m" ESC "[0K" ESC "[5;10f" ESC
+  EXPECT_EQ(line.Sent(), ESC "[5;10f" ESC "[0;30;40m" ESC "[0m" ESC "[1;37;44m" ESC "[0K" ESC "[5;10f" ESC
                        "[0;30;40m" ESC "[0m");
   EXPECT_EQ(Row(5), std::string(9, 'x') + std::string(71, ' '));
   EXPECT_EQ(Attr(5, 9), MakeAttribute(7, 0));
@@ -426,7 +427,7 @@ TEST_F(TextOutput, ClearToEol) {
 TEST_F(TextOutput, ClearToEolIsSentWithoutAnsiToo) {
   gDoor.Caller.AnsiOn = false;
   ClearToEol({.row = 2, .col = 3});
-  EXPECT_EQ(line.sent, ESC "[1;37;40m" ESC "[0K");
+  EXPECT_EQ(line.Sent(), ESC "[1;37;40m" ESC "[0K");
 }
 
 TEST_F(TextOutput, ClearToEolOutsideTheCallersRowsDoesNothing) {
@@ -437,7 +438,7 @@ TEST_F(TextOutput, ClearToEolOutsideTheCallersRowsDoesNothing) {
   ScreenReadCells(LocalScreen(), before);
   for (auto [row, col] : std::vector<std::pair<int, int>>{{24, 1}, {0, 1}, {5, 0}, {5, 81}}) {
     ClearToEol({.row = row, .col = col});
-    EXPECT_EQ(line.sent, "") << row << "," << col;
+    EXPECT_EQ(line.Sent(), "") << row << "," << col;
   }
   ScreenReadCells(LocalScreen(), after);
   EXPECT_TRUE(std::equal(before, before + kScreenCells, after));
@@ -459,7 +460,7 @@ TEST_F(TextOutput, ClearToEolInALocalCallKeepsThePosition) {
   gDoor.CursorRow = 8;
   gDoor.CursorCol = 2;
   ClearToEol({.row = 3, .col = 4});
-  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(line.Sent(), "");
   EXPECT_EQ(Row(3), RowWith(1, "abc"));
   EXPECT_EQ(gDoor.CursorRow, 8);
   EXPECT_EQ(gDoor.CursorCol, 2);
@@ -485,12 +486,12 @@ TEST_F(TextOutput, NewLines) {
       {23, "\r\r", 1, "\r\n\r\n", 23},
   };
   for (auto& c : cases) {
-    line.sent.clear();
+    line.Sent().clear();
     gDoor.CursorRow = static_cast<int16_t>(c.startRow);
     gDoor.CursorCol = 9;
     gDoor.InputText = c.input;
     NewLines(c.count);
-    EXPECT_EQ(line.sent, c.sent) << c.startRow << " " << c.count;
+    EXPECT_EQ(line.Sent(), c.sent) << c.startRow << " " << c.count;
     EXPECT_EQ(gDoor.CursorRow, c.endRow) << c.startRow << " " << c.count;
     EXPECT_EQ(gDoor.CursorCol, c.count < 1 ? 9 : 1);
   }
@@ -503,9 +504,9 @@ TEST_F(TextOutput, NewLinesMoveTheMirrorDown) {
   EXPECT_EQ(LocalScreen().row, 23);
   EXPECT_EQ(LocalScreen().col, 1);
   gDoor.Caller.LocalOnly = true;
-  line.sent.clear();
+  line.Sent().clear();
   NewLines(2);
-  EXPECT_EQ(line.sent, "");
+  EXPECT_EQ(line.Sent(), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/serial.h"
+#include "tests/fake_line.h"
 #include "platform/wait.h"
 #include "tests/line_test_util.h"
 #include "tests/split_feed.h"
@@ -127,7 +128,7 @@ TEST(CallerCodec, FakeLineSendsAndReadsThroughTheCodec) {
   SetCallerTelnet(true);
   fake.incoming = IAC "\xfb\x18" "x" IAC "\xfa\x1f\x00\x50\x00\x18" IAC "\xf0" "\r\0" IAC IAC "y"s;
   SendText("\xc4\xff!");
-  EXPECT_EQ(fake.sent, "\xc4\xff\xff!");
+  EXPECT_EQ(fake.Sent(), "\xc4\xff\xff!");
   EXPECT_EQ(ReadChar(), 'x');
   EXPECT_EQ(ReadChar(), '\r');
   EXPECT_EQ(fake.incoming, "\0" IAC IAC "y"s);  // read only as far as the key it gave
@@ -141,9 +142,9 @@ TEST(CallerCodec, FakeLineSendsAndReadsThroughTheCodec) {
   EXPECT_EQ(fake.incoming, "");
 
   UseFakeLine(&fake);  // a fresh line: the framing is off again
-  fake.sent.clear();
+  fake.Sent().clear();
   SendText("\xff");
-  EXPECT_EQ(fake.sent, "\xff");
+  EXPECT_EQ(fake.Sent(), "\xff");
   UseFakeLine(nullptr);
 }
 
@@ -152,7 +153,7 @@ using CallerLineTest = PtyLineTest;
 TEST_F(CallerLineTest, TelnetLineSendsDoubledAndReadsKeysFromChunks) {
   OpenComm(1, 0, false);
   SetCallerTelnet(true);
-  SendText("a\xff" "b");
+  SendNow("a\xff" "b");
   EXPECT_EQ(ReadBytes(pty.master, 4), "a\xff\xff" "b");
 
   // Only negotiation arrives: the wait sees input, the read gives no key.

@@ -1,4 +1,5 @@
 #include "platform/serial.h"
+#include "tests/fake_line.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -47,14 +48,14 @@ using LineTest = PtyLineTest;
 TEST(FakeLine, RecordsSendsAndHandsOutQueuedBytes) {
   FakeLine fake;
   fake.incoming = std::string("a\0\xff", 3);
-  UseFakeLine(&fake);
+  UseLineSource(&fake);
   EXPECT_FALSE(CommOpen());
   EXPECT_EQ(OpenComm(3, 0, false), 0);
   EXPECT_TRUE(CommOpen());
   EXPECT_EQ(LineInputFd(), -1);
   SendText("one ");
   SendText(std::string("\x1b[0m\xdb", 5));
-  EXPECT_EQ(fake.sent, std::string("one \x1b[0m\xdb", 9));
+  EXPECT_EQ(fake.Sent(), std::string("one \x1b[0m\xdb", 9));
   EXPECT_EQ(ReadChar(), 'a');
   EXPECT_EQ(ReadChar(), 0);
   EXPECT_EQ(ReadChar(), 255);
@@ -70,14 +71,15 @@ TEST(FakeLine, DeadLineDropsSendsAndRaisesTheNotification) {
   FakeLine fake;
   UseFakeLine(&fake);
   SendText("before");
+  EXPECT_EQ(fake.Sent(), "before");
   EXPECT_FALSE(CarrierLossRaised());
   fake.carrierGone = true;
   EXPECT_TRUE(CarrierGone());
   SendText("after");
-  EXPECT_EQ(fake.sent, "before");
+  EXPECT_EQ(fake.Sent(), "before");
   EXPECT_TRUE(CarrierLossRaised());
   SendText("again");
-  EXPECT_EQ(fake.sent, "before");
+  EXPECT_EQ(fake.Sent(), "before");
   EXPECT_TRUE(CarrierLossRaised());
 
   FakeLine next;
@@ -102,7 +104,7 @@ TEST(ClosedLine, PortZeroPassesNothingAndNeverLosesCarrier) {
   EXPECT_EQ(OpenComm(0, 0, false), 0);
   EXPECT_TRUE(CommOpen());
   EXPECT_EQ(LineInputFd(), -1);
-  SendText("dropped");
+  SendNow("dropped");
   EXPECT_EQ(ReadChar(), 0);
   EXPECT_FALSE(CarrierGone());
   EXPECT_FALSE(CarrierLossRaised());
@@ -180,8 +182,8 @@ TEST_F(LineTest, EveryByteReachesTheCallerUnchanged) {
   OpenComm(1, 0, false);
   std::string all;
   for (int c = 0; c < 256; c++) all += static_cast<char>(c);
-  SendText(all);
-  SendText("\r\n\n");
+  SendNow(all);
+  SendNow("\r\n\n");
   EXPECT_EQ(ReadBytes(pty.master, 259), all + "\r\n\n");
   EXPECT_FALSE(CarrierLossRaised());
 }
@@ -210,11 +212,28 @@ TEST_F(LineTest, LargeSendArrivesWholeAndInOrder) {
   for (int i = 0; i < 200000; i++) big += static_cast<char>('a' + i % 26);
   std::string got;
   std::thread caller([&] { got = ReadBytes(pty.master, big.size()); });
-  SendText(big);
+  SendNow(big);
   caller.join();
   EXPECT_EQ(got.size(), big.size());
   EXPECT_TRUE(got == big);
   EXPECT_FALSE(CarrierLossRaised());
+}
+
+// A caller who stops reading holds no node: a send that makes no progress is given up at
+// the moment the door named (the end of the caller's time), and the line is gone from
+// then on, for every send, until it is opened again.
+TEST_F(LineTest, SendThatMakesNoProgressIsGivenUpAtTheNamedMoment) {
+  OpenComm(1, 0, false);
+  const int64_t start = MonotonicMs();
+  SetSendGiveUp(start + 300);
+  SendNow(std::string(4 << 20, 'x'));  // far more than the pty holds; the caller reads none
+  EXPECT_LT(MonotonicMs() - start, 60000) << "the send waited for the stall limit instead";
+  EXPECT_TRUE(CarrierLossRaised());
+  EXPECT_TRUE(CarrierGone());
+  UseFakeLine(nullptr);  // a fresh notification, the line closed
+  setenv("LINTEL_COM1", pty.slave.c_str(), 1);
+  OpenComm(1, 0, false);
+  EXPECT_FALSE(CarrierGone()) << "a line opened again is not given up";
 }
 
 TEST_F(LineTest, CallersXoffHoldsOutputUntilXon) {
@@ -224,7 +243,7 @@ TEST_F(LineTest, CallersXoffHoldsOutputUntilXon) {
   while (ReadChar() != 0) {
   }
   pollfd p = {pty.master, POLLIN, 0};
-  std::thread door([] { SendText("held text"); });
+  std::thread door([] { SendNow("held text"); });
   EXPECT_EQ(poll(&p, 1, 200), 0) << "output passed while the caller held XOFF";
   ASSERT_TRUE(WriteAll(pty.master, "\x11"));
   EXPECT_EQ(ReadBytes(pty.master, 9), "held text");
@@ -268,7 +287,7 @@ TEST_F(LineTest, RefreshPutsTheLinesSettingsBack) {
   EXPECT_EQ(now.c_lflag & (ECHO | ICANON), 0u);
   EXPECT_EQ(now.c_oflag & OPOST, 0u);
   // Still the same line: bytes pass both ways.
-  SendText("still here");
+  SendNow("still here");
   EXPECT_EQ(ReadBytes(pty.master, 10), "still here");
   ASSERT_TRUE(WriteAll(pty.master, "k"));
   EXPECT_EQ(ReadFromLine(1), "k");
@@ -283,9 +302,9 @@ TEST_F(LineTest, ClosedMasterIsCarrierLoss) {
   EXPECT_TRUE(CarrierGone());
   EXPECT_EQ(ReadChar(), 0);
   EXPECT_FALSE(CarrierLossRaised());
-  SendText("into the void");
+  SendNow("into the void");
   EXPECT_TRUE(CarrierLossRaised());
-  SendText("and again");
+  SendNow("and again");
   EXPECT_TRUE(CarrierLossRaised());
   EXPECT_TRUE(CarrierGone());
   CloseComm();
@@ -295,7 +314,7 @@ TEST_F(LineTest, ClosedMasterIsCarrierLoss) {
 TEST_F(LineTest, SendOnADeadLineRaisesWithoutACarrierTestFirst) {
   OpenComm(1, 0, false);
   HangUp();
-  SendText("x");
+  SendNow("x");
   EXPECT_TRUE(CarrierLossRaised());
 }
 
@@ -310,7 +329,7 @@ TEST_F(LineTest, ReopenedLineIsFreshAfterALoss) {
   setenv("LINTEL_COM1", pty.slave.c_str(), 1);
   OpenComm(1, 0, false);
   EXPECT_FALSE(CarrierGone());
-  SendText("new call");
+  SendNow("new call");
   EXPECT_EQ(ReadBytes(pty.master, 8), "new call");
   EXPECT_FALSE(CarrierLossRaised());
 }
@@ -362,7 +381,7 @@ TEST_F(StdioLineTest, BytesPassBothWaysAndSettingsComeBack) {
     if ((during.c_lflag & (ICANON | ECHO)) != 0 || (during.c_oflag & OPOST) != 0) return 3;
     if (Opened(ready[1]) != 0) return 91;
     if (ReadFromLine(fromCaller.size()) != fromCaller) return 4;
-    SendText(all);
+    SendNow(all);
     if (CarrierGone() || CarrierLossRaised()) return 5;
     CloseComm();
     termios after{};
@@ -389,7 +408,7 @@ TEST_F(StdioLineTest, HangUpOfTheCallerIsCarrierLoss) {
       WaitForInput(100);
     }
     if (ReadChar() != 0) return 4;
-    SendText("gone");
+    SendNow("gone");
     if (!CarrierLossRaised()) return 5;
     return 0;
   });
@@ -414,13 +433,13 @@ TEST(StdioSocketLine, FlowControlBytesAreKeptOffAndClosingIsCarrierLoss) {
     if (OpenComm(1, 0, true) != kFossilStatus) _exit(1);
     if (write(ready[1], "o", 1) != 1) _exit(91);
     if (ReadFromLine(3) != "ABC") _exit(2);
-    SendText("hi");
+    SendNow("hi");
     int64_t deadline = MonotonicMs() + 10000;
     while (!CarrierGone()) {
       if (MonotonicMs() > deadline) _exit(3);
       WaitForInput(100);
     }
-    SendText("gone");
+    SendNow("gone");
     if (!CarrierLossRaised()) _exit(4);
     _exit(0);
   }
@@ -443,7 +462,7 @@ TEST_F(StdioLineTest, WithoutStandardOutputTheLineIsClosed) {
     close(1);
     if (OpenComm(1, 0, true) != 0) return 1;
     if (!CommOpen() || LineInputFd() != -1) return 2;
-    SendText("nowhere");
+    SendNow("nowhere");
     if (CarrierGone() || CarrierLossRaised()) return 3;
     CloseComm();
     return 0;
@@ -461,7 +480,7 @@ TEST_F(StdioLineTest, BrokenPipeOnStandardOutputIsCarrierLoss) {
     int fd = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
     if (fd < 0 || dup2(fd, 0) < 0 || dup2(out[1], 1) < 0) return 90;
     if (OpenComm(1, 0, true) != kFossilStatus) return 1;
-    SendText("nobody reads this");
+    SendNow("nobody reads this");
     if (!CarrierLossRaised()) return 2;
     if (!CarrierGone()) return 3;
     return 0;
@@ -505,7 +524,7 @@ TEST_F(InheritedLineTest, SocketPassesBytesAndIsGivenBackToTheBbsAsFound) {
   EXPECT_EQ(ReadFromLine(fromCaller.size()), fromCaller);
   std::string all;
   for (int c = 0; c < 256; c++) all += static_cast<char>(c);
-  SendText(all);
+  SendNow(all);
   EXPECT_EQ(ReadBytes(caller, 256), all);
   EXPECT_FALSE(CarrierGone());
   EXPECT_FALSE(CarrierLossRaised());
@@ -526,7 +545,7 @@ TEST_F(InheritedLineTest, TelnetFramingOnlyWhereTheBbsSaysTelnet) {
   NoteStartDescriptors();
   ASSERT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kSocket, .telnet = true}), "");
   EXPECT_TRUE(CallerTelnetOn());
-  SendText("\xff" "A");
+  SendNow("\xff" "A");
   EXPECT_EQ(ReadBytes(caller, 3), "\xff\xff" "A");
   // The window size and a negotiation, then Enter as CR NUL: only the keys arrive.
   ASSERT_TRUE(WriteAll(caller, "\xff\xfb\x1f" "\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0" "G\r"s + '\0' + "\xff\xff"));
@@ -535,7 +554,7 @@ TEST_F(InheritedLineTest, TelnetFramingOnlyWhereTheBbsSaysTelnet) {
 
   ASSERT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kSocket}), "");
   EXPECT_FALSE(CallerTelnetOn());
-  SendText("\xff");
+  SendNow("\xff");
   EXPECT_EQ(ReadBytes(caller, 1), "\xff");
   CloseComm();
   ASSERT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kSocket, .telnet = true}), "");
@@ -575,7 +594,7 @@ TEST_F(InheritedLineTest, SendThatMeetsABrokenConnectionIsCarrierLossNotADeath) 
     if (OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kSocket}) != "") return 1;
     if (shutdown(bbs, SHUT_WR) != 0) return 90;
     if (CarrierGone()) return 2;
-    SendText("lost");
+    SendNow("lost");
     if (!CarrierLossRaised()) return 3;
     if (!CarrierGone()) return 4;
     return 0;
@@ -608,7 +627,7 @@ TEST_F(InheritedLineTest, TerminalRunsAsASerialLineAndIsNeverClosed) {
   std::string fromCaller = AllBytesButXonXoff(false);
   ASSERT_TRUE(WriteAll(caller, fromCaller));
   EXPECT_EQ(ReadFromLine(fromCaller.size()), fromCaller);
-  SendText("\r\n\xff\x1b[2J");
+  SendNow("\r\n\xff\x1b[2J");
   EXPECT_EQ(ReadBytes(caller, 7), "\r\n\xff\x1b[2J");
 
   CloseComm();
@@ -674,7 +693,7 @@ TEST_F(InheritedLineTest, HandleThatCannotBeTheLineIsRefusedAndLeftAlone) {
     EXPECT_EQ(OpenInheritedLine({.handle = fd, .kind = c.kind}), c.problem);
     EXPECT_FALSE(CommOpen());
     EXPECT_EQ(LineInputFd(), -1);
-    SendText("caller output");
+    SendNow("caller output");
     EXPECT_EQ(fcntl(fd, F_GETFL), flags);
     for (int n = highest; n < highest + 4; n++) close(n);
   }
@@ -723,7 +742,7 @@ TEST_F(InheritedLineTest, TerminalOfTheSysopsConsoleIsNotTheCallersLine) {
 
 TEST_F(InheritedLineTest, FakeLineStillChecksTheHandle) {
   FakeLine fake;
-  UseFakeLine(&fake);
+  UseLineSource(&fake);
   SocketPair();
   int flags = fcntl(bbs, F_GETFL);
   NoteStartDescriptors();
@@ -732,7 +751,7 @@ TEST_F(InheritedLineTest, FakeLineStillChecksTheHandle) {
   EXPECT_EQ(OpenInheritedLine({.handle = bbs, .kind = InheritedKind::kSocket}), "");
   EXPECT_TRUE(CommOpen());
   SendText("to the fake");
-  EXPECT_EQ(fake.sent, "to the fake");
+  EXPECT_EQ(fake.Sent(), "to the fake");
   EXPECT_EQ(fcntl(bbs, F_GETFL), flags);
   UseFakeLine(nullptr);
 }

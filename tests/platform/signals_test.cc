@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/serial.h"
+#include "tests/fake_line.h"
 #include "tests/line_test_util.h"
 
 namespace {

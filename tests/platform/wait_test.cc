@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "tests/fake_line.h"
 #include "platform/signals.h"
 #include "platform/sleep.h"
 #include "term/screen.h"
