@@ -39,13 +39,23 @@ def test_the_mark_that_uses_up_the_time_ends_the_call_after_a_quiet_wait(door_di
     with Door(door_dir, [PROBE, "raffle.cfg"], clock="2031-06-14 10:00:56") as door:
         door.wait_for_bytes(b"Say something: \x1b[0m")
         door.wait_until(lambda: "10:00" in door.console.row(25), "the status line")
+        # The time the status line shows after each piece of the console read: the door's
+        # end may clear the row soon after the mark drew it.
+        shown = []
+        feed = door.console.feed
+
+        def watched(data):
+            feed(data)
+            shown.append(door.console.row(25)[74:79])
+
+        door.console.feed = watched
         # Nothing is due before 10:01:00: the door sleeps through the quiet part.
         before = wakeups(door.proc.pid)
         idle_for(door, 1.5)
         assert wakeups(door.proc.pid) - before <= 2
         door.wait_for("Sorry, but your time has expired!", timeout=10)
         # The console is read on its own pty and may be a few bytes behind the caller's.
-        door.wait_until(lambda: door.console.row(25)[74:79] == "10:01", "the mark's status line")
+        door.wait_until(lambda: "10:01" in shown, "the mark's status line")
         # A door that missed the mark would find the end only at the next one, 30 s on.
         assert time.monotonic() - door.started < 4 + 15.0, "found at the mark, not a wait later"
         assert door.wait_exit() == 0
