@@ -39,14 +39,15 @@ def test_the_mark_that_uses_up_the_time_ends_the_call_after_a_quiet_wait(door_di
     with Door(door_dir, [PROBE, "raffle.cfg"], clock="2031-06-14 10:00:56") as door:
         door.wait_for_bytes(b"Say something: \x1b[0m")
         door.wait_until(lambda: "10:00" in door.console.row(25), "the status line")
-        # The time the status line shows after each piece of the console read: the door's
-        # end may clear the row soon after the mark drew it.
+        # The time the status line shows after every few bytes of the console: the door's
+        # end may clear the row soon after the mark drew it, in the same read.
         shown = []
         feed = door.console.feed
 
         def watched(data):
-            feed(data)
-            shown.append(door.console.row(25)[74:79])
+            for at in range(0, len(data), 8):
+                feed(data[at:at + 8])
+                shown.append(door.console.row(25)[74:79])
 
         door.console.feed = watched
         # Nothing is due before 10:01:00: the door sleeps through the quiet part.
