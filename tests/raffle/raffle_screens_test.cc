@@ -48,7 +48,7 @@ class ScreensTest : public DoorTest {
 std::string MenuBytes(const RaffleGame& game) {
   std::string bytes = ESC "[1;37;40m" ESC "[2J" ESC "[H" + Shown(1, 1, 15, "");
   for (const std::string& line : SplitLines(ReadFile("main1.ans"))) bytes += line + std::string("\0\r\n", 3);
-  for (int row = 2; row <= 6; ++row) bytes += Shown(row, 57, 15, MenuValueText(game, row));
+  for (int row = 2; row <= 6; ++row) bytes += Shown(row, 57, 15, MenuFieldText(MenuValueText(game, row)));
   return bytes + At(22, 1) + ESC "[0;30;40m" ESC "[0m";
 }
 
