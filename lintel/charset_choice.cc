@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "lintel/door_state.h"
 #include "platform/caller_codec.h"
@@ -34,7 +35,8 @@ std::optional<int> AwaitReport(std::string& kept) {
     if (left <= 0) break;
     WaitForInput(static_cast<int>(std::min<int64_t>(left, kPassWaitMs)));
   }
-  kept += UnfinishedReport(scan);
+  // Given up, but a terminal far away may still answer: its report must not become keys.
+  AwaitLateReport(LineCodec(), std::move(scan));
   return std::nullopt;
 }
 
@@ -80,7 +82,15 @@ void ChooseCallerCharset() {
 void NoteCallerKey() { gDoor.CallerTyped = true; }
 
 void ProbeCharsetBeforeClear() {
+  // A report that came after the probe gave up: a whole screen is about to be drawn, so
+  // the set it tells can start here without a screen drawn half in each.
+  std::optional<int> late = TakeLateReportColumn(LineCodec());
+  if (late && gDoor.CharsetChoice == CharsetStep::kAsked) SetCallerCharset(CharsetOfColumn(*late));
   if (gDoor.CharsetChoice != CharsetStep::kDue || !gDoor.CallerTyped || !gDoor.Caller.AnsiOn || gDoor.Caller.LocalOnly) return;
   gDoor.CharsetChoice = CharsetStep::kAsked;
   SetCallerCharset(AskTerminal());
+}
+
+void ReleaseHeldKeysAfterWait(int64_t waitedMs) {
+  if (waitedMs >= kHeldKeysMs && CallerKeysHeld(LineCodec())) PutBackKeys(ReleaseHeldKeys(LineCodec()));
 }

@@ -13,6 +13,7 @@
 #include "lintel/status_line.h"
 #include "lintel/sysop_keys.h"
 #include "lintel/text_output.h"
+#include "platform/caller_codec.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"
@@ -173,7 +174,11 @@ std::optional<std::string> ReadInput(const InputOptions& o) {
                                       .minutesLeft = rec.MinutesLeft});
       // Sleeps until a key comes or the second a check has work. A call marked local-only
       // does not read the line, so the line's bytes must not wake it.
-      WaitForWork({.untilTick = pass.tick + ahead, .line = !rec.LocalOnly});
+      // Bytes held as the probe's late report's beginning wake it after a short while.
+      const bool held = !rec.LocalOnly && CallerKeysHeld(LineCodec());
+      const int64_t waitFrom = SteadyMs();
+      bool input = WaitForWork({.untilTick = pass.tick + ahead, .maxMs = held ? kHeldKeysMs : -1, .line = !rec.LocalOnly});
+      if (held && !input) ReleaseHeldKeysAfterWait(SteadyMs() - waitFrom);
     }
   }
 

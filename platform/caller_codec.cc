@@ -2,6 +2,7 @@
 #include "platform/caller_codec.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,14 @@ ByteKind Track(AnsiParser& p, char ch) {
 }
 
 CallerCodec gLineCodec;
+
+void DecodeCharset(CallerCodec& c, std::string_view received, std::string& keys) {
+  if (c.charset == CallerCharset::kUtf8) {
+    Utf8ToCp437(c.utf8In, received, keys);
+  } else {
+    keys.append(received);
+  }
+}
 
 }  // namespace
 
@@ -71,12 +80,34 @@ void CallerDecode(CallerCodec& c, std::string_view received, std::string& keys) 
     TelnetDecode(c.telnetIn, received, framed);
     received = framed;
   }
-  if (c.charset == CallerCharset::kUtf8) {
-    Utf8ToCp437(c.utf8In, received, keys);
-  } else {
-    keys.append(received);
+  if (!c.lateReportDue) {
+    DecodeCharset(c, received, keys);
+    return;
+  }
+  std::string decoded;
+  DecodeCharset(c, received, decoded);
+  for (size_t at = 0; at < decoded.size(); at++) {
+    std::optional<int> col = ScanCursorReport(c.lateReport, decoded[at], keys);
+    if (col) {
+      c.lateColumn = col;
+      c.lateReportDue = false;
+      keys.append(decoded, at + 1);
+      return;
+    }
   }
 }
+
+void AwaitLateReport(CallerCodec& c, CursorReportScanner scan) {
+  c.lateReportDue = true;
+  c.lateReport = std::move(scan);
+  c.lateColumn = std::nullopt;
+}
+
+std::optional<int> TakeLateReportColumn(CallerCodec& c) { return std::exchange(c.lateColumn, std::nullopt); }
+
+bool CallerKeysHeld(const CallerCodec& c) { return c.lateReportDue && !c.lateReport.held.empty(); }
+
+std::string ReleaseHeldKeys(CallerCodec& c) { return UnfinishedReport(c.lateReport); }
 
 CallerCodec& LineCodec() { return gLineCodec; }
 

@@ -8,8 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+
 #include "term/ansi_parser.h"
 #include "term/caller_charset.h"
+#include "term/charset_probe.h"
 #include "term/telnet_codec.h"
 
 // A codec's settings and where its parts stand between two pieces of a stream.
@@ -19,6 +22,11 @@ struct CallerCodec {
   AnsiParser out;  // the door's output, read as the local screen reads it
   TelnetDecoder telnetIn;
   Utf8Decoder utf8In;
+  // After the charset probe gave up on its report: the report may still come, and is
+  // taken out of the keys whenever it does (at most one; then the watch ends).
+  bool lateReportDue = false;
+  CursorReportScanner lateReport;
+  std::optional<int> lateColumn;  // the column such a report told, until taken
 };
 
 // The door's bytes as they go on the line. ESC [ 2 J is followed by ESC [ H, because
@@ -27,8 +35,20 @@ struct CallerCodec {
 // sequences as themselves.
 std::string CallerEncode(CallerCodec& c, std::string_view doorBytes);
 // The bytes received from the line appended to `keys` as the door's CP437 key bytes;
-// bytes of an unfinished sequence wait in `c` for the next piece.
+// bytes of an unfinished sequence wait in `c` for the next piece. While a late report is
+// due, bytes that may be its beginning wait too, until a byte shows they are keys.
 void CallerDecode(CallerCodec& c, std::string_view received, std::string& keys);
+
+// The probe stopped waiting: its report is watched for from here on, the scanner going on
+// from where the probe's reading stood (its held bytes still held).
+void AwaitLateReport(CallerCodec& c, CursorReportScanner scan);
+// The column of a report that came late, once (nullopt: none came yet, or it was taken).
+std::optional<int> TakeLateReportColumn(CallerCodec& c);
+// Bytes held as a late report's possible beginning.
+bool CallerKeysHeld(const CallerCodec& c);
+// Nothing followed them: the held bytes are keys after all, given back in order. The
+// watch goes on.
+std::string ReleaseHeldKeys(CallerCodec& c);
 
 // The caller's line's own codec.
 CallerCodec& LineCodec();

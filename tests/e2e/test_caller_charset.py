@@ -165,3 +165,45 @@ def test_screens_after_a_clear_on_a_vt_family_terminal_look_as_on_a_bbs_terminal
     else:
         # A CP437 caller's bytes are the PC terminal's: the same visit, byte for byte.
         assert vt_raw == bbs_raw
+
+
+# -- a terminal far away: its answer comes after the door stopped waiting for it ----------------
+
+# name: (the terminal's encoding, its late answer, whether the door should go over to UTF-8)
+LATE_ANSWERS = {
+    "UTF-8 terminal": ("utf-8", b"\x1b[24;2R", True),
+    "CP437 terminal": ("cp437", b"\x1b[24;3R", False),
+}
+
+
+@pytest.mark.parametrize("name", LATE_ANSWERS)
+def test_a_late_answer_is_no_key_and_tells_the_set_from_the_next_screen(tmp_path, name):
+    encoding, report, utf8 = LATE_ANSWERS[name]
+    with Round(tmp_path).start(terminal=(encoding, SilentTerminal)) as d:
+        answer_colour(d)
+        # The title waits at its pause: the probe has given up, and the title went as CP437.
+        wait_for_pause(d)
+        title = bytes(d.caller.raw)
+        assert title.count(PROBE_REQUEST) == 1 and b"\xcd" in title[title.find(PROBE_REQUEST):]
+        # The answer arrives now, then the caller's "v". Taken as keys, the answer would end
+        # the title and the "v" would show the prizes; it is to end the title instead.
+        d.type(report)
+        d.type("v")
+        d.wait_for(MENU_MARK)
+        wait_quiet(d)
+        d.type("l")
+        d.wait_for("Winners of the Last Round")
+        wait_for_pause(d)
+        after_title = bytes(d.caller.raw)[len(title):]
+        assert b"Prizes of This Round" not in after_title
+        assert after_title.count(b"\x1b[2J") == 2  # the menu's clear, then the winners'
+        back(d)
+        assert menu_values(d) == ["250", "300", "5", TOMORROW, "5"]
+        assert any("║" in row for row in d.caller.rows())
+        if utf8:
+            after_title.decode("utf-8")
+            assert "║".encode() in after_title
+        else:
+            assert b"\xba" in after_title
+        quit_visit(d)
+    assert bytes(d.caller.raw).count(PROBE_REQUEST) == 1

@@ -123,7 +123,49 @@ TEST_F(CharsetChoiceTest, KeysTypedMeanwhileAreKeptInOrder) {
   SetCallerCharset(CallerCharset::kCp437);
   EXPECT_EQ(ClearAfterTheFirstKey("G" ESC "[5"), kProbe + kClear);  // no whole report
   EXPECT_EQ(CallerCharsetInUse(), CallerCharset::kCp437);
-  EXPECT_EQ(Keys(), "G" ESC "[5");
+  // Its rest may still come: the beginning is held until a quiet while has passed.
+  EXPECT_EQ(Keys(), "G");
+  ReleaseHeldKeysAfterWait(kHeldKeysMs - 1);
+  EXPECT_EQ(Keys(), "");
+  ReleaseHeldKeysAfterWait(kHeldKeysMs);
+  EXPECT_EQ(Keys(), ESC "[5");
+}
+
+// A terminal far away answers after the probe gave up: the report is no key, and the set
+// it tells applies from the next clear on.
+TEST_F(CharsetChoiceTest, ALateReportIsNoKeyAndChoosesTheSetAtTheNextClear) {
+  struct Case {
+    const char* name;
+    std::string first;  // what arrives, then, a little later, the rest
+    std::string rest;
+    CallerCharset charset;
+  };
+  const Case cases[] = {
+      {"a UTF-8 terminal", "a" ESC "[7;2R", "b", CallerCharset::kUtf8},
+      {"a CP437 terminal", "a" ESC "[7;3R", "b", CallerCharset::kCp437},
+      {"a report in two pieces", "a" ESC "[7", ";2Rb", CallerCharset::kUtf8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetCharsetChoice();
+    ResetCallerCodec();
+    EXPECT_EQ(ClearAfterTheFirstKey(""), kProbe + kClear);
+    EXPECT_EQ(CallerCharsetInUse(), CallerCharset::kCp437);
+    line.incoming = c.first;
+    EXPECT_EQ(Keys(), "a");
+    line.incoming = c.rest;
+    EXPECT_EQ(Keys(), "b");
+    EXPECT_EQ(CallerCharsetInUse(), CallerCharset::kCp437);  // the screen under way stays as it is
+    line.sent.clear();
+    ClearScreen();
+    EXPECT_EQ(line.sent, kClear);  // not asked again
+    EXPECT_EQ(CallerCharsetInUse(), c.charset);
+    // The watch has ended: the same sequence typed now is the caller's.
+    line.incoming = ESC "[7;3R";
+    EXPECT_EQ(Keys(), ESC "[7;3R");
+    ClearScreen();
+    EXPECT_EQ(CallerCharsetInUse(), c.charset);
+  }
 }
 
 TEST_F(CharsetChoiceTest, AskedOnceOnly) {

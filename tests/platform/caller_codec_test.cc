@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/serial.h"
 #include "tests/fake_line.h"
@@ -146,6 +148,88 @@ TEST(CallerCodec, FakeLineSendsAndReadsThroughTheCodec) {
   SendText("\xff");
   EXPECT_EQ(fake.Sent(), "\xff");
   UseFakeLine(nullptr);
+}
+
+// After the probe gave up, its report is taken out of the keys whenever it comes; the
+// keys around it, and sequences that turn out to be none, reach the door in order.
+TEST(CallerCodec, LateReportIsTakenOutOfTheKeys) {
+  struct Case {
+    const char* name;
+    bool telnet;
+    std::string received;
+    std::string keys;
+    int col;           // the column the report told; 0: none was taken out
+    std::string held;  // left held at the end, the keys that a quiet while gives back
+  };
+  const Case cases[] = {
+      {"a report alone", false, "\x1b[24;2R", "", 2, ""},
+      {"keys around it", false, "ab\r\x1b[5;3Rcd", "ab\rcd", 3, ""},
+      {"an arrow key before it", false, "\x1b[A\x1b[1;12R", "\x1b[A", 12, ""},
+      {"Esc typed before it", false, "\x1b\x1b[1;2R", "\x1b", 2, ""},
+      {"Esc and a letter", false, "\x1bxq", "\x1bxq", 0, ""},
+      {"another final", false, "\x1b[2;2Hx", "\x1b[2;2Hx", 0, ""},
+      {"a control inside it was typed", false, "\x1b[1\r;2R", "\x1b[1\r;2R", 0, ""},
+      {"numbers too long", false, "\x1b[12345;2R", "\x1b[12345;2R", 0, ""},
+      {"only one report is taken", false, "\x1b[1;2R\x1b[1;3R", "\x1b[1;3R", 2, ""},
+      {"a lone Esc is held", false, "k\x1b", "k", 0, "\x1b"},
+      {"an unfinished report is held", false, "y\x1b[3;", "y", 0, "\x1b[3;"},
+      {"telnet framing is taken out first", true, "\x1b[" IAC "\xf1" "1;" IAC "\xfb\x01" "2R" IAC IAC, "\xff", 2, ""},
+      {"telnet line end before it", true, "\r\0\x1b[9;3R"s, "\r", 3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallerCodec fresh;
+    fresh.telnet = c.telnet;
+    AwaitLateReport(fresh, CursorReportScanner{});
+    // The column goes after the keys, in braces, wherever the cut put the report.
+    auto feed = [](CallerCodec& codec, std::string_view piece, std::string& out) {
+      CallerDecode(codec, piece, out);
+      if (std::optional<int> col = TakeLateReportColumn(codec)) out += "{" + std::to_string(*col) + "}";
+    };
+    const std::string told = c.col == 0 ? "" : "{" + std::to_string(c.col) + "}";
+    for (auto [how, keys] : EverySplit(c.received, feed, fresh)) {
+      size_t at = told.empty() ? std::string::npos : keys.find(told);
+      if (at != std::string::npos) keys.erase(at, told.size());
+      EXPECT_EQ(keys, c.keys) << how;
+      EXPECT_EQ(at != std::string::npos, !told.empty()) << how;
+    }
+    CallerCodec whole = fresh;
+    std::string keys;
+    CallerDecode(whole, c.received, keys);
+    EXPECT_EQ(CallerKeysHeld(whole), !c.held.empty());
+    EXPECT_EQ(ReleaseHeldKeys(whole), c.held);
+    EXPECT_FALSE(CallerKeysHeld(whole));
+  }
+}
+
+TEST(CallerCodec, LateReportWatchGoesOnFromTheProbesReading) {
+  // The probe gave up while the report's beginning had come.
+  CursorReportScanner scan;
+  std::string kept;
+  for (char key : "\x1b[2"s) EXPECT_FALSE(ScanCursorReport(scan, key, kept));
+  EXPECT_EQ(kept, "");
+  CallerCodec codec;
+  AwaitLateReport(codec, scan);
+  EXPECT_TRUE(CallerKeysHeld(codec));
+  std::string keys;
+  CallerDecode(codec, "4;2Rok", keys);
+  EXPECT_EQ(keys, "ok");
+  EXPECT_EQ(TakeLateReportColumn(codec), 2);
+  EXPECT_EQ(TakeLateReportColumn(codec), std::nullopt);  // told once
+  // The watch has ended: a later sequence of the same form is the caller's.
+  keys.clear();
+  CallerDecode(codec, "\x1b[1;2R\x1b", keys);
+  EXPECT_EQ(keys, "\x1b[1;2R\x1b");
+  EXPECT_FALSE(CallerKeysHeld(codec));
+}
+
+TEST(CallerCodec, WithoutAGivenUpProbeAReportIsKeys) {
+  CallerCodec codec;
+  std::string keys;
+  CallerDecode(codec, "\x1b[1;2R\x1b", keys);
+  EXPECT_EQ(keys, "\x1b[1;2R\x1b");
+  EXPECT_FALSE(CallerKeysHeld(codec));
+  EXPECT_EQ(TakeLateReportColumn(codec), std::nullopt);
 }
 
 using CallerLineTest = PtyLineTest;
