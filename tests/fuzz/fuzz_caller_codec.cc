@@ -8,6 +8,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/caller_codec.h"
@@ -88,6 +89,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (c < 0x80 || b >= 0x80) expect += static_cast<char>(c < 0x80 ? c : b);
     }
     FUZZ_CHECK_EQ(keys, expect);
+  }
+
+  // In, while the charset probe's late report is due: however the reads cut them, the
+  // bytes come out whole and in order, but for at most one report ESC [ row ; col R taken
+  // out, and those held at the end (which a quiet while gives back).
+  CallerCodec lateWhole;
+  lateWhole.telnet = telnet;
+  AwaitLateReport(lateWhole, CursorReportScanner{});
+  std::string lateKeys;
+  CallerDecode(lateWhole, bytes, lateKeys);
+  CallerCodec latePieces;
+  latePieces.telnet = telnet;
+  AwaitLateReport(latePieces, CursorReportScanner{});
+  std::string latePieceKeys;
+  for (size_t at = 0; at < bytes.size(); at += step) {
+    CallerDecode(latePieces, std::string_view(bytes).substr(at, step), latePieceKeys);
+  }
+  FUZZ_CHECK_EQ(latePieceKeys, lateKeys);
+  std::optional<int> col = TakeLateReportColumn(lateWhole);
+  FUZZ_CHECK(TakeLateReportColumn(latePieces) == col);
+  std::string given = lateKeys + ReleaseHeldKeys(lateWhole);
+  if (!telnet) {
+    if (!col) {
+      FUZZ_CHECK_EQ(given, bytes);
+    } else {
+      FUZZ_CHECK(*col >= 0 && *col <= 9999);
+      bool found = false;
+      size_t cutOut = bytes.size() - given.size();
+      for (size_t at = 0; !found && at + cutOut <= bytes.size(); ++at)
+        found = bytes.compare(at, 2, "\x1b[") == 0 && bytes[at + cutOut - 1] == 'R' &&
+                bytes.substr(0, at) + bytes.substr(at + cutOut) == given;
+      FUZZ_CHECK(found);
+    }
   }
 
   // Out.
