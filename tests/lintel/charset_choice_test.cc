@@ -156,9 +156,9 @@ TEST_F(CharsetChoiceTest, ALateReportIsNoKeyAndChoosesTheSetAtTheNextClear) {
     line.incoming = c.rest;
     EXPECT_EQ(Keys(), "b");
     EXPECT_EQ(CallerCharsetInUse(), CallerCharset::kCp437);  // the screen under way stays as it is
-    line.sent.clear();
+    line.Sent().clear();
     ClearScreen();
-    EXPECT_EQ(line.sent, kClear);  // not asked again
+    EXPECT_EQ(line.Sent(), kClear);  // not asked again
     EXPECT_EQ(CallerCharsetInUse(), c.charset);
     // The watch has ended: the same sequence typed now is the caller's.
     line.incoming = ESC "[7;3R";
