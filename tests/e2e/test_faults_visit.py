@@ -187,7 +187,8 @@ def sysop_told(d, problem, caller_told=NOT_OPEN):
     d.wait_for("SysOp: the raffle cannot run:", side="console")
     # The problem line may reach the console in a later write than its heading.
     d.wait_until(lambda: d.console.row(15).strip() == problem, "the problem line %r" % problem)
-    assert caller_told in d.caller.text()
+    # The caller's screen is read on its own pty and may be behind the console's.
+    d.wait_for(caller_told)
 
 
 def go_to_q(d):
