@@ -1,5 +1,7 @@
 #include "common/ticket_stream.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "common/data_file.h"
@@ -9,6 +11,48 @@ namespace {
 constexpr size_t kPiece = 1 << 20;
 
 bool Blank(char c) { return c == ' '; }
+
+// The first CR or LF of [p, p + n) (with `quoteToo` also the first '"'), or n: eight
+// bytes at a time, as a line is short and a byte-by-byte scan was most of a pass over a
+// large sold.dat.
+size_t FindLineEnd(const char* p, size_t n, bool quoteToo = false) {
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full, kEach = 0x0101010101010101ull;
+  // The high bit of every byte of v that is 0, and of no other byte.
+  auto zeroBytes = [](uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); };
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    uint64_t hits = zeroBytes(w ^ (kEach * '\n')) | zeroBytes(w ^ (kEach * '\r'));
+    if (quoteToo) hits |= zeroBytes(w ^ (kEach * '"'));
+    if (hits != 0) {
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(hits) : std::countl_zero(hits);
+      return i + static_cast<size_t>(bit / 8);
+    }
+  }
+  for (; i < n; ++i)
+    if (p[i] == '\n' || p[i] == '\r' || (quoteToo && p[i] == '"')) return i;
+  return n;
+}
+
+bool LineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// The written form "NAME","CODE" followed by its line end, all within [at, size): the
+// line and the ticket, as the general path below would take them, in one scan of it.
+// False for any other line, or one whose end is not in the buffer yet.
+bool WrittenLine(const std::string& buffer, size_t at, std::string_view& line, TicketView& ticket) {
+  const size_t size = buffer.size();
+  const char* data = buffer.data();
+  if (at >= size || data[at] != '"') return false;
+  const size_t close = at + 1 + FindLineEnd(data + at + 1, size - at - 1, true);
+  if (close + 3 >= size || data[close] != '"' || data[close + 1] != ',' || data[close + 2] != '"') return false;
+  const size_t last = close + 3 + FindLineEnd(data + close + 3, size - close - 3, true);
+  if (last + 1 >= size || data[last] != '"' || !LineEnd(data[last + 1])) return false;
+  line = std::string_view(data + at, last + 1 - at);
+  ticket.name = std::string_view(data + at + 1, close - at - 1);
+  ticket.code = std::string_view(data + close + 3, last - close - 3);
+  return true;
+}
 
 // One text field from `col` on, as field reading takes it; `col` is left on the comma that
 // ends it or at the line's end.
@@ -39,6 +83,7 @@ bool Fill(TicketStream& s) {
   if (s.ended) return false;
   if (s.at > 0) {
     s.buffer.erase(0, s.at);
+    s.bufferStart += static_cast<int64_t>(s.at);
     s.at = 0;
   }
   size_t want = kPiece;
@@ -108,15 +153,18 @@ void Restart(TicketStream& stream, const std::string& file) {
   stream.ended = false;
   stream.afterCr = false;
   stream.line = 0;
+  stream.bufferStart = 0;
+  stream.lineStart = 0;
 }
 
 }  // namespace
 
-void OpenTicketStream(TicketStream& stream, const std::string& file, int64_t length) {
+void OpenTicketStream(TicketStream& stream, const std::string& file, int64_t length, int64_t offset) {
   Restart(stream, file);
   stream.unread = length;
+  stream.bufferStart = offset;
   try {
-    if (!OpenReadStream(file, stream.source)) throw DataFileError(file, 0, "the file is missing", true);
+    if (!OpenReadStream(file, stream.source, offset)) throw DataFileError(file, 0, "the file is missing", true);
   } catch (const PlatformError& e) {
     throw DataFileErrorOf(file, e);
   }
@@ -136,24 +184,32 @@ bool NextTicket(TicketStream& s, TicketView& ticket) {
       if (s.buffer[s.at] == '\n') ++s.at;
       s.afterCr = false;
     }
+    std::string_view line;
+    if (WrittenLine(s.buffer, s.at, line, ticket)) {
+      const size_t end = s.at + line.size();
+      ++s.line;
+      s.lineStart = s.bufferStart + static_cast<int64_t>(s.at);
+      s.afterCr = s.buffer[end] == '\r';
+      s.at = end + 1;
+      return true;
+    }
     // The line end: CR LF, a lone CR or a lone LF. [from, scanned) holds none.
     size_t from = s.at, scanned = s.at, end = std::string::npos;
     for (;;) {
-      const char* data = s.buffer.data();
-      for (size_t i = scanned, n = s.buffer.size(); i < n; ++i) {
-        if (data[i] == '\n' || data[i] == '\r') {
-          end = i;
-          break;
-        }
+      const size_t found = scanned + FindLineEnd(s.buffer.data() + scanned, s.buffer.size() - scanned);
+      if (found < s.buffer.size()) {
+        end = found;
+        break;
       }
-      if (end != std::string::npos) break;
       scanned = s.buffer.size();
-      size_t shift = s.at;  // what Fill drops from the front
-      if (!Fill(s)) break;
+      // What Fill drops from the front, even when nothing more comes after it.
+      const int64_t before = s.bufferStart;
+      const bool more = Fill(s);
+      const size_t shift = static_cast<size_t>(s.bufferStart - before);
       from -= shift;
       scanned -= shift;
+      if (!more) break;
     }
-    std::string_view line;
     if (end == std::string::npos) {
       if (from >= s.buffer.size()) return false;  // the file ended with a line end
       line = std::string_view(s.buffer).substr(from);
@@ -164,6 +220,7 @@ bool NextTicket(TicketStream& s, TicketView& ticket) {
       s.at = end + 1;
     }
     ++s.line;
+    s.lineStart = s.bufferStart + static_cast<int64_t>(from);
     std::string problem;
     if (!ParseStrictTicketLine(line, ticket, problem)) throw DataFileError(s.file, static_cast<int>(s.line), problem);
     return true;
@@ -177,4 +234,32 @@ int64_t CountTickets(const std::string& file) {
   int64_t count = 0;
   while (NextTicket(stream, t)) ++count;
   return count;
+}
+
+int64_t NextLineStart(const std::string& file, int64_t offset, int64_t length) {
+  ReadStream source;
+  try {
+    if (offset >= length || !OpenReadStream(file, source, offset)) return length;
+    std::string piece(64 * 1024, '\0');
+    for (int64_t at = offset; at < length;) {
+      size_t got = ReadStreamPiece(source, piece.data(), piece.size());
+      if (got == 0) return length;
+      got = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(got), length - at));
+      const size_t end = FindLineEnd(piece.data(), got);
+      if (end < got) {
+        int64_t next = at + static_cast<int64_t>(end) + 1;
+        if (piece[end] == '\r' && next < length) {
+          // A LF right after the CR belongs to the same line end.
+          char after = end + 1 < got ? piece[end + 1] : '\0';
+          if (end + 1 >= got && ReadStreamPiece(source, &after, 1) != 1) return std::min(next, length);
+          if (after == '\n') ++next;
+        }
+        return std::min(next, length);
+      }
+      at += static_cast<int64_t>(got);
+    }
+  } catch (const PlatformError& e) {
+    throw DataFileErrorOf(file, e);
+  }
+  return length;
 }

@@ -29,11 +29,14 @@ struct TicketStream {
   bool ended = false;       // nothing more comes into the buffer
   bool afterCr = false;     // the last line ended at a CR (a LF right after it belongs to it)
   int64_t line = 0;         // 1-based number of the last line taken
+  int64_t bufferStart = 0;  // the file offset of buffer[0]
+  int64_t lineStart = 0;    // the file offset where the last line taken begins
 };
 
-// The file from its start; with `length` >= 0 only that many bytes, and DataFileError
-// when the file has fewer. DataFileError (missing set) when there is no file.
-void OpenTicketStream(TicketStream& stream, const std::string& file, int64_t length = -1);
+// The file from byte `offset` (a line's start; lines are numbered from there); with
+// `length` >= 0 only that many bytes, and DataFileError when the file has fewer.
+// DataFileError (missing set) when there is no file.
+void OpenTicketStream(TicketStream& stream, const std::string& file, int64_t length = -1, int64_t offset = 0);
 // The same over text already in memory.
 void OpenTicketText(TicketStream& stream, const std::string& file, std::string_view text);
 // The next ticket (its texts live until the next call); false at the end. DataFileError
@@ -42,3 +45,8 @@ bool NextTicket(TicketStream& stream, TicketView& ticket);
 
 // The tickets of the file, counted through the stream; DataFileError as NextTicket.
 int64_t CountTickets(const std::string& file);
+
+// Where the first line that begins at or after `offset` begins (after the first line end
+// found from `offset` on), or `length` when none does before it: a place to split the
+// file's first `length` bytes so that each part holds whole lines.
+int64_t NextLineStart(const std::string& file, int64_t offset, int64_t length);

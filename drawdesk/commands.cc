@@ -35,14 +35,15 @@ int Draw(const CommandStreams& streams) {
   // Held from the read of sold.dat to the end of the recording: no caller's ticket can
   // arrive unseen and be emptied away with the round.
   RoundLockHeld held;
-  SoldDraw draw = PrepareSoldDraw(kSoldFile);
-  if (draw.verdict != DrawVerdict::kReady) {
-    streams.err << "drawdesk: " << RefusalText(draw.verdict) << "\n";
+  const SoldIndex sold = IndexSold(kSoldFile);
+  const SoldOutcome outcome = DrawSoldWinners(sold);
+  if (outcome.verdict != DrawVerdict::kReady) {
+    streams.err << "drawdesk: " << RefusalText(outcome.verdict) << "\n";
     return 2;
   }
-  Winners winners = DrawFromSold(draw).winners;
+  const Winners& winners = outcome.picks.winners;
   RecordDrawnWinners(config, winners, DateText(Now()));
-  streams.out << DrawReportText(draw.tickets, winners);
+  streams.out << DrawReportText(sold.tickets, winners);
   return 0;
 }
 

@@ -142,12 +142,14 @@ void FindWinners() {
   }
   // Read without the lock: the recording takes it, and refuses when sold.dat is no longer
   // what was drawn from (a caller's save, or a change left half made and finished there).
-  SoldDraw draw = PrepareSoldDraw(kSoldFile);
+  const SoldIndex sold = IndexSold(kSoldFile);
   DeskAt(2, 4);
-  DeskPrintLine(kCounting + PrintedNumber(draw.tickets));
+  DeskPrintLine(kCounting + PrintedNumber(sold.tickets));
+  DeskShow();
 
-  if (draw.verdict != DrawVerdict::kReady) {
-    Refuse(draw.verdict);
+  const SoldOutcome outcome = DrawSoldWinners(sold);
+  if (outcome.verdict != DrawVerdict::kReady) {
+    Refuse(outcome.verdict);
     return;
   }
   DeskAt(3, 4);
@@ -155,9 +157,8 @@ void FindWinners() {
   DeskPrintLine("Finding the winners!");
   DeskShow();
 
-  ReplaceDataFile(kTempWinnersFile, WinnersText(DrawFromSold(draw).winners));
-  const int64_t soldSize = draw.length;  // what was drawn from: a line added since is caught
-  draw = {};
+  ReplaceDataFile(kTempWinnersFile, WinnersText(outcome.picks.winners));
+  const int64_t soldSize = sold.length;  // what was drawn from: a line added since is caught
   Winners winners = ReadTempWinners();
 
   DeskColor(kBrightRed, kBlack);

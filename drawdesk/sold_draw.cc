@@ -174,10 +174,10 @@ void EachTicket(const SoldDraw& draw, Visit visit) {
 
 }  // namespace
 
-SoldDraw PrepareSoldDraw(const std::string& file) {
+SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
   SoldDraw draw;
   draw.file = file;
-  draw.length = std::max<int64_t>(0, DataFileSize(file));
+  draw.length = std::max<int64_t>(0, length >= 0 ? length : DataFileSize(file));
   auto counts = std::make_shared<SoldCounts>();
   SoldCounts& c = *counts;
   const std::hash<std::string_view> hash;
@@ -352,4 +352,28 @@ uint64_t SoldValidTriples(const SoldDraw& draw) {
   if (!draw.counts) return 0;
   const WideTotal& total = draw.counts->total;
   return total.high != 0 ? std::numeric_limits<uint64_t>::max() : total.low;
+}
+
+SoldOutcome DrawSoldWinners(const SoldIndex& index, int tries) {
+  SoldOutcome outcome;
+  if (index.tickets >= 3 && static_cast<uint64_t>(index.tickets) <= kMaxDrawRecords) {
+    const uint64_t m = static_cast<uint64_t>(index.tickets);
+    for (int t = 0; t < tries; ++t) {
+      const uint64_t r[3] = {RandomBelow(m), RandomBelow(m), RandomBelow(m)};
+      TicketLine w[3];
+      for (int k = 0; k < 3; ++k) w[k] = SoldTicketAt(index, static_cast<int64_t>(r[k]));
+      auto differ = [](const std::string& x, const std::string& y, const std::string& z) {
+        return x != y && x != z && y != z;
+      };
+      if (!differ(w[0].name, w[1].name, w[2].name) || !differ(w[0].code, w[1].code, w[2].code)) continue;
+      outcome.verdict = DrawVerdict::kReady;
+      outcome.picks.winners = {w[0], w[1], w[2]};
+      outcome.picks.records = {static_cast<size_t>(r[0]), static_cast<size_t>(r[1]), static_cast<size_t>(r[2])};
+      return outcome;
+    }
+  }
+  SoldDraw draw = PrepareSoldDraw(index.file, index.length);
+  outcome.verdict = draw.verdict;
+  if (draw.verdict == DrawVerdict::kReady) outcome.picks = DrawFromSold(draw);
+  return outcome;
 }

@@ -17,6 +17,7 @@
 
 #include "common/winners_file.h"
 #include "drawdesk/sampler.h"
+#include "drawdesk/sold_index.h"
 
 struct SoldCounts;  // what passes 1 and 2 found
 
@@ -28,8 +29,9 @@ struct SoldDraw {
   std::shared_ptr<const SoldCounts> counts;
 };
 
-// Passes 1 and 2. DataFileError when the file is missing or a line is malformed.
-SoldDraw PrepareSoldDraw(const std::string& file);
+// Passes 1 and 2, over the file's first `length` bytes (-1: as long as it is now).
+// DataFileError when the file is missing or a line is malformed.
+SoldDraw PrepareSoldDraw(const std::string& file, int64_t length = -1);
 
 // The number of valid ordered triples (saturating at the largest 64-bit value); 0 when the
 // draw is not ready. Exposed for tests.
@@ -42,3 +44,17 @@ struct SoldPicks {
 // Passes 3 to 5, from the process's random source; the draw must be kReady. DataFileError
 // when the file no longer holds what pass 1 read.
 SoldPicks DrawFromSold(const SoldDraw& draw);
+
+// The draw drawdesk makes, in about one read of the file (the index's): up to `tries`
+// times three ticket numbers taken at random, each of the file's tickets equally likely
+// each time; the first three tickets so taken with three different names and three
+// different codes are the winners. Each try is equally likely to be any triple, so the
+// first valid one is equally likely to be any valid triple; when every try fails (few
+// callers, or no valid triple at all) the draw above makes it, from the same bytes, with
+// the same distribution: either way every valid triple is equally likely.
+constexpr int kSoldDrawTries = 64;
+struct SoldOutcome {
+  DrawVerdict verdict = DrawVerdict::kFewNames;
+  SoldPicks picks;  // when kReady
+};
+SoldOutcome DrawSoldWinners(const SoldIndex& index, int tries = kSoldDrawTries);

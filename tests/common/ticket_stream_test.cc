@@ -51,3 +51,21 @@ TEST(TicketStream, ReadsOnlyTheLengthAsked) {
   EXPECT_EQ(DataErrorOf([&] { while (NextTicket(stream, t)) {} }),
             dir / "sold.dat: the file became shorter while it was read");
 }
+
+TEST(TicketStream, TheLastLineNeedsNoLineEnd) {
+  // The last line is still in the buffer when the file ends, after the lines before it
+  // were taken from the buffer's front.
+  TempDir dir;
+  const std::string lines[] = {"\"A\",\"B1\"\r\n\"LAST\",\"END1\"", "\"A\",\"B1\"\r\"C\",\"D2\"\n  LAST , END1 "};
+  for (const std::string& text : lines) {
+    WriteBytes(dir / "sold.dat", text);
+    std::vector<TicketLine> want = ParseTicketLines("sold.dat", text);
+    ASSERT_EQ(want.back(), (TicketLine{"LAST", "END1"})) << text;
+    TicketStream stream;
+    OpenTicketStream(stream, dir / "sold.dat");
+    TicketView t;
+    std::vector<TicketLine> got;
+    while (NextTicket(stream, t)) got.push_back({std::string(t.name), std::string(t.code)});
+    EXPECT_EQ(got, want) << text;
+  }
+}

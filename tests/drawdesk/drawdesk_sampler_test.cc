@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "platform/random.h"
+#include "tests/drawdesk/draw_pools.h"
 
 namespace {
-
-using Tickets = std::vector<std::pair<std::string, std::string>>;  // name, code
 
 DrawVerdict Prepare(const Tickets& tickets, DrawPool& pool) {
   std::vector<std::string_view> names, codes;
@@ -25,29 +24,6 @@ DrawVerdict Prepare(const Tickets& tickets, DrawPool& pool) {
   InternedTexts n = InternTexts(names), c = InternTexts(codes);
   return PrepareDraw(n.ids, n.distinct, c.ids, c.distinct, pool);
 }
-
-bool Valid(const Tickets& t, size_t i, size_t j, size_t k) {
-  return t[i].first != t[j].first && t[i].first != t[k].first && t[j].first != t[k].first &&
-         t[i].second != t[j].second && t[i].second != t[k].second && t[j].second != t[k].second;
-}
-
-// Every ordered triple of records the repeat-until-different draw can end with; each is
-// equally likely under that draw.
-std::vector<std::tuple<size_t, size_t, size_t>> ValidTriples(const Tickets& t) {
-  std::vector<std::tuple<size_t, size_t, size_t>> out;
-  for (size_t i = 0; i < t.size(); ++i)
-    for (size_t j = 0; j < t.size(); ++j)
-      for (size_t k = 0; k < t.size(); ++k)
-        if (Valid(t, i, j, k)) out.emplace_back(i, j, k);
-  return out;
-}
-
-// One caller holding most tickets, codes repeated across callers and within one caller.
-const Tickets kLopsided = {
-    {"ANN", "AAAA1"}, {"ANN", "AAAA2"}, {"ANN", "AAAA3"}, {"ANN", "AAAA4"}, {"ANN", "AAAA5"},
-    {"ANN", "AAAA6"}, {"ANN", "AAAA6"}, {"ANN", "BBBB1"}, {"BOB", "BBBB1"}, {"BOB", "AAAA1"},
-    {"CY", "CCCC1"},  {"DEE", "BBBB1"}, {"DEE", "DDDD9"}, {"ED, JR", "CCCC1"},
-};
 
 TEST(DrawSampler, RefusesTooFewNamesOrCodesOrNoTriple) {
   struct Case {
@@ -75,12 +51,8 @@ TEST(DrawSampler, CountsAndWeightsMatchEnumeration) {
   // (second, third) pairs after that record, found by enumeration.
   SeedRandomWith(7);
   for (int round = 0; round < 300; ++round) {
-    size_t size = 3 + RandomBelow(10);
-    uint64_t names = 2 + RandomBelow(5), codes = 2 + RandomBelow(6);
-    Tickets t;
-    for (size_t r = 0; r < size; ++r)
-      t.emplace_back(std::string(1, char('A' + RandomBelow(names))),
-                     "C" + std::to_string(RandomBelow(codes)));
+    Tickets t = RandomSmallPool(10, 5, 6);
+    const size_t size = t.size();
     std::vector<uint64_t> expected(size, 0);
     for (auto& triple : ValidTriples(t)) ++expected[std::get<0>(triple)];
     DrawPool pool;
@@ -114,13 +86,6 @@ TEST(DrawSampler, OnlyOneTripleSetIsPossible) {
   EXPECT_EQ(seen, all);
 }
 
-// Upper 0.1% point of the chi-square distribution (Wilson-Hilferty).
-double ChiSquareCritical(double df) {
-  const double z = 3.090232;
-  double a = 2.0 / (9.0 * df);
-  return df * std::pow(1.0 - a + z * std::sqrt(a), 3.0);
-}
-
 TEST(DrawSampler, DistributionEqualsRepeatUntilDifferent) {
   const Tickets& t = kLopsided;
   auto triples = ValidTriples(t);
@@ -143,8 +108,7 @@ TEST(DrawSampler, DistributionEqualsRepeatUntilDifferent) {
     ++observed[it->second];
   }
   const double expected = double(draws) / double(triples.size());
-  double chi = 0;
-  for (int o : observed) chi += (o - expected) * (o - expected) / expected;
+  const double chi = ChiSquare(observed, expected);
   EXPECT_LT(chi, ChiSquareCritical(double(triples.size() - 1)))
       << triples.size() << " triples, expected " << expected << " each";
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -10,17 +12,10 @@
 #include "drawdesk/sampler.h"
 #include "platform/random.h"
 #include "tests/data_errors.h"
+#include "tests/drawdesk/draw_pools.h"
 #include "tests/temp_dir.h"
 
 namespace {
-
-using Tickets = std::vector<std::pair<std::string, std::string>>;  // name, code
-
-std::string SoldText(const Tickets& tickets) {
-  std::string text;
-  for (auto& [n, c] : tickets) text += "\"" + n + "\",\"" + c + "\"\r\n";
-  return text;
-}
 
 DrawVerdict SamplerPool(const Tickets& tickets, DrawPool& pool) {
   std::vector<std::string_view> names, codes;
@@ -62,11 +57,7 @@ void ExpectSameAsTheSampler(const Tickets& tickets, int seeds, const std::string
 TEST(SoldDraw, PicksWhatTheSamplerPicksOnSmallPoolsOfEveryShape) {
   SeedRandomWith(11);
   for (int round = 0; round < 300; ++round) {
-    size_t size = 3 + RandomBelow(12);
-    uint64_t names = 2 + RandomBelow(5), codes = 2 + RandomBelow(8);
-    Tickets t;
-    for (size_t r = 0; r < size; ++r)
-      t.emplace_back(std::string(1, char('A' + RandomBelow(names))), "C" + std::to_string(RandomBelow(codes)));
+    Tickets t = RandomSmallPool(12, 5, 8);
     uint64_t state = RandomBelow(uint64_t{1} << 40);
     ExpectSameAsTheSampler(t, 5, "round " + std::to_string(round));
     SeedRandomWith(state);  // the shapes go on from where they were
@@ -104,4 +95,78 @@ TEST(SoldDraw, MalformedOrMissingFile) {
   EXPECT_EQ(DataErrorOf([&] { PrepareSoldDraw(dir / "sold.dat"); }), dir / "sold.dat: the file is missing");
   WriteBytes(dir / "sold.dat", "\"A\",\"B1\"\r\n\"C\"\r\n");
   EXPECT_EQ(DataErrorOf([&] { PrepareSoldDraw(dir / "sold.dat"); }), dir / "sold.dat line 2: ticket code is missing");
+}
+
+namespace {
+
+SoldOutcome DrawFromFile(const std::string& path, int tries) { return DrawSoldWinners(IndexSold(path), tries); }
+
+// Draws from the file `draws` times with `tries`: every pick a valid triple whose winners
+// are the tickets of its records, the triples equally likely (chi-square).
+void ExpectUniform(const Tickets& t, int tries, int draws, const std::string& what) {
+  TempDir dir;
+  WriteBytes(dir / "sold.dat", SoldText(t));
+  SoldIndex index = IndexSold(dir / "sold.dat");
+  auto triples = ValidTriples(t);
+  std::map<std::tuple<size_t, size_t, size_t>, int> number;
+  for (size_t i = 0; i < triples.size(); ++i) number[triples[i]] = static_cast<int>(i);
+  std::vector<int> observed(triples.size(), 0);
+  for (int n = 0; n < draws; ++n) {
+    SoldOutcome got = DrawSoldWinners(index, tries);
+    ASSERT_EQ(got.verdict, DrawVerdict::kReady) << what;
+    const DrawTriple& r = got.picks.records;
+    auto it = number.find({r.first, r.second, r.third});
+    ASSERT_NE(it, number.end()) << what << ": drew an invalid triple";
+    EXPECT_EQ(got.picks.winners[0], (TicketLine{t[r.first].first, t[r.first].second})) << what;
+    EXPECT_EQ(got.picks.winners[2], (TicketLine{t[r.third].first, t[r.third].second})) << what;
+    ++observed[it->second];
+  }
+  const double expected = double(draws) / double(triples.size());
+  EXPECT_LT(ChiSquare(observed, expected), ChiSquareCritical(double(triples.size() - 1)))
+      << what << ": " << triples.size() << " triples, expected " << expected << " each";
+}
+
+}  // namespace
+
+TEST(SoldWinners, EveryValidTripleEquallyLikelyWhicheverWayTheDrawIsMade) {
+  // A try finds a valid triple about one time in five here: with one try most draws are
+  // made by the exact passes, with two two thirds of them, with 64 almost none.
+  SeedRandomWith(424242);
+  for (int tries : {1, 2, 64}) ExpectUniform(kLopsided, tries, 15000, "tries " + std::to_string(tries));
+  // One try in thirty finds one: three callers, one holding nearly all the tickets.
+  Tickets few;
+  for (int i = 0; i < 10; ++i) few.emplace_back("ANN", "A" + std::to_string(i));
+  few.emplace_back("BOB", "B1");
+  few.emplace_back("CY", "C1");
+  ExpectUniform(few, kSoldDrawTries, 3000, "three callers");
+}
+
+TEST(SoldWinners, WithoutTriesItIsTheExactDraw) {
+  TempDir dir;
+  WriteBytes(dir / "sold.dat", SoldText(kLopsided));
+  SoldDraw exact = PrepareSoldDraw(dir / "sold.dat");
+  for (int seed = 1; seed <= 20; ++seed) {
+    SeedRandomWith(static_cast<uint64_t>(seed));
+    SoldPicks want = DrawFromSold(exact);
+    SeedRandomWith(static_cast<uint64_t>(seed));
+    SoldOutcome got = DrawFromFile(dir / "sold.dat", 0);
+    ASSERT_EQ(got.verdict, DrawVerdict::kReady);
+    EXPECT_EQ(got.picks.winners, want.winners) << "seed " << seed;
+  }
+}
+
+TEST(SoldWinners, RefusesAsTheSamplerDoes) {
+  const Tickets cases[] = {
+      {},
+      {{"A", "X1"}, {"B", "X2"}, {"A", "X3"}},
+      {{"A", "X1"}, {"B", "X2"}, {"C", "X1"}},
+      {{"A", "X"}, {"B", "X"}, {"C", "Y"}, {"C", "Z"}},
+  };
+  TempDir dir;
+  for (const Tickets& t : cases) {
+    WriteBytes(dir / "sold.dat", SoldText(t));
+    DrawPool pool;
+    EXPECT_EQ(DrawFromFile(dir / "sold.dat", kSoldDrawTries).verdict, SamplerPool(t, pool)) << SoldText(t);
+  }
+  EXPECT_EQ(DataErrorOf([&] { DrawFromFile(dir / "missing.dat", 1); }), dir / "missing.dat: the file is missing");
 }

@@ -1,0 +1,100 @@
+#include "drawdesk/sold_index.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+#include "common/data_file.h"
+#include "common/ticket_stream.h"
+#include "platform/processors.h"
+
+namespace {
+
+constexpr int kMostParts = 8;
+
+struct PartResult {
+  SoldPart part;
+  std::exception_ptr failure;  // what stopped the part, if anything
+};
+
+void CountPart(const std::string& file, PartResult& result) {
+  SoldPart& part = result.part;
+  try {
+    TicketStream stream;
+    OpenTicketStream(stream, file, part.end - part.offset, part.offset);
+    TicketView ticket;
+    while (NextTicket(stream, ticket)) {
+      if (part.tickets % kSoldMarkEvery == 0) part.marks.push_back(stream.lineStart);
+      ++part.tickets;
+    }
+  } catch (...) {
+    result.failure = std::current_exception();
+  }
+}
+
+int PartsFor(int64_t length, const SoldIndexOptions& options) {
+  int most = options.parts > 0 ? options.parts : std::min(UsableProcessors(), kMostParts);
+  const int64_t bySize = std::max<int64_t>(1, length / std::max<int64_t>(1, options.smallestPart));
+  return static_cast<int>(std::clamp<int64_t>(bySize, 1, most));
+}
+
+}  // namespace
+
+SoldIndex IndexSold(const std::string& file, const SoldIndexOptions& options) {
+  SoldIndex index;
+  index.file = file;
+  index.length = DataFileSize(file);
+  if (index.length < 0) throw DataFileError(file, 0, "the file is missing", true);
+
+  // The parts begin at line starts, so each is read as a file of its own would be.
+  const int count = PartsFor(index.length, options);
+  std::vector<PartResult> results;
+  int64_t from = 0;
+  for (int k = 1; k <= count && from < index.length; ++k) {
+    const int64_t to = k == count ? index.length
+                                  : NextLineStart(file, std::max(from, index.length / count * k), index.length);
+    if (to <= from) continue;
+    PartResult r;
+    r.part.offset = from;
+    r.part.end = to;
+    results.push_back(std::move(r));
+    from = to;
+  }
+
+  std::vector<std::thread> workers;
+  for (size_t k = 1; k < results.size(); ++k) workers.emplace_back(CountPart, std::cref(file), std::ref(results[k]));
+  if (!results.empty()) CountPart(file, results[0]);
+  for (std::thread& w : workers) w.join();
+
+  for (PartResult& r : results) {
+    r.part.firstTicket = index.tickets;
+    if (r.failure) {
+      // Every line before this part was a ticket: its line numbers follow theirs.
+      try {
+        std::rethrow_exception(r.failure);
+      } catch (const DataFileError& e) {
+        if (e.line == 0 || e.systemError != 0) throw;
+        throw DataFileError(e.file, static_cast<int>(index.tickets + e.line), e.problem);
+      }
+    }
+    index.tickets += r.part.tickets;
+    index.parts.push_back(std::move(r.part));
+  }
+  return index;
+}
+
+TicketLine SoldTicketAt(const SoldIndex& index, int64_t record) {
+  auto after = std::upper_bound(index.parts.begin(), index.parts.end(), record,
+                                [](int64_t r, const SoldPart& p) { return r < p.firstTicket; });
+  if (record < 0 || record >= index.tickets || after == index.parts.begin())
+    throw DataFileError(index.file, 0, "holds no ticket " + std::to_string(record + 1));
+  const SoldPart& part = *(after - 1);
+  const int64_t local = record - part.firstTicket;
+  const int64_t from = part.marks[static_cast<size_t>(local / kSoldMarkEvery)];
+  TicketStream stream;
+  OpenTicketStream(stream, index.file, part.end - from, from);
+  TicketView ticket;
+  for (int64_t skip = local % kSoldMarkEvery; skip >= 0; --skip)
+    if (!NextTicket(stream, ticket)) throw DataFileError(index.file, 0, "the file changed while the winners were drawn");
+  return {std::string(ticket.name), std::string(ticket.code)};
+}
