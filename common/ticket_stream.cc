@@ -15,7 +15,8 @@ bool Blank(char c) { return c == ' '; }
 // The first CR or LF of [p, p + n) (with `quoteToo` also the first '"'), or n: eight
 // bytes at a time, as a line is short and a byte-by-byte scan was most of a pass over a
 // large sold.dat.
-size_t FindLineEnd(const char* p, size_t n, bool quoteToo = false) {
+template <bool quoteToo = false>
+inline size_t FindLineEnd(const char* p, size_t n) {
   constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full, kEach = 0x0101010101010101ull;
   // The high bit of every byte of v that is 0, and of no other byte.
   auto zeroBytes = [](uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); };
@@ -24,7 +25,7 @@ size_t FindLineEnd(const char* p, size_t n, bool quoteToo = false) {
     uint64_t w;
     std::memcpy(&w, p + i, 8);
     uint64_t hits = zeroBytes(w ^ (kEach * '\n')) | zeroBytes(w ^ (kEach * '\r'));
-    if (quoteToo) hits |= zeroBytes(w ^ (kEach * '"'));
+    if constexpr (quoteToo) hits |= zeroBytes(w ^ (kEach * '"'));
     if (hits != 0) {
       const int bit = std::endian::native == std::endian::little ? std::countr_zero(hits) : std::countl_zero(hits);
       return i + static_cast<size_t>(bit / 8);
@@ -44,9 +45,9 @@ bool WrittenLine(const std::string& buffer, size_t at, std::string_view& line, T
   const size_t size = buffer.size();
   const char* data = buffer.data();
   if (at >= size || data[at] != '"') return false;
-  const size_t close = at + 1 + FindLineEnd(data + at + 1, size - at - 1, true);
+  const size_t close = at + 1 + FindLineEnd<true>(data + at + 1, size - at - 1);
   if (close + 3 >= size || data[close] != '"' || data[close + 1] != ',' || data[close + 2] != '"') return false;
-  const size_t last = close + 3 + FindLineEnd(data + close + 3, size - close - 3, true);
+  const size_t last = close + 3 + FindLineEnd<true>(data + close + 3, size - close - 3);
   if (last + 1 >= size || data[last] != '"' || !LineEnd(data[last + 1])) return false;
   line = std::string_view(data + at, last + 1 - at);
   ticket.name = std::string_view(data + at + 1, close - at - 1);

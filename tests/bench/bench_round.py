@@ -9,8 +9,8 @@ measured in the same run, and exits 1 when a target is not met.
   the same load.
 - drawdesk's draw (through its menu: read, count, draw, show, answered "n" so nothing is
   recorded) and `drawdesk status` at 10^3 .. 10^7 tickets of sold.dat, with their peak
-  memory (the child's maximum resident set). Floor: one sequential read of sold.dat by a
-  small program.
+  memory (the child's maximum resident set), and the draw at the largest size left one and
+  two processors (taskset). Floor: one sequential read of sold.dat by a small program.
 - 16, 64 and 256 processes saving at once (released together) at 10^2 and 10^5 callers,
   the median and 99th percentile of their saves, beside as many floors at once.
 
@@ -23,6 +23,7 @@ BENCH_ROUND_MAX_TICKETS lowers the largest sold.dat (default 10000000).
 """
 
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -122,6 +123,15 @@ def draws(tmp):
             "< 3x floor, < 100 MB" if big else "", (dt < 3 * f and dm < 100) if big else None)
         row("drawdesk status, %d tickets (median of %d)" % (tickets, runs), "%.1f ms, %.1f MB" % (st * 1e3, sm),
             "%.1f ms" % (f * 1e3), "%.1fx" % (st / f), "< 16 MB", sm < 16)
+        if big and shutil.which("taskset"):
+            # The draw reads sold.dat in parts side by side, one per usable processor: the
+            # same draw left one and two of them, for machines with few.
+            for cpus in ("0", "0,1"):
+                t = statistics.median(timed(["taskset", "-c", cpus, DRAWDESK], d, b"1\ny\nn\n5\n")[0]
+                                      for _ in range(runs))
+                row("drawdesk draw, %d tickets, on %d processor(s) (taskset; median of %d)"
+                    % (tickets, cpus.count(",") + 1, runs), "%.1f ms" % (t * 1e3), "%.1f ms" % (f * 1e3),
+                    "%.1fx" % (t / f))
         for p in d.iterdir():
             p.unlink()
 
