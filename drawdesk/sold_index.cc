@@ -90,9 +90,10 @@ TicketLine SoldTicketAt(const SoldIndex& index, int64_t record) {
     throw DataFileError(index.file, 0, "holds no ticket " + std::to_string(record + 1));
   const SoldPart& part = *(after - 1);
   const int64_t local = record - part.firstTicket;
-  const int64_t from = part.marks[static_cast<size_t>(local / kSoldMarkEvery)];
+  const size_t mark = static_cast<size_t>(local / kSoldMarkEvery);
+  const int64_t from = part.marks[mark], to = mark + 1 < part.marks.size() ? part.marks[mark + 1] : part.end;
   TicketStream stream;
-  OpenTicketStream(stream, index.file, part.end - from, from);
+  OpenTicketStream(stream, index.file, to - from, from);
   TicketView ticket;
   for (int64_t skip = local % kSoldMarkEvery; skip >= 0; --skip)
     if (!NextTicket(stream, ticket)) throw DataFileError(index.file, 0, "the file changed while the winners were drawn");

@@ -9,7 +9,7 @@ measured in the same run, and exits 1 when a target is not met.
   the same load.
 - drawdesk's draw (through its menu: read, count, draw, show, answered "n" so nothing is
   recorded) and `drawdesk status` at 10^3 .. 10^7 tickets of sold.dat, with their peak
-  memory (the child's maximum resident set), and the draw at the largest size left one and
+  memory (the program's own maximum resident set), and the draw at the largest size left one and
   two processors (taskset). Floor: one sequential read of sold.dat by a small program.
 - 16, 64 and 256 processes saving at once (released together) at 10^2 and 10^5 callers,
   the median and 99th percentile of their saves, beside as many floors at once.
@@ -28,7 +28,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -47,20 +46,15 @@ def tool(*args, cwd=None):
 
 
 def timed(argv, cwd, stdin=b""):
-    """Wall time and peak memory (MB) of one run."""
-    start = time.perf_counter()
-    proc = subprocess.Popen([str(a) for a in argv], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE)
-    proc.stdin.write(stdin)
-    proc.stdin.close()
-    _, status, usage = os.wait4(proc.pid, 0)
-    elapsed = time.perf_counter() - start
-    err = proc.stderr.read()
-    proc.stderr.close()
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    if proc.returncode != 0:
-        raise SystemExit("%s failed: %s" % (argv[0], err.decode(errors="replace")))
-    return elapsed, usage.ru_maxrss / 1024.0
+    """Wall time and peak memory (MB) of one run, both taken by the small runner (a child
+    forked from this large process would count this process's pages as its own)."""
+    proc = subprocess.run([str(TOOL), "run", *[str(a) for a in argv]], cwd=cwd, input=stdin,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=600)
+    lines = proc.stderr.decode(errors="replace").strip().split("\n")
+    fields = lines[-1].split()
+    if proc.returncode != 0 or len(fields) != 4 or fields[0] != "run" or fields[3] != "0":
+        raise SystemExit("%s failed: %s" % (argv[0], "\n".join(lines)))
+    return float(fields[1]) / 1e3, int(fields[2]) / 1024.0
 
 
 def row(measure, figure, floor="", ratio="", target="", met=None):
@@ -127,7 +121,7 @@ def draws(tmp):
             # The draw reads sold.dat in parts side by side, one per usable processor: the
             # same draw left one and two of them, for machines with few.
             for cpus in ("0", "0,1"):
-                t = statistics.median(timed(["taskset", "-c", cpus, DRAWDESK], d, b"1\ny\nn\n5\n")[0]
+                t = statistics.median(timed([shutil.which("taskset"), "-c", cpus, DRAWDESK], d, b"1\ny\nn\n5\n")[0]
                                       for _ in range(runs))
                 row("drawdesk draw, %d tickets, on %d processor(s) (taskset; median of %d)"
                     % (tickets, cpus.count(",") + 1, runs), "%.1f ms" % (t * 1e3), "%.1f ms" % (f * 1e3),

@@ -11,8 +11,14 @@
 //                                            then DOORS floors ("crowd P50 P99 FLOOR50 FLOOR99")
 //   bench_round_save sold DIR TICKETS CALLERS  sold.dat and sysop.cfg for a draw
 //   bench_round_save read FILE               one sequential read of the file (a floor)
+//   bench_round_save run PROGRAM ARGS...     runs the program (standard streams passed on) and
+//                                            prints on standard error "run MS PEAK_KB STATUS":
+//                                            its peak memory is its own, not the forked image
+//                                            of a large parent's that a peak taken from the
+//                                            parent would include
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,6 +186,20 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   std::string mode = argv[1];
   SeedRandomWith(42);
+  if (mode == "run") {
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::execv(argv[2], argv + 2);
+      std::_Exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return 2;
+    std::fprintf(stderr, "run %.4f %ld %d\n", Ms(start, std::chrono::steady_clock::now()), usage.ru_maxrss,
+                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    return 0;
+  }
   if (mode == "read") {
     int fd = ::open(argv[2], O_RDONLY);
     std::vector<char> buf(1 << 20);
