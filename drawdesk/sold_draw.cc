@@ -358,13 +358,13 @@ SoldOutcome DrawSoldWinners(const SoldIndex& index, int tries) {
   SoldOutcome outcome;
   if (index.tickets >= 3 && static_cast<uint64_t>(index.tickets) <= kMaxDrawRecords) {
     const uint64_t m = static_cast<uint64_t>(index.tickets);
+    auto differ = [](const std::string& x, const std::string& y, const std::string& z) {
+      return x != y && x != z && y != z;
+    };
     for (int t = 0; t < tries; ++t) {
       const uint64_t r[3] = {RandomBelow(m), RandomBelow(m), RandomBelow(m)};
       TicketLine w[3];
       for (int k = 0; k < 3; ++k) w[k] = SoldTicketAt(index, static_cast<int64_t>(r[k]));
-      auto differ = [](const std::string& x, const std::string& y, const std::string& z) {
-        return x != y && x != z && y != z;
-      };
       if (!differ(w[0].name, w[1].name, w[2].name) || !differ(w[0].code, w[1].code, w[2].code)) continue;
       outcome.verdict = DrawVerdict::kReady;
       outcome.picks.winners = {w[0], w[1], w[2]};
