@@ -169,7 +169,8 @@ void OpenTicketStream(TicketStream& stream, const std::string& file, int64_t len
   } catch (const PlatformError& e) {
     throw DataFileErrorOf(file, e);
   }
-  stream.buffer.reserve(kPiece);
+  // A short read (a ticket looked up again by its number) needs no whole piece.
+  stream.buffer.reserve(length >= 0 ? std::min<size_t>(kPiece, static_cast<size_t>(length)) : kPiece);
 }
 
 void OpenTicketText(TicketStream& stream, const std::string& file, std::string_view text) {

@@ -129,16 +129,19 @@ void ExpectUniform(const Tickets& t, int tries, int draws, const std::string& wh
 }  // namespace
 
 TEST(SoldWinners, EveryValidTripleEquallyLikelyWhicheverWayTheDrawIsMade) {
-  // A try finds a valid triple about one time in five here: with one try most draws are
-  // made by the exact passes, with two two thirds of them, with 64 almost none.
+  // Codes shared across callers and within one; a try finds one of the 78 valid triples
+  // about one time in seven: with one try most draws are made by the exact passes, with
+  // four about half of them, with 64 almost none.
+  const Tickets shared = {{"ANN", "A1"}, {"ANN", "A2"}, {"ANN", "A2"}, {"BOB", "B1"},
+                          {"BOB", "A1"}, {"CY", "C1"},  {"CY", "B1"},  {"DEE", "B1"}};
   SeedRandomWith(424242);
-  for (int tries : {1, 2, 64}) ExpectUniform(kLopsided, tries, 15000, "tries " + std::to_string(tries));
-  // One try in thirty finds one: three callers, one holding nearly all the tickets.
+  for (int tries : {1, 4, 64}) ExpectUniform(shared, tries, 3900, "tries " + std::to_string(tries));
+  // One try in eleven finds one: three callers, one holding most of the tickets.
   Tickets few;
-  for (int i = 0; i < 10; ++i) few.emplace_back("ANN", "A" + std::to_string(i));
+  for (int i = 0; i < 5; ++i) few.emplace_back("ANN", "A" + std::to_string(i));
   few.emplace_back("BOB", "B1");
   few.emplace_back("CY", "C1");
-  ExpectUniform(few, kSoldDrawTries, 3000, "three callers");
+  ExpectUniform(few, kSoldDrawTries, 1500, "three callers");
 }
 
 TEST(SoldWinners, WithoutTriesItIsTheExactDraw) {

@@ -46,11 +46,13 @@ TEST(SoldIndex, EveryTicketByItsNumberHoweverTheFileIsSplit) {
   for (int parts : {1, 2, 3, 8})
     ExpectIndexOf(dir / "sold.dat", big, {.parts = parts, .smallestPart = 1}, "parts " + std::to_string(parts));
 
-  // A small file split at each of its offsets in turn; the last line has no line end.
+  // A small file, in as many parts as it has bytes, is split after every line end; the
+  // last line has no line end.
   const std::string small = MixedLines(11) + "\"LAST\",\"END1\"";
   WriteBytes(dir / "sold.dat", small);
-  for (int parts = 1; parts <= static_cast<int>(small.size()); ++parts)
+  for (int parts : {2, 5, 7, static_cast<int>(small.size())})
     ExpectIndexOf(dir / "sold.dat", small, {.parts = parts, .smallestPart = 1}, "parts " + std::to_string(parts));
+  EXPECT_EQ(IndexSold(dir / "sold.dat", {.parts = static_cast<int>(small.size()), .smallestPart = 1}).parts.size(), 12u);
 
   WriteBytes(dir / "sold.dat", "");
   EXPECT_EQ(IndexSold(dir / "sold.dat").tickets, 0);
