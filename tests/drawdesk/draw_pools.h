@@ -1,15 +1,17 @@
 // What the draw's tests share: tickets as (name, code) pairs, sold.dat as the door writes
-// them, the valid triples found by enumeration, small pools of random shapes and a
-// chi-square bound.
+// them, the sampler's pool of them, the valid triples found by enumeration, small pools of
+// random shapes and a chi-square bound.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "drawdesk/sampler.h"
 #include "platform/random.h"
 
 using Tickets = std::vector<std::pair<std::string, std::string>>;  // name, code
@@ -18,6 +20,17 @@ inline std::string SoldText(const Tickets& tickets) {
   std::string text;
   for (auto& [n, c] : tickets) text += "\"" + n + "\",\"" + c + "\"\r\n";
   return text;
+}
+
+// The in-memory sampler's pool of the tickets.
+inline DrawVerdict SamplerPool(const Tickets& tickets, DrawPool& pool) {
+  std::vector<std::string_view> names, codes;
+  for (auto& [n, c] : tickets) {
+    names.push_back(n);
+    codes.push_back(c);
+  }
+  InternedTexts n = InternTexts(names), c = InternTexts(codes);
+  return PrepareDraw(n.ids, n.distinct, c.ids, c.distinct, pool);
 }
 
 inline bool Valid(const Tickets& t, size_t i, size_t j, size_t k) {

@@ -15,16 +15,6 @@
 
 namespace {
 
-DrawVerdict Prepare(const Tickets& tickets, DrawPool& pool) {
-  std::vector<std::string_view> names, codes;
-  for (auto& [n, c] : tickets) {
-    names.push_back(n);
-    codes.push_back(c);
-  }
-  InternedTexts n = InternTexts(names), c = InternTexts(codes);
-  return PrepareDraw(n.ids, n.distinct, c.ids, c.distinct, pool);
-}
-
 TEST(DrawSampler, RefusesTooFewNamesOrCodesOrNoTriple) {
   struct Case {
     const char* what;
@@ -42,7 +32,7 @@ TEST(DrawSampler, RefusesTooFewNamesOrCodesOrNoTriple) {
   };
   for (auto& c : cases) {
     DrawPool pool;
-    EXPECT_EQ(Prepare(c.tickets, pool), c.verdict) << c.what;
+    EXPECT_EQ(SamplerPool(c.tickets, pool), c.verdict) << c.what;
   }
 }
 
@@ -56,7 +46,7 @@ TEST(DrawSampler, CountsAndWeightsMatchEnumeration) {
     std::vector<uint64_t> expected(size, 0);
     for (auto& triple : ValidTriples(t)) ++expected[std::get<0>(triple)];
     DrawPool pool;
-    DrawVerdict v = Prepare(t, pool);
+    DrawVerdict v = SamplerPool(t, pool);
     uint64_t total = 0;
     for (uint64_t e : expected) total += e;
     if (v != DrawVerdict::kReady) {
@@ -73,7 +63,7 @@ TEST(DrawSampler, OnlyOneTripleSetIsPossible) {
   // every partner), so every draw is an order of these three.
   Tickets t = {{"ANN", "1"}, {"ANN", "2"}, {"BOB", "2"}, {"CY", "3"}, {"CY", "2"}, {"ANN", "3"}};
   DrawPool pool;
-  ASSERT_EQ(Prepare(t, pool), DrawVerdict::kReady);
+  ASSERT_EQ(SamplerPool(t, pool), DrawVerdict::kReady);
   EXPECT_EQ(ValidTripleCount(pool), 6u);
   SeedRandomWith(1);
   std::set<std::tuple<size_t, size_t, size_t>> seen;
@@ -94,7 +84,7 @@ TEST(DrawSampler, DistributionEqualsRepeatUntilDifferent) {
   for (size_t i = 0; i < triples.size(); ++i) index[triples[i]] = static_cast<int>(i);
 
   DrawPool pool;
-  ASSERT_EQ(Prepare(t, pool), DrawVerdict::kReady);
+  ASSERT_EQ(SamplerPool(t, pool), DrawVerdict::kReady);
   EXPECT_EQ(ValidTripleCount(pool), triples.size());
 
   SeedRandomWith(20240501);
@@ -121,7 +111,7 @@ TEST(DrawSampler, FirstPlaceMarginalsOfADominantHolder) {
   t.emplace_back("BOB", "B1");
   t.emplace_back("CY", "C1");
   DrawPool pool;
-  ASSERT_EQ(Prepare(t, pool), DrawVerdict::kReady);
+  ASSERT_EQ(SamplerPool(t, pool), DrawVerdict::kReady);
   EXPECT_EQ(ValidTripleCount(pool), 6000u);
   SeedRandomWith(3);
   int annFirst = 0;

@@ -17,16 +17,6 @@
 
 namespace {
 
-DrawVerdict SamplerPool(const Tickets& tickets, DrawPool& pool) {
-  std::vector<std::string_view> names, codes;
-  for (auto& [n, c] : tickets) {
-    names.push_back(n);
-    codes.push_back(c);
-  }
-  InternedTexts n = InternTexts(names), c = InternTexts(codes);
-  return PrepareDraw(n.ids, n.distinct, c.ids, c.distinct, pool);
-}
-
 // The draw from the file must be the sampler's: the same verdict, the same number of valid
 // triples, and for the same seed the same three records.
 void ExpectSameAsTheSampler(const Tickets& tickets, int seeds, const std::string& what) {
