@@ -179,54 +179,55 @@ void OpenTicketText(TicketStream& stream, const std::string& file, std::string_v
   stream.ended = true;
 }
 
+namespace {
+
+// The line [from, end) of the buffer taken, `end` its line end's place (or the buffer's end).
+void TookLine(TicketStream& s, size_t from, size_t end) {
+  ++s.line;
+  s.lineStart = s.bufferStart + static_cast<int64_t>(from);
+  s.afterCr = end < s.buffer.size() && s.buffer[end] == '\r';
+  s.at = end < s.buffer.size() ? end + 1 : end;
+}
+
+}  // namespace
+
 bool NextTicket(TicketStream& s, TicketView& ticket) {
-  for (;;) {
-    if (s.afterCr) {
-      if (s.at == s.buffer.size() && !Fill(s)) return false;
-      if (s.buffer[s.at] == '\n') ++s.at;
-      s.afterCr = false;
-    }
-    std::string_view line;
-    if (WrittenLine(s.buffer, s.at, line, ticket)) {
-      const size_t end = s.at + line.size();
-      ++s.line;
-      s.lineStart = s.bufferStart + static_cast<int64_t>(s.at);
-      s.afterCr = s.buffer[end] == '\r';
-      s.at = end + 1;
-      return true;
-    }
-    // The line end: CR LF, a lone CR or a lone LF. [from, scanned) holds none.
-    size_t from = s.at, scanned = s.at, end = std::string::npos;
-    for (;;) {
-      const size_t found = scanned + FindLineEnd(s.buffer.data() + scanned, s.buffer.size() - scanned);
-      if (found < s.buffer.size()) {
-        end = found;
-        break;
-      }
-      scanned = s.buffer.size();
-      // What Fill drops from the front, even when nothing more comes after it.
-      const int64_t before = s.bufferStart;
-      const bool more = Fill(s);
-      const size_t shift = static_cast<size_t>(s.bufferStart - before);
-      from -= shift;
-      scanned -= shift;
-      if (!more) break;
-    }
-    if (end == std::string::npos) {
-      if (from >= s.buffer.size()) return false;  // the file ended with a line end
-      line = std::string_view(s.buffer).substr(from);
-      s.at = s.buffer.size();
-    } else {
-      line = std::string_view(s.buffer).substr(from, end - from);
-      s.afterCr = s.buffer[end] == '\r';
-      s.at = end + 1;
-    }
-    ++s.line;
-    s.lineStart = s.bufferStart + static_cast<int64_t>(from);
-    std::string problem;
-    if (!ParseStrictTicketLine(line, ticket, problem)) throw DataFileError(s.file, static_cast<int>(s.line), problem);
+  if (s.afterCr) {
+    if (s.at == s.buffer.size() && !Fill(s)) return false;
+    if (s.buffer[s.at] == '\n') ++s.at;
+    s.afterCr = false;
+  }
+  std::string_view line;
+  if (WrittenLine(s.buffer, s.at, line, ticket)) {
+    TookLine(s, s.at, s.at + line.size());
     return true;
   }
+  // The line end: CR LF, a lone CR or a lone LF. [from, scanned) holds none.
+  size_t from = s.at, scanned = s.at, end = std::string::npos;
+  for (;;) {
+    const size_t found = scanned + FindLineEnd(s.buffer.data() + scanned, s.buffer.size() - scanned);
+    if (found < s.buffer.size()) {
+      end = found;
+      break;
+    }
+    scanned = s.buffer.size();
+    // What Fill drops from the front, even when nothing more comes after it.
+    const int64_t before = s.bufferStart;
+    const bool more = Fill(s);
+    const size_t shift = static_cast<size_t>(s.bufferStart - before);
+    from -= shift;
+    scanned -= shift;
+    if (!more) break;
+  }
+  if (end == std::string::npos) {
+    if (from >= s.buffer.size()) return false;  // the file ended with a line end
+    end = s.buffer.size();
+  }
+  line = std::string_view(s.buffer).substr(from, end - from);
+  TookLine(s, from, end);
+  std::string problem;
+  if (!ParseStrictTicketLine(line, ticket, problem)) throw DataFileError(s.file, static_cast<int>(s.line), problem);
+  return true;
 }
 
 int64_t CountTickets(const std::string& file) {
