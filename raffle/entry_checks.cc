@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "lintel/door_exit.h"
-#include "lintel/prompts.h"
-#include "lintel/text_output.h"
+#include "lintel/lifecycle/door_exit.h"
+#include "lintel/input/prompts.h"
+#include "lintel/output/text_output.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "raffle/entry_rules.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "lintel/door_command.h"
+#include "lintel/state/door_command.h"
 #include "platform/errors.h"
 #include "raffle/status_report.h"
 #include "raffle/usage.h"

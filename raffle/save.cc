@@ -1,7 +1,7 @@
 #include "raffle/save.h"
 
-#include "lintel/prompts.h"
-#include "lintel/text_output.h"
+#include "lintel/input/prompts.h"
+#include "lintel/output/text_output.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
 #include "raffle/bad_files.h"

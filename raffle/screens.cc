@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "lintel/door_exit.h"
-#include "lintel/door_state.h"
-#include "lintel/prompts.h"
-#include "lintel/read_input.h"
-#include "lintel/show_file.h"
-#include "lintel/text_output.h"
+#include "lintel/lifecycle/door_exit.h"
+#include "lintel/state/door_state.h"
+#include "lintel/input/prompts.h"
+#include "lintel/input/read_input.h"
+#include "lintel/input/show_file.h"
+#include "lintel/output/text_output.h"
 #include "raffle/screen_layout.h"
 
 namespace {

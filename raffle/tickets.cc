@@ -1,7 +1,7 @@
 #include "raffle/tickets.h"
 
-#include "lintel/prompts.h"
-#include "lintel/text_output.h"
+#include "lintel/input/prompts.h"
+#include "lintel/output/text_output.h"
 #include "platform/serial.h"
 #include "raffle/screen_layout.h"
 #include "raffle/screens.h"

@@ -125,7 +125,7 @@ def check(root):
         base = root / folder
         if not base.is_dir():
             continue
-        for path in sorted(list(base.glob("*.h")) + list(base.glob("*.cc"))):
+        for path in sorted(list(base.rglob("*.h")) + list(base.rglob("*.cc"))):
             found = includes(path)
             own = [inc for _, inc in found if inc.startswith(folder + "/") and inc.endswith(".h")]
             module = module_of(root, path, own)

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "lintel/carrier_watch.h"
-#include "lintel/door_state.h"
-#include "lintel/error_trap.h"
+#include "lintel/output/carrier_watch.h"
+#include "lintel/state/door_state.h"
+#include "lintel/errors/error_trap.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "lintel/door_init.h"
+#include "lintel/lifecycle/door_init.h"
 #include "tests/door_fixture.h"
 #include "tests/temp_dir.h"
 

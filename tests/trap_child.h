@@ -16,8 +16,8 @@
 #include <iterator>
 #include <string>
 
-#include "lintel/door_state.h"
-#include "lintel/error_trap.h"
+#include "lintel/state/door_state.h"
+#include "lintel/errors/error_trap.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"

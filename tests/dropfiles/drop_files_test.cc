@@ -10,7 +10,7 @@
 
 #include "common/text.h"
 #include "dropfiles/drop_formats.h"
-#include "lintel/error_trap.h"
+#include "lintel/errors/error_trap.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "tests/caller_record_dump.h"

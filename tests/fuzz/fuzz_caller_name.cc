@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "lintel/caller_name.h"
+#include "lintel/lifecycle/caller_name.h"
 #include "term/cp437.h"
 #include "tests/fuzz/fuzz_support.h"
 

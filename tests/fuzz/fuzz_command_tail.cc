@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "lintel/door_command.h"
+#include "lintel/state/door_command.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "lintel/door_state.h"
-#include "lintel/read_input.h"
+#include "lintel/state/door_state.h"
+#include "lintel/input/read_input.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"

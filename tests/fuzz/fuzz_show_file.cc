@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "lintel/door_state.h"
-#include "lintel/show_file.h"
+#include "lintel/state/door_state.h"
+#include "lintel/input/show_file.h"
 #include "platform/console.h"
 #include "platform/serial.h"
 #include "tests/fake_line.h"

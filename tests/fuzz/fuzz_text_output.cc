@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "lintel/door_state.h"
-#include "lintel/text_output.h"
+#include "lintel/state/door_state.h"
+#include "lintel/output/text_output.h"
 #include "platform/console.h"
 #include "platform/serial.h"
 #include "tests/fake_line.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lintel/door_init.h"
+#include "lintel/lifecycle/door_init.h"
 #include "platform/clock.h"
 #include "tests/fake_clock.h"
 #include "tests/temp_dir.h"
