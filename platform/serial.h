@@ -83,7 +83,8 @@ void ArmCarrierNotify(bool armed);
 bool CarrierNotifyArmed();
 bool CarrierLossRaised();
 
-// Sends what was gathered, then waits whole seconds (SleepSeconds of the clock).
+// Sends what was gathered and draws the console, so that the caller and the sysop see
+// the same screen through the pause, then waits whole seconds (SleepSeconds of the clock).
 void Delay(int seconds);
 
 // Descriptor to poll for the caller's bytes; -1 when the line is closed.

@@ -9,6 +9,7 @@
 
 #include "platform/caller_codec.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/line_internal.h"
 #include "platform/line_transport.h"
 #include "platform/signals.h"
@@ -193,7 +194,9 @@ bool CarrierNotifyArmed() { return gNotifyArmed; }
 bool CarrierLossRaised() { return gNotifyRaised != 0 || HangupSignalled(); }
 
 void Delay(int seconds) {
+  // The caller and the sysop's console see the same screen through the pause.
   FlushLine();
+  ConsoleRefresh();
   SleepSeconds(seconds);
 }
 

@@ -115,6 +115,35 @@ def test_local_run_with_more_words_plays_as_the_sysop(tmp_path, tmux_runs):
     assert door.file("players.dat") == record("SYSOP", TODAY, 1, 1)
 
 
+@pytest.mark.parametrize("case", [
+    {"what": "the allowance used", "round": {"per_player": 1, "players": record("JOHN DOE", TODAY, 1, 1)},
+     "keys": ["Enter", "g"], "shown": "No Tries Left!!", "ends": "q"},
+    {"what": "the day's entries used", "round": {"entries": 0, "players": record("JOHN DOE", TODAY, 0, 1)},
+     "keys": [], "shown": "Sorry, you have used all your door entries today!", "ends": None},
+], ids=lambda case: case["what"])
+def test_a_refusal_the_caller_sees_shows_on_the_console_through_its_pause(tmp_path, tmux_runs, case):
+    """What is drawn just before a pause reaches the sysop's console at once, not only
+    the screen after it."""
+    door = Round(tmp_path, **case["round"])
+    t = tmux_runs("%s LOCAL" % RAFFLE, door.path)
+    t.wait_for("Logon Name (Real Name):")
+    t.keys("John Doe", "Enter")
+    t.wait_for("Select [C]olor or [M]ono")
+    t.keys("c")
+    if case["keys"]:
+        t.wait_for("Press (ENTER) to Continue")
+        t.keys(case["keys"][0])
+        t.wait_for("Tickets you may still take")
+        t.keys(*case["keys"][1:])
+    t.wait_for(case["shown"], timeout=3)  # the pause is 4 or 5 seconds
+    if case["ends"]:
+        t.wait_until(lambda: case["shown"] not in t.text(), "the refusal cleared")
+        t.keys(case["ends"])
+        t.wait_for("Thanks for playing Brindle Raffle!")
+        t.keys("Enter")
+    t.wait_for("DOOR-ENDED-0")
+
+
 def test_demo_command_shows_the_title_and_the_menu_with_the_rounds_values(tmp_path, tmux_runs):
     demo = tmp_path / "demo"
     # The demo's round is open for 60 days from the real today.
