@@ -23,6 +23,12 @@ namespace {
   throw e;
 }
 
+// Takes a piece that could not be written whole off the end again. A cut that fails too
+// leaves nothing more to try: the write's own failure is what gets reported.
+void CutBack(int fd, off_t size) {
+  if (::ftruncate(fd, size) != 0) return;
+}
+
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
@@ -301,7 +307,7 @@ void AppendToFile(const std::string& path, const std::string& bytes) {
     off_t end = ::lseek(fd, 0, SEEK_CUR);
     struct stat st;
     if (end >= static_cast<off_t>(written) && ::fstat(fd, &st) == 0 && st.st_size == end)
-      (void)::ftruncate(fd, end - static_cast<off_t>(written));
+      CutBack(fd, end - static_cast<off_t>(written));
   }
   ::close(fd);
   if (err != 0) Fail(real, "append", err);
@@ -505,7 +511,7 @@ void WriteAt(const std::string& path, int64_t offset, const std::string& bytes) 
   }
   // A record that could not be added whole is taken off again (the full disk or the size
   // limit that stopped it cannot stop cutting it off).
-  if (err != 0 && sized && at > before.st_size) (void)::ftruncate(fd, before.st_size);
+  if (err != 0 && sized && at > before.st_size) CutBack(fd, before.st_size);
   ::close(fd);
   if (err != 0) Fail(real, "write", err);
 }

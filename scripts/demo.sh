@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 top="$PWD"
 dir="${1:-demo}"
 scripts/setup.sh
-scripts/build.sh build
+# Only the door: the tests and the other programs are left for scripts/test.sh.
+BUILD_TARGETS=raffle scripts/build.sh build
 tools/setup-demo.sh "$dir"
 
 cd "$dir"

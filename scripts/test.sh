@@ -12,8 +12,8 @@ scripts/setup.sh --cross
 echo "== includes point down"
 /usr/bin/python3 scripts/check-includes.py
 
-scripts/build.sh build
-scripts/build.sh build-asan -DRAFFLE_SANITIZE=ON
+scripts/build.sh build -DRAFFLE_WERROR=ON
+scripts/build.sh build-asan -DRAFFLE_SANITIZE=ON -DRAFFLE_WERROR=ON
 
 echo "== unit tests"
 (cd build && ctest --output-on-failure --no-tests=error -j "$(nproc)")

@@ -35,8 +35,6 @@ constexpr int kNoKindError = 64;
 constexpr int kWrongForm = 13;     // "Type Mismatch"
 constexpr int kMissingValue = 62;  // "Input Past End"
 
-bool Contains(const std::string& s, const char* piece) { return s.find(piece) != std::string::npos; }
-
 std::string EnvText(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   return value != nullptr ? value : "";

@@ -135,7 +135,9 @@ TEST(Clock, ASleepOnTheFakeClockMovesItToTheSleepsLimit) {
                         Case{"a descriptor ready", true, 5, 1500, 0, 1}}) {
     SCOPED_TRACE(c.what);
     SetFakeClock(At(2025, 6, 1, 12, 0, 0));
-    if (c.byteWaiting) ASSERT_EQ(write(fds[1], "x", 1), 1);
+    if (c.byteWaiting) {
+      ASSERT_EQ(write(fds[1], "x", 1), 1);
+    }
     pollfd fd = {fds[0], POLLIN, 0};
     const int64_t start = SteadyMs();
     const int64_t tick = ReadClock().tick;
@@ -145,7 +147,9 @@ TEST(Clock, ASleepOnTheFakeClockMovesItToTheSleepsLimit) {
     EXPECT_EQ(SteadyMs() - start, c.movedMs);
     EXPECT_EQ(ReadClock().tick - tick, c.movedMs / 1000);
     char byte;
-    if (c.byteWaiting) ASSERT_EQ(read(fds[0], &byte, 1), 1);
+    if (c.byteWaiting) {
+      ASSERT_EQ(read(fds[0], &byte, 1), 1);
+    }
   }
   close(fds[0]);
   close(fds[1]);
