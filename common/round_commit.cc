@@ -1,6 +1,7 @@
 #include "common/round_commit.h"
 
 #include <algorithm>
+#include <optional>
 #include <cctype>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "common/players_file.h"
 #include "common/raffle_config.h"
 #include "common/raffle_log.h"
+#include "common/standings_config.h"
 #include "common/ticket_lines.h"
 #include "common/tickets_left.h"
 #include "common/winners_file.h"
@@ -109,6 +111,11 @@ void RemoveLeftStaged() {
     replaced.push_back(config.monoBulletinPath);
   } catch (const DataFileError&) {
     // Without sysop.cfg no draw could have staged a bulletin.
+  }
+  try {
+    if (std::optional<std::string> page = ReadStandingsPagePath()) replaced.push_back(*page);
+  } catch (const DataFileError&) {
+    // Without a readable standings.cfg no change could have staged a page.
   }
   for (const std::string& file : replaced) {
     if (file.find_first_not_of(' ') == std::string::npos) continue;

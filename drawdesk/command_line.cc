@@ -4,10 +4,10 @@
 
 namespace {
 
-const char* const kShortUsage = "Usage: drawdesk [--dir DIR] [draw | reset | status]\n";
+const char* const kShortUsage = "Usage: drawdesk [--dir DIR] [draw | reset | status | page]\n";
 
 const char* const kUsage =
-    "Usage: drawdesk [--dir DIR] [draw | reset | status]\n"
+    "Usage: drawdesk [--dir DIR] [draw | reset | status | page]\n"
     "       drawdesk -h | --help | --version\n"
     "\n"
     "The sysop's utility of Brindle Raffle, run in the door directory.\n"
@@ -28,6 +28,9 @@ const char* const kUsage =
     "           nothing\n"
     "  status   print the round's state: tickets in the round, sold and left,\n"
     "           players, the lock date, the last winners\n"
+    "  page     write the standings page for the board's web site (the HTML\n"
+    "           file standings.cfg names; draw and reset rewrite it too);\n"
+    "           prints its path\n"
     "\n"
     "Options:\n"
     "  --dir DIR    work in the door directory DIR (before or after the command)\n"
@@ -52,6 +55,8 @@ bool IsCommand(const std::string& word, DeskAction& action) {
     action = DeskAction::kReset;
   } else if (word == "status") {
     action = DeskAction::kStatus;
+  } else if (word == "page") {
+    action = DeskAction::kPage;
   } else {
     return false;
   }

@@ -1,4 +1,4 @@
-// drawdesk's command line: no words opens the menu; one command (draw, reset, status)
+// drawdesk's command line: no words opens the menu; one command (draw, reset, status, page)
 // runs it without a question; --dir DIR (or --dir=DIR), before or after the command,
 // works in another door directory; -h/--help and --version print and end. Pure: the
 // words in, what to do out.
@@ -12,6 +12,7 @@ enum class DeskAction {
   kDraw,
   kReset,
   kStatus,
+  kPage,
   kHelp,
   kVersion,
   kUsageError,

@@ -14,6 +14,7 @@
 #include "drawdesk/reset.h"
 #include "common/round_lock.h"
 #include "drawdesk/sold_draw.h"
+#include "drawdesk/standings.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 
@@ -69,6 +70,9 @@ int RunDeskCommand(DeskAction action, const CommandStreams& streams) {
       return 0;
     case DeskAction::kStatus:
       return Status(streams);
+    case DeskAction::kPage:
+      WriteStandingsPageNow(streams.out);
+      return 0;
     default:
       return 1;
   }
@@ -82,19 +86,6 @@ void EnterDoorDirectory(const std::string& dir) {
 
 std::string DrawReportText(int64_t ticketsSold, const Winners& winners) {
   return Line("tickets sold", std::to_string(ticketsSold)) + WinnerLines(winners);
-}
-
-RoundState ReadRoundState(const std::string& today) {
-  RaffleConfig config = ReadRaffleConfig();
-  RoundState state;
-  state.totalTickets = config.totalTickets;
-  state.lockDate = Trim(config.lockDate);
-  state.locked = RoundLocked(config, today);
-  state.ticketsLeft = ReadTicketsLeft();
-  state.ticketsSold = CountTickets(kSoldFile);
-  state.players = PlayerRecordCount();
-  state.winners = ReadWinners();
-  return state;
 }
 
 std::string RoundStateText(const RoundState& state) {

@@ -16,6 +16,7 @@
 #include "drawdesk/bulletins.h"
 #include "drawdesk/desk_console.h"
 #include "drawdesk/sold_draw.h"
+#include "drawdesk/standings.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -126,6 +127,7 @@ void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, cons
   StageRoundReplace(change, staged, kPlayersFile, "");
   DeskPrintLine("Appending the LOG file....");
   DeskPrintLine("Erasing the PLAYERS.DAT file....");
+  StagePageAfterChange(change, staged, config, config.totalTickets, winners);
   CommitRoundChange(change, staged);
 }
 

@@ -9,7 +9,9 @@
 #include "common/winners_file.h"
 #include "drawdesk/desk_console.h"
 #include "drawdesk/draw.h"
+#include "drawdesk/standings.h"
 #include "common/round_lock.h"
+#include "common/standings_config.h"
 
 void ResetRoundFiles() {
   RoundLockHeld held;
@@ -25,6 +27,8 @@ void ResetRoundFiles() {
   StageRoundEmpty(change, kRaffleLogFile);
   StageRoundEmpty(change, kTempWinnersFile);
   StageRoundEmpty(change, kSoldFile);
+  // sysop.cfg is read only for a page: a reset needs nothing of it otherwise.
+  if (ReadStandingsPagePath()) StagePageAfterChange(change, staged, ReadRaffleConfig(), 0, NoWinners());
   CommitRoundChange(change, staged);
 }
 

@@ -18,9 +18,10 @@ esac
 # dpkg-dev gives dpkg-shlibdeps (the package's dependencies); man-db and groff-base check the man pages;
 # telnet is the caller's real client in the end-to-end tests of a DOOR32.SYS socket; strace stops the
 # programs at every step of a change of the round in the end-to-end kill tests; lintian checks the
-# package as Debian checks its own.
+# package as Debian checks its own; chromium renders the standings page headless; binkd is the mailer
+# the league's boards run, each in a network namespace of its own (iproute2's ip netns).
 packages=(cmake g++ make libncurses-dev libgtest-dev python3-pyte python3-pytest tmux clang-14 libclang-rt-14-dev
-          dpkg-dev man-db groff-base telnet strace lintian)
+          dpkg-dev man-db groff-base telnet strace lintian chromium binkd iproute2)
 foreign=()
 if [ "$cross" -eq 1 ]; then
   foreign=(arm64 armhf)

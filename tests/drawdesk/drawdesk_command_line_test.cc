@@ -23,6 +23,7 @@ TEST(DeskCommandLine, EveryForm) {
       {{"draw"}, Act(DeskAction::kDraw)},
       {{"reset"}, Act(DeskAction::kReset)},
       {{"status"}, Act(DeskAction::kStatus)},
+      {{"page"}, Act(DeskAction::kPage)},
       {{"--dir", "/bbs/doors/raffle"}, Act(DeskAction::kMenu, "/bbs/doors/raffle")},
       {{"--dir", "/bbs/raffle", "draw"}, Act(DeskAction::kDraw, "/bbs/raffle")},
       {{"status", "--dir", "door dir"}, Act(DeskAction::kStatus, "door dir")},
@@ -79,10 +80,10 @@ TEST(DeskCommandLine, Texts) {
   EXPECT_EQ(DeskVersionText(), std::string("drawdesk (Brindle Raffle) ") + kReleaseVersion + "\n");
   EXPECT_EQ(DeskUsageErrorText("unknown command 'drwa'"),
             "drawdesk: unknown command 'drwa'\n"
-            "Usage: drawdesk [--dir DIR] [draw | reset | status]\n"
+            "Usage: drawdesk [--dir DIR] [draw | reset | status | page]\n"
             "Run 'drawdesk --help' for more.\n");
   std::string usage = DeskUsageText();
-  EXPECT_TRUE(usage.starts_with("Usage: drawdesk [--dir DIR] [draw | reset | status]\n"));
+  EXPECT_TRUE(usage.starts_with("Usage: drawdesk [--dir DIR] [draw | reset | status | page]\n"));
   for (const char* part : {"\n  draw ", "\n  reset ", "\n  status ", "\n  --dir DIR ", "\n  -h, --help ",
                            "\n  --version ", "\n  0  done\n", "\n  1  ", "\n  2  no draw", "\n  TERM ",
                            "\n  LINTEL_CLOCK_START "}) {

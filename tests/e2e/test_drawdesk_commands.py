@@ -44,7 +44,8 @@ def draw_lines(sold, winners):
 
 # ---- the command line -------------------------------------------------------------------
 
-HELP_PARTS = ["Usage: drawdesk [--dir DIR] [draw | reset | status]\n", "\n  draw ", "\n  reset ", "\n  status ",
+HELP_PARTS = ["Usage: drawdesk [--dir DIR] [draw | reset | status | page]\n", "\n  draw ", "\n  reset ", "\n  status ",
+              "\n  page ",
               "\n  --dir DIR ", "\n  -h, --help ", "\n  --version ", "\nExit status:\n", "\nEnvironment:\n",
               "\n  TERM ", "\n  LINTEL_CLOCK_START "]
 
@@ -107,7 +108,7 @@ def test_wrong_words_are_a_usage_error(tmp_path, words, error):
     r = command(door, *words)
     assert r.rc == 1
     assert r.out == ""
-    assert r.err == ("drawdesk: %s\nUsage: drawdesk [--dir DIR] [draw | reset | status]\n"
+    assert r.err == ("drawdesk: %s\nUsage: drawdesk [--dir DIR] [draw | reset | status | page]\n"
                      "Run 'drawdesk --help' for more.\n" % error)
     assert snapshot(door) == before
     assert not (door / "raffle.lck").exists()

@@ -1,0 +1,20 @@
+#include "drawdesk/round_state.h"
+
+#include "common/players_file.h"
+#include "common/raffle_config.h"
+#include "common/text.h"
+#include "common/ticket_stream.h"
+#include "common/tickets_left.h"
+
+RoundState ReadRoundState(const std::string& today) {
+  RaffleConfig config = ReadRaffleConfig();
+  RoundState state;
+  state.totalTickets = config.totalTickets;
+  state.lockDate = Trim(config.lockDate);
+  state.locked = RoundLocked(config, today);
+  state.ticketsLeft = ReadTicketsLeft();
+  state.ticketsSold = CountTickets(kSoldFile);
+  state.players = PlayerRecordCount();
+  state.winners = ReadWinners();
+  return state;
+}
