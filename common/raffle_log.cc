@@ -1,6 +1,7 @@
 #include "common/raffle_log.h"
 
 #include "common/data_file.h"
+#include "common/line_end_check.h"
 #include "common/line_forms.h"
 #include "common/text.h"
 
@@ -11,6 +12,6 @@ std::string VisitLogEntry(std::string_view name, std::string_view date, std::str
          PrintedLine({"Logon from NODE: ", PrintedNumber(node)});
 }
 
-void AppendToLog(const std::string& lines, const std::string& file) { AppendDataFile(file, lines); }
+void AppendToLog(const std::string& lines, const std::string& file) { AppendLogLines(file, lines); }
 
 void EmptyLog(const std::string& file) { EmptyDataFile(file); }

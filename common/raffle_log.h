@@ -18,7 +18,7 @@ constexpr const char* kRaffleLogFile = "raffle.log";
 std::string LogRuleLine();
 // The door's three lines for one call.
 std::string VisitLogEntry(std::string_view name, std::string_view date, std::string_view time, int64_t node);
-// Appends a block of lines with one write.
+// Appends a block of lines with one write (after the line end a last line lacks).
 void AppendToLog(const std::string& lines, const std::string& file = kRaffleLogFile);
 // Empties the log (the reset).
 void EmptyLog(const std::string& file = kRaffleLogFile);

@@ -1,6 +1,7 @@
 #include "common/ticket_lines.h"
 
 #include "common/data_file.h"
+#include "common/line_end_check.h"
 #include "common/line_forms.h"
 
 std::string TicketLineText(const TicketLine& ticket) {
@@ -24,11 +25,11 @@ std::vector<TicketLine> ReadTicketLines(const std::string& file) {
 }
 
 void AppendTicketLine(const std::string& file, const TicketLine& ticket) {
-  AppendDataFile(file, TicketLineText(ticket));
+  AppendDataFile(file, TicketLineEndToAdd(file) + TicketLineText(ticket));
 }
 
 void AppendTicketLines(const std::string& file, const std::vector<TicketLine>& tickets) {
   std::string block;
   for (const TicketLine& t : tickets) block += TicketLineText(t);
-  if (!block.empty()) AppendDataFile(file, block);
+  if (!block.empty()) AppendDataFile(file, TicketLineEndToAdd(file) + block);
 }

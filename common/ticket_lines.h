@@ -22,8 +22,9 @@ std::string TicketLineText(const TicketLine& ticket);
 // DataFileError when missing or malformed.
 std::vector<TicketLine> ReadTicketLines(const std::string& file);
 std::vector<TicketLine> ParseTicketLines(const std::string& file, std::string_view text);
-// Appends one ticket (one write).
+// Appends one ticket (one write), after the line end a whole last ticket lacks;
+// DataFileError for a last line cut short (common/line_end_check.h).
 void AppendTicketLine(const std::string& file, const TicketLine& ticket);
 // Appends the tickets as one block (one write), so that another node's lines never fall
-// between them.
+// between them; the file's end as AppendTicketLine takes it.
 void AppendTicketLines(const std::string& file, const std::vector<TicketLine>& tickets);

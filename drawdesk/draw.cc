@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/data_file.h"
+#include "common/line_end_check.h"
 #include "common/players_file.h"
 #include "common/raffle_log.h"
 #include "common/round_commit.h"
@@ -115,7 +116,7 @@ void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, cons
   RoundChange change;
   FileChanges staged;
   change.steps.push_back(
-      WriteStep(kRaffleLogFile, std::max<int64_t>(0, DataFileSize(kRaffleLogFile)), DrawLogBlock(names, config.prizeCount, date), true));
+      WriteStep(kRaffleLogFile, std::max<int64_t>(0, DataFileSize(kRaffleLogFile)), LogLineEndToAdd(kRaffleLogFile) + DrawLogBlock(names, config.prizeCount, date), true));
   StageBulletin(change, staged, "colour bulletin", config.colorBulletinPath, ColorBulletin(names, config.prizeCount, date));
   StageBulletin(change, staged, "plain bulletin", config.monoBulletinPath, MonoBulletin(names, config.prizeCount, date));
   StageRoundReplace(change, staged, kWinnersFile, WinnersText(winners));

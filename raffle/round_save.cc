@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/data_file.h"
+#include "common/line_end_check.h"
 #include "common/round_commit.h"
 #include "common/round_lock.h"
 #include "common/text.h"
@@ -81,7 +82,8 @@ SaveOutcome SaveVisit(const RaffleGame& game, std::string_view today) {
   // the tickets left.
   RoundChange change;
   if (!outcome.sold.empty()) {
-    std::string block;
+    // A last ticket without its line end gets one; a line cut short stops the save.
+    std::string block = TicketLineEndToAdd(kSoldFile);
     for (const TicketLine& t : outcome.sold) block += TicketLineText(t);
     change.steps.push_back(WriteStep(kSoldFile, std::max<int64_t>(0, DataFileSize(kSoldFile)), block, true));
   }

@@ -21,7 +21,8 @@ struct SaveOutcome {
 // by the name as a record stores it). The visit's tickets stand in the order taken while
 // the caller's holding stays within the visit's allowance (config.ticketsPerPlayer) and
 // the round has tickets left; the rest are void. Then one commit (common/round_commit.h):
-//   - the standing tickets appended to sold.dat;
+//   - the standing tickets appended to sold.dat (after the line end a whole last ticket
+//     lacks; a last line cut short in a ticket throws DataFileError naming it);
 //   - the caller's record written in place (appended when there is none): the tickets
 //     held now plus the standing ones; the entries of the day counted on from the stored
 //     count when the record is dated `game.entryDate`, else 1; dated `today`;

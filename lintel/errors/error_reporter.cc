@@ -1,11 +1,11 @@
 #include "lintel/errors/error_reporter.h"
 
+#include "common/line_end_check.h"
 #include "common/text.h"
 #include "lintel/errors/error_trap.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/serial.h"
 #include "term/pc_colors.h"
 
@@ -81,9 +81,9 @@ void ReportError(int number, int location, const FailureStory& story) {
 bool AppendErrorLog(int number, int location) {
   ClockTime now = Now();
   try {
-    AppendToFile("LINTEL.ERR", ErrorLogLine(number, location, DateText(now), TimeText(now)));
+    AppendLogLines("LINTEL.ERR", ErrorLogLine(number, location, DateText(now), TimeText(now)));
     return true;
-  } catch (const PlatformError&) {
+  } catch (const DataFileError&) {
     // An error log that cannot be written leaves nothing further to do: the end stays.
     return false;
   }

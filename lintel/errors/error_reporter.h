@@ -12,7 +12,8 @@ std::string ErrorText(int number);
 // The LINTEL.ERR line for (number, location) at the given date and time texts, CR LF included.
 std::string ErrorLogLine(int number, int location, const std::string& date, const std::string& time);
 
-// Appends the LINTEL.ERR line for (number, location) with the current date and time.
+// Appends the LINTEL.ERR line for (number, location) with the current date and time
+// (after the line end a last line lacks).
 // Returns whether it was written; an error log that cannot be written is passed over.
 bool AppendErrorLog(int number, int location);
 

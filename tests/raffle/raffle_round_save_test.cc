@@ -209,3 +209,27 @@ TEST(RaffleRoundSave, SoldFileThatCannotGrowLeavesEveryFileAsItWas) {
   EXPECT_EQ(round["sold.dat"], sold);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(round.dir.path), {}), 4);  // and raffle.lck: no temporary file
 }
+
+// A sold.dat whose last ticket lost its line end gets it back before the visit's tickets;
+// one whose last line was cut short in a ticket stops the save with every file as it was.
+TEST(RaffleRoundSave, TheEndOfSoldDatIsLookedAtFirst) {
+  {
+    Round round("250\r\n", "", "\"MARY\",\"QQQQ1\"\r\n\"CY\",\"CCCC9\"");
+    SaveVisit(Visit({"ABCD123"}), kEntryDay);
+    EXPECT_EQ(round["sold.dat"], "\"MARY\",\"QQQQ1\"\r\n\"CY\",\"CCCC9\"\r\n\"JOHN DOE\",\"ABCD123\"\r\n");
+    EXPECT_EQ(round["tickleft.dat"], "249\r\n");
+  }
+  Round round("250\r\n", "", "\"MARY\",\"QQQQ1\"\r\n\"CY\",\"CCC");
+  try {
+    SaveVisit(Visit({"ABCD123"}), kEntryDay);
+    ADD_FAILURE() << "saved";
+  } catch (const DataFileError& e) {
+    EXPECT_STREQ(e.what(),
+                 "sold.dat line 2: the last line, without its line end, is cut short: ticket code without its "
+                 "closing quote");
+  }
+  EXPECT_EQ(round["sold.dat"], "\"MARY\",\"QQQQ1\"\r\n\"CY\",\"CCC");
+  EXPECT_EQ(round["players.dat"], "");
+  EXPECT_EQ(round["tickleft.dat"], "250\r\n");
+  EXPECT_FALSE(PathExists(round.dir / "raffle.jnl"));
+}
