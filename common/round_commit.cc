@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/data_file.h"
+#include "common/league_files.h"
 #include "common/players_file.h"
 #include "common/raffle_config.h"
 #include "common/raffle_log.h"
@@ -23,6 +24,8 @@ bool RoundFile(const std::string& path) {
   std::string lower = path;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   for (const char* name : {kPlayersFile, kSoldFile, kTicketsLeftFile, kRaffleLogFile, kTempWinners, kWinnersFile})
+    if (lower == name) return true;
+  for (const char* name : kLeagueRoundFiles)
     if (lower == name) return true;
   return false;
 }
@@ -105,6 +108,7 @@ void RemoveStaged(const RoundChange& change) {
 
 void RemoveLeftStaged() {
   std::vector<std::string> replaced = {kWinnersFile, kTicketsLeftFile, kPlayersFile};
+  for (const char* name : kLeagueRoundFiles) replaced.push_back(name);
   try {
     RaffleConfig config = ReadRaffleConfig();
     replaced.push_back(config.colorBulletinPath);

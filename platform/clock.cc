@@ -118,6 +118,23 @@ void UseClock(const Clock* clock) { gClock = clock; }
 
 ClockTime Now() { return ReadClock().time; }
 
+int64_t UtcSeconds() {
+  int64_t local = CivilSeconds(Now());
+  // The zone's offset as it stands for that local time: mktime reads it as local.
+  std::tm tm{};
+  ClockTime t = TimeAtCivilSeconds(local);
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  tm.tm_isdst = -1;
+  std::time_t utc = std::mktime(&tm);
+  if (utc == static_cast<std::time_t>(-1)) return local;
+  return static_cast<int64_t>(utc);
+}
+
 ClockReading ReadClock() { return CurrentClock().read(); }
 
 int64_t SteadyMs() { return CurrentClock().steadyMs(); }

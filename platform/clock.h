@@ -57,6 +57,10 @@ int64_t DayNumber(int year, int month, int day);
 int64_t CivilSeconds(const ClockTime& t);
 ClockTime TimeAtCivilSeconds(int64_t seconds);
 
+// The clock in force as seconds since 1970-01-01 00:00:00 UTC: its local time less the
+// zone's offset from UTC at that moment (what boards in other zones agree on).
+int64_t UtcSeconds();
+
 // Milliseconds of the system's monotonic source, whatever clock is in force: for bounds
 // that must pass in real time.
 int64_t MonotonicMs();

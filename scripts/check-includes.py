@@ -2,10 +2,11 @@
 """Checks that the product's includes point one way, from the programs down to the OS.
 
 Folders, from the bottom up: term/ (the pure terminal code), platform/ (the OS), common/
-(the round's files, read and written through platform/), dropfiles/ (the drop-file
-formats), lintel/ (the door toolkit), raffle/ (the door). A file may include its own
+(the round's files, read and written through platform/), league/ (the rounds shared by
+several boards), dropfiles/ (the drop-file formats), lintel/ (the door toolkit), raffle/
+(the door). A file may include its own
 folder and the folders below it, never one above. drawdesk/ and tools/ stand beside the
-door: they may include term/, platform/, common/ and dropfiles/, never lintel/ or raffle/,
+door: they may include term/, platform/, common/, league/ and dropfiles/, never lintel/ or raffle/,
 and nothing includes them.
 
   scripts/check-includes.py              checks the checkout it sits in
@@ -21,7 +22,7 @@ import pathlib
 import re
 import sys
 
-LEVELS = {"term": 0, "platform": 1, "common": 2, "dropfiles": 3, "lintel": 4, "raffle": 5}
+LEVELS = {"term": 0, "platform": 1, "common": 2, "league": 3, "dropfiles": 4, "lintel": 5, "raffle": 6}
 # Programs beside the door: they may use every folder but these.
 BESIDE = {"drawdesk": {"lintel", "raffle"}, "tools": {"lintel", "raffle"}}
 FOLDERS = list(LEVELS) + list(BESIDE)

@@ -19,8 +19,9 @@ esac
 # telnet is the caller's real client in the end-to-end tests of a DOOR32.SYS socket; strace stops the
 # programs at every step of a change of the round in the end-to-end kill tests; lintian checks the
 # package as Debian checks its own; chromium renders the standings page headless; binkd is the mailer
-# the league's boards run, each in a network namespace of its own (iproute2's ip netns).
-packages=(cmake g++ make libncurses-dev libgtest-dev python3-pyte python3-pytest tmux clang-14 libclang-rt-14-dev
+# the league's boards run, each in a network namespace of its own (iproute2's ip netns); libsodium-dev
+# gives the league's Ed25519 keys and hashes.
+packages=(cmake g++ make libncurses-dev libsodium-dev libgtest-dev python3-pyte python3-pytest tmux clang-14 libclang-rt-14-dev
           dpkg-dev man-db groff-base telnet strace lintian chromium binkd iproute2)
 foreign=()
 if [ "$cross" -eq 1 ]; then
@@ -28,7 +29,7 @@ if [ "$cross" -eq 1 ]; then
   packages+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user)
   # The libraries the programs link and the unit tests' GoogleTest, for each architecture.
   for arch in "${foreign[@]}"; do
-    packages+=("libncurses-dev:$arch" "libstdc++6:$arch" "libgtest-dev:$arch")
+    packages+=("libncurses-dev:$arch" "libsodium-dev:$arch" "libstdc++6:$arch" "libgtest-dev:$arch")
   done
 fi
 

@@ -39,6 +39,18 @@ CASES = [
         "drawdesk/draw.cc": ["common/data_file.h", "platform/files.h", "term/screen.h"],
         "tools/ansiview.cc": ["platform/files.h"],
     }, []),
+    ("the league between the round's files and the drop files", {
+        "league/packet.cc": ["league/packet.h", "common/data_file.h", "platform/files.h"],
+        "league/packet.h": [],
+        "dropfiles/drop_files.cc": ["league/packet.h"],
+        "drawdesk/exchange.cc": ["league/packet.h"],
+        "common/round_commit.cc": ["league/packet.h"],
+        "league/state.cc": ["dropfiles/drop_files.h", "lintel/door_init.h"],
+        "dropfiles/drop_files.h": [],
+        "lintel/door_init.h": [],
+    }, ["common/round_commit.cc:1: includes league/packet.h: common/ sits below league/",
+        "league/state.cc:1: includes dropfiles/drop_files.h: league/ sits below dropfiles/",
+        "league/state.cc:2: includes lintel/door_init.h: league/ sits below lintel/"]),
     ("the drop-file folder reaching up into the toolkit", {
         "dropfiles/drop_files.cc": ["dropfiles/drop_files.h", "lintel/error_trap.h"],
         "lintel/error_trap.h": [],
