@@ -34,7 +34,9 @@ int64_t Number(const Reader& r, std::string_view word, const char* key, int64_t 
 LeagueLink& LinkOf(LeagueConfig& c, const std::string& board) {
   for (LeagueLink& l : c.links)
     if (l.board == board) return l;
-  c.links.push_back(LeagueLink{.board = board});
+  LeagueLink link;
+  link.board = board;
+  c.links.push_back(link);
   return c.links.back();
 }
 
