@@ -12,11 +12,13 @@
 #include "common/text.h"
 #include "common/tickets_left.h"
 #include "lintel/lifecycle/door_exit.h"
+#include "lintel/lifecycle/door_config.h"
 #include "lintel/lifecycle/door_init.h"
 #include "lintel/state/door_state.h"
 #include "lintel/errors/error_trap.h"
 #include "lintel/input/read_input.h"
 #include "lintel/output/text_output.h"
+#include "lintel/sysop/sysop_keys.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -162,6 +164,7 @@ void Visit() {
 
 void RunVisit(const DoorCommand& command) {
   gDoor.ProgramName = "raffle";
+  gDoor.LocalKeyHandler = DispatchSysopKey;
   gDoor.Command = command;
   std::exit(RunUnderTrap(Visit));
 }

@@ -9,14 +9,21 @@ folder and the folders below it, never one above. drawdesk/ and tools/ stand bes
 door: they may include term/, platform/, common/, league/ and dropfiles/, never lintel/ or raffle/,
 and nothing includes them.
 
+lintel/ is in rooms, one subfolder each, from the bottom up: state/ (the door's one state
+object), errors/ (the toolkit's errors, the trap and the error screens), output/ (what the
+caller and the sysop see), lifecycle/ (start-up, the line watch, the exit), input/ (the
+answer and the prompts), sysop/ (the sysop's keys, chat and shell). A room includes its own
+and the rooms below it; every file of lintel/ sits in one of them, and no loop of modules is
+left inside lintel/.
+
   scripts/check-includes.py              checks the checkout it sits in
   scripts/check-includes.py DIR          checks the tree at DIR
   scripts/check-includes.py --loops      also lists the loops of modules inside the product
                                          (a module is a header and the sources that
-                                         implement it); they do not fail
+                                         implement it); outside lintel/ they do not fail
 
-Prints each include that breaks the order and exits 1; prints one line and exits 0 when
-there is none.
+Prints each include that breaks the order (and each loop inside lintel/) and exits 1;
+prints one line and exits 0 when there is none.
 """
 import pathlib
 import re
@@ -26,6 +33,8 @@ LEVELS = {"term": 0, "platform": 1, "common": 2, "league": 3, "dropfiles": 4, "l
 # Programs beside the door: they may use every folder but these.
 BESIDE = {"drawdesk": {"lintel", "raffle"}, "tools": {"lintel", "raffle"}}
 FOLDERS = list(LEVELS) + list(BESIDE)
+# The folders in rooms, each room's list from the bottom up.
+ROOMS = {"lintel": ["state", "errors", "output", "lifecycle", "input", "sysop"]}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -49,6 +58,36 @@ def folder_rule(folder, target):
         return f"{folder}/ never includes {target}/"
     if LEVELS[target] > LEVELS[folder]:
         return f"{folder}/ sits below {target}/"
+    return None
+
+
+def room_of(folder, rel_parts):
+    """The room of a file of `folder` (its path's parts below the folder), or None when it
+    sits in no room."""
+    return rel_parts[0] if len(rel_parts) > 1 else None
+
+
+def room_problem(folder, rel):
+    """Why the file `rel` of a folder in rooms sits in none of them, or None."""
+    parts = pathlib.PurePosixPath(rel).parts[1:]
+    room = room_of(folder, parts)
+    rooms = ROOMS[folder]
+    if room is None:
+        return f"{rel}: sits in no room of {folder}/ ({', '.join(rooms)})"
+    if room not in rooms:
+        return f"{rel}: {room}/ is no room of {folder}/ ({', '.join(rooms)})"
+    return None
+
+
+def room_rule(folder, rel, inc):
+    """Why `rel` (a file of `folder`) may not include `inc` of the same folder, or None."""
+    rooms = ROOMS[folder]
+    here = room_of(folder, pathlib.PurePosixPath(rel).parts[1:])
+    there = room_of(folder, pathlib.PurePosixPath(inc).parts[1:])
+    if here not in rooms or there not in rooms:
+        return None  # told once, at the file that sits in no room
+    if rooms.index(there) > rooms.index(here):
+        return f"{folder}/{here}/ sits below {folder}/{there}/"
     return None
 
 
@@ -128,12 +167,19 @@ def check(root):
             continue
         for path in sorted(list(base.rglob("*.h")) + list(base.rglob("*.cc"))):
             found = includes(path)
+            rel = str(path.relative_to(root))
+            if folder in ROOMS:
+                why = room_problem(folder, rel)
+                if why:
+                    problems.append(why)
             own = [inc for _, inc in found if inc.startswith(folder + "/") and inc.endswith(".h")]
             module = module_of(root, path, own)
             graph.setdefault(module, set())
             for number, inc in found:
                 target_folder = inc.split("/", 1)[0] if "/" in inc else None
                 why = folder_rule(folder, target_folder)
+                if not why and folder in ROOMS and target_folder == folder:
+                    why = room_rule(folder, rel, inc)
                 if why:
                     problems.append(f"{path.relative_to(root)}:{number}: includes {inc}: {why}")
                 if target_folder in FOLDERS and inc.endswith(".h"):
@@ -141,25 +187,35 @@ def check(root):
                     if target != module:
                         graph[module].add(target)
                         where.setdefault((module, target), f"{path.relative_to(root)}:{number}: includes {inc}")
-    loops = []
+    loops, roomed_loops = [], []
     for part in cycles(graph):
         names = ", ".join(sorted(part))
         edges = [text for (a, b), text in sorted(where.items()) if a in part and b in part]
-        loops.append(f"a loop of {len(part)} modules ({names}) through {len(edges)} includes:\n  " + "\n  ".join(edges))
-    return problems, loops
+        text = f"a loop of {len(part)} modules ({names}) through {len(edges)} includes:\n  " + "\n  ".join(edges)
+        loops.append(text)
+        if any(module.split("/", 1)[0] in ROOMS for module in part):
+            roomed_loops.append(text)
+    return problems, loops, roomed_loops
 
 
 def main(argv):
     args = [a for a in argv[1:] if a != "--loops"]
     root = pathlib.Path(args[0] if args else pathlib.Path(__file__).resolve().parent.parent).resolve()
-    problems, loops = check(root)
+    problems, loops, roomed_loops = check(root)
     if "--loops" in argv[1:]:
         for loop in loops:
             print(loop)
+    else:
+        for loop in roomed_loops:
+            print(loop)
     for p in problems:
         print(p)
-    if problems:
-        print(f"check-includes: {len(problems)} include(s) against the layering")
+    if problems or roomed_loops:
+        if problems:
+            print(f"check-includes: {len(problems)} include(s) against the layering")
+        if roomed_loops:
+            print(f"check-includes: {len(roomed_loops)} loop(s) of modules inside " +
+                  ", ".join(f"{folder}/" for folder in ROOMS))
         return 1
     print("check-includes: every include points down")
     return 0

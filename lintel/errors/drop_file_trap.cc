@@ -1,9 +1,9 @@
 #include "lintel/errors/drop_file_trap.h"
 
 #include "lintel/errors/error_reporter.h"
-#include "lintel/errors/error_trap.h"
 #include "lintel/errors/fatal_end.h"
 #include "lintel/errors/file_exists.h"
+#include "lintel/errors/toolkit_error.h"
 #include "platform/console.h"
 #include "term/pc_colors.h"
 

@@ -2,7 +2,6 @@
 
 #include "common/line_end_check.h"
 #include "common/text.h"
-#include "lintel/errors/error_trap.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/errors.h"
@@ -11,36 +10,11 @@
 
 namespace {
 
-struct ErrorEntry {
-  int number;
-  const char* text;
-};
-
-constexpr ErrorEntry kErrors[] = {
-    {1, "NEXT without FOR"},      {2, "Syntax Error"},           {3, "RETURN without GOSUB"},
-    {4, "Out of DATA"},           {5, "Illegal Function Call"},  {6, "Overflow"},
-    {7, "Out of Memory"},         {9, "Subscript out of range"}, {10, "Duplicate Definition"},
-    {11, "Division by Zero"},     {13, "Type Mismatch"},         {14, "Out of String Space"},
-    {24, "Device Timeout"},       {26, "FOR without NEXT"},      {29, "WHILE without WEND"},
-    {30, "WEND without WHILE"},   {50, "FIELD overflow"},        {52, "Bad File Number"},
-    {53, "File not found"},       {54, "Bad File Mode"},         {55, "File already OPEN"},
-    {57, "Device I/O Error"},     {58, "File Already Exists"},   {61, "Disk Full"},
-    {62, "Input Past End"},       {63, "Bad record number"},     {64, "Bad file name"},
-    {68, "Device unavailable"},   {70, "Permission denied"},     {75, "Path/File access error"},
-    {76, "Path not found"},
-};
-
 constexpr uint8_t kBannerAttribute = MakeAttribute(kBrightWhite + kBlinking, kRed);
 constexpr int kBannerRow = 8;
 constexpr int kBannerCol = 20;
 
 }  // namespace
-
-std::string ErrorText(int number) {
-  for (const ErrorEntry& e : kErrors)
-    if (e.number == number) return e.text;
-  return "Undefined error";
-}
 
 std::string ErrorLogLine(int number, int location, const std::string& date, const std::string& time) {
   return "Lintel: ERROR # " + PrintedNumber(number) + " in Line" + PrintedNumber(location) + " ON " + date +
@@ -57,6 +31,17 @@ void DrawErrorBanner() {
         if (glyph[r] & (0x80 >> c))
           ScreenWriteCell(s, kBannerRow + r, kBannerCol + static_cast<int>(n) * 8 + c, '#', kBannerAttribute);
   }
+}
+
+void ShowErrorScreen(const std::string& message) {
+  PcScreen& s = LocalScreen();
+  ScreenSetColor(s, kBrightWhite, kBlack);
+  ScreenClearArea(s);
+  ScreenBell(s);
+  DrawErrorBanner();
+  ScreenSetColor(s, kBrightWhite, kBlack);
+  ScreenSetCursor(s, 20, 20);
+  ScreenWrite(s, message, true);
 }
 
 void ReportError(int number, int location, const FailureStory& story) {

@@ -5,9 +5,7 @@
 #include <string>
 
 #include "lintel/errors/fatal_end.h"
-
-// The table's text for an error number ("Undefined error" for numbers not in it).
-std::string ErrorText(int number);
+#include "lintel/errors/toolkit_error.h"
 
 // The LINTEL.ERR line for (number, location) at the given date and time texts, CR LF included.
 std::string ErrorLogLine(int number, int location, const std::string& date, const std::string& time);
@@ -24,3 +22,7 @@ bool AppendErrorLog(int number, int location);
 
 // Draws the "ERROR!" banner (rows 8-15 from column 20) on the local screen.
 void DrawErrorBanner();
+
+// The error screen of a start-up or an exit that cannot go on, on the local console only:
+// cleared, a bell, the ERROR! banner, and `message` at row 20, column 20 with a line end.
+void ShowErrorScreen(const std::string& message);

@@ -11,7 +11,6 @@
 #include "lintel/lifecycle/line_watch.h"
 #include "lintel/lifecycle/next_check.h"
 #include "lintel/output/status_line.h"
-#include "lintel/sysop/sysop_keys.h"
 #include "lintel/output/text_output.h"
 #include "platform/caller_codec.h"
 #include "platform/clock.h"
@@ -154,7 +153,7 @@ std::optional<std::string> ReadInput(const InputOptions& o) {
 
     if (!local.empty()) {
       d.LastActivity = SecondsOfDay();
-      DispatchSysopKey(local);
+      if (d.LocalKeyHandler != nullptr) d.LocalKeyHandler(local);
       // Esc in a chat: the answer is abandoned at once, without a line end.
       if (answer == "\x1b") return answer;
     }

@@ -23,7 +23,7 @@ struct InputOptions {
 
 // Collects one answer and returns it, or nullopt on its own time-out. Runs the line watch
 // on every pass (which may end the door), waits on the line and the keyboard between
-// passes, echoes and edits, word-wraps, and hands local keys to the sysop-key dispatch.
+// passes, echoes and edits, word-wraps, and hands local keys to gDoor.LocalKeyHandler.
 // In a chat the sysop's Esc ends the answer at once as "\x1b". The answer so far is kept
 // in gDoor.InputText meanwhile (the chat and the row-23 line-end rule read it).
 std::optional<std::string> ReadInput(const InputOptions& options = {});

@@ -2,9 +2,10 @@
 
 #include "common/text.h"
 #include "dropfiles/drop_files.h"
-#include "lintel/lifecycle/door_init.h"
+#include "lintel/lifecycle/door_config.h"
 #include "lintel/state/door_state.h"
 #include "lintel/errors/drop_file_trap.h"
+#include "lintel/errors/error_reporter.h"
 #include "lintel/errors/error_trap.h"
 #include "lintel/errors/fatal_end.h"
 #include "lintel/output/text_output.h"

@@ -9,6 +9,7 @@
 #include "dropfiles/drop_files.h"
 #include "dropfiles/drop_formats.h"
 #include "lintel/lifecycle/caller_name.h"
+#include "lintel/lifecycle/door_config.h"
 #include "lintel/output/carrier_watch.h"
 #include "lintel/output/charset_choice.h"
 #include "lintel/state/door_state.h"
@@ -28,30 +29,10 @@
 
 namespace {
 
-// Location number of the door configuration file in error reports.
-constexpr int kConfigLocation = 10;
 // A drop-file path of no kind the door reads: "Bad file name".
 constexpr int kNoKindError = 64;
 constexpr int kWrongForm = 13;     // "Type Mismatch"
 constexpr int kMissingValue = 62;  // "Input Past End"
-
-std::string EnvText(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  return value != nullptr ? value : "";
-}
-
-bool EnvSet(const std::string& name) { return std::getenv(name.c_str()) != nullptr; }
-
-int NumberOf(const std::string& text) { return ToInt16(NumericValue(text)); }
-
-bool IsNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// The references a BBS's own node variables fill; unset, they give an empty text.
-bool IsNodeReference(const std::string& upperName) {
-  return upperName == "PCBDRIVE" || upperName == "PCBDIR" || upperName == "PCBNODE" || upperName == "WCNODEID";
-}
 
 [[noreturn]] void FailStartUp(const std::string& message, const FailureStory& story) {
   NoteFatalEnd({.story = story});
@@ -227,56 +208,6 @@ void OpenCallerLine(int irqNumber) {
 
 }  // namespace
 
-std::string ExpandDropFilePath(const std::string& line) {
-  std::string path = Trim(line);
-  std::string out;
-  size_t at = 0;
-  while (at < path.size()) {
-    size_t open = path.find('%', at);
-    if (open == std::string::npos) break;
-    size_t close = open + 1;
-    while (close < path.size() && IsNameChar(path[close])) ++close;
-    if (close == open + 1 || close >= path.size() || path[close] != '%') {
-      // No reference here: the percent sign stays, and the search goes on after it.
-      out += path.substr(at, open + 1 - at);
-      at = open + 1;
-      continue;
-    }
-    std::string name = ToUpper(path.substr(open + 1, close - open - 1));
-    out += path.substr(at, open - at);
-    if (EnvSet(name) || IsNodeReference(name)) {
-      out += EnvText(name);
-    } else {
-      out += path.substr(open, close + 1 - open);
-    }
-    at = close + 1;
-  }
-  return out + path.substr(at < path.size() ? at : path.size());
-}
-
-std::vector<std::string> ReadDoorConfig(const std::string& path, CallerRecord& rec, const std::string& shownPath) {
-  FailureStory story{.what = "cannot read the door configuration file", .file = shownPath.empty() ? path : shownPath};
-  if (!PathExists(path)) RaiseError(53, kConfigLocation, story);
-  std::vector<std::string> lines;
-  TellFailuresAs(story, [&] { lines = SplitLines(ReadFile(ResolvePath(path))); });
-  if (lines.size() < 4) {
-    story.reason = "it has " + std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +
-                   ", 4 are needed";
-    RaiseError(62, kConfigLocation, story);
-  }
-  rec.DropFilePath = ExpandDropFilePath(lines[0]);
-  rec.BbsName = Trim(lines[1]);
-  rec.SysopFirstName = Trim(lines[2]);
-  rec.SysopLastName = Trim(lines[3]);
-  rec.SysopName = rec.SysopFirstName + " " + rec.SysopLastName;
-  return lines;
-}
-
-int ConfigNumberAtLeastOne(const std::vector<std::string>& lines, size_t index) {
-  int value = index < lines.size() ? NumberOf(lines[index]) : 1;
-  return value < 1 ? 1 : value;
-}
-
 void SetLocalRunValues(CallerRecord& rec, const ClockTime& now) {
   rec.FullName = "SysOp";
   rec.FirstName = "SysOp";
@@ -295,17 +226,6 @@ void SetLocalRunValues(CallerRecord& rec, const ClockTime& now) {
   rec.PortRate = "LOCAL";
   rec.AnsiOn = true;
   rec.ColorOn = true;
-}
-
-void ShowErrorScreen(const std::string& message) {
-  PcScreen& s = LocalScreen();
-  ScreenSetColor(s, kBrightWhite, kBlack);
-  ScreenClearArea(s);
-  ScreenBell(s);
-  DrawErrorBanner();
-  ScreenSetColor(s, kBrightWhite, kBlack);
-  ScreenSetCursor(s, 20, 20);
-  ScreenWrite(s, message, true);
 }
 
 void InitDoor() {
@@ -376,11 +296,3 @@ void InitDoor() {
   if (!rec.LocalOnly) ChooseCallerCharset();
 }
 
-void CloseConfigFile() {
-  gDoor.ConfigLines.clear();
-  gDoor.ConfigOpen = false;
-}
-
-bool ConfigFileOpen() { return gDoor.ConfigOpen; }
-
-const std::vector<std::string>& ConfigFileLines() { return gDoor.ConfigLines; }

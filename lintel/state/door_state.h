@@ -95,6 +95,10 @@ struct DoorState {
   // Run at a safe point once the carrier-loss notification was raised: armed by InitDoor
   // (OnCarrierLost), read by the carrier watch; nullptr: disarmed.
   void (*CarrierLostHandler)() = nullptr;
+  // What a key typed at the local console does: set by the program before InitDoor (the
+  // sysop's keys, DispatchSysopKey), called by ReadInput with every local key, which may
+  // read answers again (the chat); nullptr: a local key only counts as activity.
+  void (*LocalKeyHandler)(const std::string& key) = nullptr;
 
   // The door configuration file's lines: read by InitDoor, kept while ConfigOpen until the
   // game closes the file (CloseConfigFile), read by the game through ConfigFileLines.

@@ -1,4 +1,4 @@
-#include "lintel/sysop/sysop_keys.h"
+#include "lintel/sysop/restore_screen.h"
 
 #include <string>
 

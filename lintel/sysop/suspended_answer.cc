@@ -2,7 +2,7 @@
 
 #include "lintel/state/door_state.h"
 #include "lintel/output/status_line.h"
-#include "lintel/sysop/sysop_keys.h"
+#include "lintel/sysop/restore_screen.h"
 #include "lintel/output/text_output.h"
 
 void SuspendAnswer(SuspendedAnswer& saved) {

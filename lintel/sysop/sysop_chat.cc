@@ -9,7 +9,6 @@
 #include "lintel/input/read_input.h"
 #include "lintel/output/status_line.h"
 #include "lintel/sysop/suspended_answer.h"
-#include "lintel/sysop/sysop_keys.h"
 #include "lintel/output/text_output.h"
 #include "platform/clock.h"
 #include "platform/console.h"

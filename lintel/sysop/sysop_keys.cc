@@ -6,6 +6,8 @@
 #include "lintel/lifecycle/door_exit.h"
 #include "lintel/state/door_state.h"
 #include "lintel/output/status_line.h"
+#include "lintel/sysop/sysop_chat.h"
+#include "lintel/sysop/sysop_shell.h"
 #include "platform/console.h"
 #include "term/pc_colors.h"
 

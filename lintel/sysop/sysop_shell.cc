@@ -1,4 +1,4 @@
-#include "lintel/sysop/sysop_keys.h"
+#include "lintel/sysop/sysop_shell.h"
 
 #include "lintel/output/carrier_watch.h"
 #include "lintel/state/door_state.h"

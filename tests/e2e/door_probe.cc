@@ -12,6 +12,7 @@
 #include <string>
 
 #include "lintel/lifecycle/door_exit.h"
+#include "lintel/lifecycle/door_config.h"
 #include "lintel/lifecycle/door_init.h"
 #include "lintel/state/door_state.h"
 #include "lintel/errors/error_trap.h"
@@ -19,6 +20,7 @@
 #include "lintel/input/read_input.h"
 #include "lintel/input/show_file.h"
 #include "lintel/output/text_output.h"
+#include "lintel/sysop/sysop_keys.h"
 
 namespace {
 
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
   gDoor.GameVersion = " v0.1";
   gDoor.KeyboardTimeout = static_cast<int16_t>(std::atoi(Env("PROBE_TIMEOUT", "240").c_str()));
   gDoor.ProgramName = "door_probe";
+  gDoor.LocalKeyHandler = DispatchSysopKey;
   gDoor.Command = ParseDoorCommand(CommandWords(argc, argv));
   return RunUnderTrap(Visit);
 }

@@ -1,6 +1,8 @@
 """scripts/check-includes.py: the product's includes point down, from the programs to the
 OS; an include from a lower folder to a higher one (or from the programs beside the door
-into the toolkit or the door) fails the run and is named with its file and line."""
+into the toolkit or the door), or from a lower room of lintel/ to a higher one, fails the
+run and is named with its file and line; so does a file of lintel/ in no room, and a loop
+of modules inside lintel/."""
 import subprocess
 import sys
 from pathlib import Path
@@ -32,9 +34,13 @@ CASES = [
         "common/data_file.h": [],
         "dropfiles/drop_files.cc": ["dropfiles/drop_files.h", "common/data_file.h", "platform/files.h"],
         "dropfiles/drop_files.h": [],
-        "lintel/door_init.cc": ["lintel/door_init.h", "dropfiles/drop_files.h", "common/data_file.h"],
-        "lintel/door_init.h": [],
-        "raffle/game.cc": ["raffle/game.h", "lintel/door_init.h", "dropfiles/drop_files.h"],
+        "lintel/lifecycle/door_init.cc": ["lintel/lifecycle/door_init.h", "lintel/output/text_output.h",
+                                          "lintel/state/door_state.h", "dropfiles/drop_files.h",
+                                          "common/data_file.h"],
+        "lintel/lifecycle/door_init.h": [],
+        "lintel/output/text_output.h": ["lintel/state/door_state.h"],
+        "lintel/state/door_state.h": [],
+        "raffle/game.cc": ["raffle/game.h", "lintel/lifecycle/door_init.h", "dropfiles/drop_files.h"],
         "raffle/game.h": [],
         "drawdesk/draw.cc": ["common/data_file.h", "platform/files.h", "term/screen.h"],
         "tools/ansiview.cc": ["platform/files.h"],
@@ -52,26 +58,42 @@ CASES = [
         "league/state.cc:1: includes dropfiles/drop_files.h: league/ sits below dropfiles/",
         "league/state.cc:2: includes lintel/door_init.h: league/ sits below lintel/"]),
     ("the drop-file folder reaching up into the toolkit", {
-        "dropfiles/drop_files.cc": ["dropfiles/drop_files.h", "lintel/error_trap.h"],
-        "lintel/error_trap.h": [],
-    }, ["dropfiles/drop_files.cc:2: includes lintel/error_trap.h: dropfiles/ sits below lintel/"]),
+        "dropfiles/drop_files.cc": ["dropfiles/drop_files.h", "lintel/errors/error_trap.h"],
+        "lintel/errors/error_trap.h": [],
+    }, ["dropfiles/drop_files.cc:2: includes lintel/errors/error_trap.h: dropfiles/ sits below lintel/"]),
     ("the terminal code on the OS, the OS on the round's files", {
         "term/screen.cc": ["term/screen.h", "platform/files.h"],
         "platform/files.cc": ["platform/files.h", "common/text.h"],
     }, ["platform/files.cc:2: includes common/text.h: platform/ sits below common/",
         "term/screen.cc:2: includes platform/files.h: term/ sits below platform/"]),
     ("a header of the toolkit on the door", {
-        "lintel/door_state.h": ["raffle/game.h"],
-    }, ["lintel/door_state.h:1: includes raffle/game.h: lintel/ sits below raffle/"]),
+        "lintel/state/door_state.h": ["raffle/game.h"],
+    }, ["lintel/state/door_state.h:1: includes raffle/game.h: lintel/ sits below raffle/"]),
     ("the sysop's utility on the toolkit and the door", {
-        "drawdesk/draw.cc": ["lintel/door_state.h", "raffle/game.h", "dropfiles/drop_files.h"],
+        "drawdesk/draw.cc": ["lintel/state/door_state.h", "raffle/game.h", "dropfiles/drop_files.h"],
         "tools/ansiview.cc": ["raffle/screens.h"],
-    }, ["drawdesk/draw.cc:1: includes lintel/door_state.h: drawdesk/ never includes lintel/",
+    }, ["drawdesk/draw.cc:1: includes lintel/state/door_state.h: drawdesk/ never includes lintel/",
         "drawdesk/draw.cc:2: includes raffle/game.h: drawdesk/ never includes raffle/",
         "tools/ansiview.cc:1: includes raffle/screens.h: tools/ never includes raffle/"]),
     ("the door on the sysop's utility", {
         "raffle/game.cc": ["drawdesk/draw.h"],
     }, ["raffle/game.cc:1: includes drawdesk/draw.h: raffle/ never includes drawdesk/"]),
+    ("lower rooms of the toolkit on higher ones", {
+        "lintel/input/read_input.cc": ["lintel/input/read_input.h", "lintel/sysop/sysop_keys.h"],
+        "lintel/input/read_input.h": [],
+        "lintel/sysop/sysop_keys.h": [],
+        "lintel/state/door_state.h": ["lintel/errors/fatal_end.h", "lintel/state/door_command.h"],
+        "lintel/state/door_command.h": [],
+        "lintel/errors/fatal_end.h": [],
+    }, ["lintel/input/read_input.cc:2: includes lintel/sysop/sysop_keys.h: lintel/input/ sits below lintel/sysop/",
+        "lintel/state/door_state.h:1: includes lintel/errors/fatal_end.h: lintel/state/ sits below lintel/errors/"]),
+    ("toolkit files in no room", {
+        "lintel/door_init.h": [],
+        "lintel/extras/tune.cc": ["lintel/extras/tune.h"],
+        "lintel/extras/tune.h": [],
+    }, ["lintel/door_init.h: sits in no room of lintel/ (state, errors, output, lifecycle, input, sysop)",
+        "lintel/extras/tune.cc: extras/ is no room of lintel/ (state, errors, output, lifecycle, input, sysop)",
+        "lintel/extras/tune.h: extras/ is no room of lintel/ (state, errors, output, lifecycle, input, sysop)"]),
 ]
 
 
@@ -94,19 +116,37 @@ def test_the_checkout_itself_keeps_the_order():
     assert r.returncode == 0, r.stdout + r.stderr
 
 
-def test_loops_of_modules_are_listed_without_failing(tmp_path):
-    # lintel/b.cc implements b.h and reaches back to a, whose source includes b.
+def test_loops_of_modules_outside_the_toolkit_are_listed_without_failing(tmp_path):
+    # common/b.cc implements b.h and reaches back to a, whose source includes b.
     tree(tmp_path, {
-        "lintel/a.h": [], "lintel/a.cc": ["lintel/a.h", "lintel/b.h"],
-        "lintel/b.h": [], "lintel/b_posix.cc": ["lintel/a.h", "lintel/b.h"],
-        "lintel/c.h": [], "lintel/c.cc": ["lintel/c.h", "lintel/a.h"],
+        "common/a.h": [], "common/a.cc": ["common/a.h", "common/b.h"],
+        "common/b.h": [], "common/b_posix.cc": ["common/a.h", "common/b.h"],
+        "common/c.h": [], "common/c.cc": ["common/c.h", "common/a.h"],
     })
     r = subprocess.run([sys.executable, str(SCRIPT), "--loops", str(tmp_path)], capture_output=True, text=True,
                        timeout=60)
     assert r.returncode == 0, r.stdout + r.stderr
     assert r.stdout.splitlines() == [
-        "a loop of 2 modules (lintel/a, lintel/b) through 2 includes:",
-        "  lintel/a.cc:2: includes lintel/b.h",
-        "  lintel/b_posix.cc:1: includes lintel/a.h",
+        "a loop of 2 modules (common/a, common/b) through 2 includes:",
+        "  common/a.cc:2: includes common/b.h",
+        "  common/b_posix.cc:1: includes common/a.h",
         "check-includes: every include points down",
+    ]
+
+
+def test_a_loop_of_modules_inside_a_room_of_the_toolkit_fails(tmp_path):
+    # The exit shows the start-up's error screen while the start-up arms the exit.
+    tree(tmp_path, {
+        "lintel/lifecycle/door_init.h": [],
+        "lintel/lifecycle/door_init.cc": ["lintel/lifecycle/door_init.h", "lintel/lifecycle/door_exit.h"],
+        "lintel/lifecycle/door_exit.h": [],
+        "lintel/lifecycle/door_exit.cc": ["lintel/lifecycle/door_exit.h", "lintel/lifecycle/door_init.h"],
+    })
+    r = run(tmp_path)
+    assert r.returncode == 1, r.stdout + r.stderr
+    assert r.stdout.splitlines() == [
+        "a loop of 2 modules (lintel/lifecycle/door_exit, lintel/lifecycle/door_init) through 2 includes:",
+        "  lintel/lifecycle/door_exit.cc:2: includes lintel/lifecycle/door_init.h",
+        "  lintel/lifecycle/door_init.cc:2: includes lintel/lifecycle/door_exit.h",
+        "check-includes: 1 loop(s) of modules inside lintel/",
     ]

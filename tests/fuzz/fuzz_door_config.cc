@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_formats.h"
+#include "lintel/lifecycle/door_config.h"
 #include "lintel/lifecycle/door_init.h"
 #include "lintel/errors/error_trap.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "lintel/lifecycle/line_watch.h"
 #include "tests/door_fixture.h"
@@ -151,6 +153,27 @@ TEST_F(ReadInputTest, KeysFromBothSidesInOnePassAreBothTaken) {
   ConsoleQueueKeys("L");
   line.incoming = "r\r";
   EXPECT_EQ(Ask(0, true, 1, 1), "Lr");
+}
+
+std::vector<std::string> gLocalKeysSeen;
+void NoteLocalKey(const std::string& key) { gLocalKeysSeen.push_back(key); }
+
+// Every key typed at the console reaches the door's handler in turn, the answer's own
+// keys too, until the Enter that ends the answer; without a handler a local key is only
+// activity.
+TEST_F(ReadInputTest, LocalKeysGoToTheDoorsHandler) {
+  gLocalKeysSeen.clear();
+  gDoor.LocalKeyHandler = NoteLocalKey;
+  ConsoleQueueKeys(std::string("L\0;\r", 4));
+  EXPECT_EQ(Ask(0, false, 1, 1), "L");
+  EXPECT_EQ(gLocalKeysSeen, (std::vector<std::string>{"L", std::string("\0;", 2)}));
+
+  gDoor.LocalKeyHandler = nullptr;
+  gDoor.LastActivity = 0;
+  ConsoleQueueKeys(std::string("\0;\r", 3));
+  EXPECT_EQ(Ask(0, false, 1, 1), "");
+  EXPECT_NE(gDoor.LastActivity, 0);
+  EXPECT_EQ(gLocalKeysSeen.size(), 2u);
 }
 
 TEST_F(ReadInputTest, ColourCodesInTheAnswerAreEchoedAsTyped) {

@@ -1,7 +1,7 @@
 #include "lintel/lifecycle/door_exit.h"
 
 #include "common/text.h"
-#include "lintel/lifecycle/door_init.h"
+#include "lintel/lifecycle/door_config.h"
 #include "platform/files.h"
 #include "tests/door_fixture.h"
 #include "tests/temp_dir.h"

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "common/text.h"
+#include "lintel/lifecycle/door_config.h"
 #include "lintel/output/status_line.h"
 #include "platform/caller_codec.h"
 #include "platform/files.h"

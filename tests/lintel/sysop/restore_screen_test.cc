@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "lintel/sysop/sysop_keys.h"
+#include "lintel/sysop/restore_screen.h"
 #include "tests/door_fixture.h"
 
 namespace {

@@ -38,6 +38,7 @@ class SysopChatTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
+    gDoor.LocalKeyHandler = DispatchSysopKey;
     DrawStatusLine();
     PrintText("Title", {.fg = kYellow, .bg = kBlue, .row = 1, .col = 1});
   }

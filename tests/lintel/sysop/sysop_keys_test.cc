@@ -47,6 +47,7 @@ class SysopKeys : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
+    gDoor.LocalKeyHandler = DispatchSysopKey;
     DrawStatusLine();
   }
   // One answer of one key from the caller, pressed once the sysop's keys are all in.

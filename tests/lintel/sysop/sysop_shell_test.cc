@@ -2,6 +2,7 @@
 
 #include "lintel/input/read_input.h"
 #include "lintel/output/status_line.h"
+#include "lintel/sysop/sysop_shell.h"
 #include "lintel/sysop/sysop_keys.h"
 #include "lintel/output/text_output.h"
 #include "tests/door_fixture.h"
@@ -17,6 +18,7 @@ class SysopShellTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
+    gDoor.LocalKeyHandler = DispatchSysopKey;
     DrawStatusLine();
     PrintText("Title", {.fg = kYellow, .bg = kBlue, .row = 1, .col = 1});
   }
