@@ -116,37 +116,39 @@ def test_the_checkout_itself_keeps_the_order():
     assert r.returncode == 0, r.stdout + r.stderr
 
 
-def test_loops_of_modules_outside_the_toolkit_are_listed_without_failing(tmp_path):
-    # common/b.cc implements b.h and reaches back to a, whose source includes b.
-    tree(tmp_path, {
+# A loop of modules outside lintel/ is listed (with --loops) without failing; one inside a
+# room of lintel/ fails.
+LOOPS = [
+    ("outside the toolkit, listed", ["--loops"], {
+        # common/b.cc implements b.h and reaches back to a, whose source includes b.
         "common/a.h": [], "common/a.cc": ["common/a.h", "common/b.h"],
         "common/b.h": [], "common/b_posix.cc": ["common/a.h", "common/b.h"],
         "common/c.h": [], "common/c.cc": ["common/c.h", "common/a.h"],
-    })
-    r = subprocess.run([sys.executable, str(SCRIPT), "--loops", str(tmp_path)], capture_output=True, text=True,
-                       timeout=60)
-    assert r.returncode == 0, r.stdout + r.stderr
-    assert r.stdout.splitlines() == [
+    }, 0, [
         "a loop of 2 modules (common/a, common/b) through 2 includes:",
         "  common/a.cc:2: includes common/b.h",
         "  common/b_posix.cc:1: includes common/a.h",
         "check-includes: every include points down",
-    ]
-
-
-def test_a_loop_of_modules_inside_a_room_of_the_toolkit_fails(tmp_path):
-    # The exit shows the start-up's error screen while the start-up arms the exit.
-    tree(tmp_path, {
+    ]),
+    ("inside a room of the toolkit, failing", [], {
+        # The exit shows the start-up's error screen while the start-up arms the exit.
         "lintel/lifecycle/door_init.h": [],
         "lintel/lifecycle/door_init.cc": ["lintel/lifecycle/door_init.h", "lintel/lifecycle/door_exit.h"],
         "lintel/lifecycle/door_exit.h": [],
         "lintel/lifecycle/door_exit.cc": ["lintel/lifecycle/door_exit.h", "lintel/lifecycle/door_init.h"],
-    })
-    r = run(tmp_path)
-    assert r.returncode == 1, r.stdout + r.stderr
-    assert r.stdout.splitlines() == [
+    }, 1, [
         "a loop of 2 modules (lintel/lifecycle/door_exit, lintel/lifecycle/door_init) through 2 includes:",
         "  lintel/lifecycle/door_exit.cc:2: includes lintel/lifecycle/door_init.h",
         "  lintel/lifecycle/door_init.cc:2: includes lintel/lifecycle/door_exit.h",
         "check-includes: 1 loop(s) of modules inside lintel/",
-    ]
+    ]),
+]
+
+
+@pytest.mark.parametrize("args,files,code,told", [c[1:] for c in LOOPS], ids=[c[0] for c in LOOPS])
+def test_loops_of_modules(tmp_path, args, files, code, told):
+    tree(tmp_path, files)
+    r = subprocess.run([sys.executable, str(SCRIPT), *args, str(tmp_path)], capture_output=True, text=True,
+                       timeout=60)
+    assert r.returncode == code, r.stdout + r.stderr
+    assert r.stdout.splitlines() == told
