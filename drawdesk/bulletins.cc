@@ -8,6 +8,23 @@ const std::string kRule = "    " + std::string(42, '\xc4');
 // The plain bulletin is for callers whose terminals show ASCII only: its rule is dashes.
 const std::string kPlainRule = "    " + std::string(42, '-');
 
+// The words that differ between a board's own round and a league round.
+struct BulletinWords {
+  std::string which;       // what "The WINNERS" are of
+  std::string claim;       // the first line of the closing
+  std::string community;   // what the caller took part in
+};
+
+const BulletinWords kOwnRound = {"for this round were:",
+                                 "Check with the SYSOP to claim your prize, and thanks for your",
+                                 "participation in Brindle Raffle!"};
+
+BulletinWords LeagueWords(const std::string& round) {
+  return {"of league round " + round + " were:",
+          "Check with your board's SYSOP to claim your prize, and thanks for your",
+          "participation in the Brindle Raffle league!"};
+}
+
 // A winner's name for the plain bulletin: each CP437 byte above ASCII becomes '?'.
 std::string PlainName(std::string name) {
   for (char& c : name)
@@ -15,16 +32,14 @@ std::string PlainName(std::string name) {
   return name;
 }
 
-}  // namespace
-
-std::string ColorBulletin(const WinnerNames& names, float prizeCount, const std::string& date) {
+std::string Color(const WinnerNames& names, float prizeCount, const std::string& date, const BulletinWords& words) {
   std::string out;
   auto row = [&](const std::string& text) { out += text + kEnd; };
   row(kEsc + "[40m" + kEsc + "[2J");
   row(kEsc + "[2H" + kEsc + "[4C" + kEsc + "[0;1;36mBrindle Raffle's Winner Listing for " + date);
   row(kEsc + "[3H" + kRule);
   row(kEsc + "[4H");
-  row(kEsc + "[5H    " + kEsc + "[32mThe " + kEsc + "[31mWINNERS " + kEsc + "[32mfor this round were:");
+  row(kEsc + "[5H    " + kEsc + "[32mThe " + kEsc + "[31mWINNERS " + kEsc + "[32m" + words.which);
   row(kEsc + "[6H" + kEsc + "[7H");
   row(kEsc + "[8H    " + kEsc + "[33mFIRST Prize Winner was: " + kEsc + "[37m" + names[0]);
   row(kEsc + "[9H");
@@ -36,20 +51,20 @@ std::string ColorBulletin(const WinnerNames& names, float prizeCount, const std:
     row(kEsc + "[12H    " + kEsc + "[33mTHIRD Prize Winner was: " + kEsc + "[37m" + names[2]);
     row(kEsc + "[13H" + kEsc + "[14H");
   }
-  row(kEsc + "[15H    " + kEsc + "[32mCheck with the SYSOP to claim your prize, and thanks for your");
-  row(kEsc + "[16H    participation in Brindle Raffle!");
+  row(kEsc + "[15H    " + kEsc + "[32m" + words.claim);
+  row(kEsc + "[16H    " + words.community);
   row(kEsc + "[17H" + kEsc + "[0m");
   return out;
 }
 
-std::string MonoBulletin(const WinnerNames& names, float prizeCount, const std::string& date) {
+std::string Mono(const WinnerNames& names, float prizeCount, const std::string& date, const BulletinWords& words) {
   std::string out;
   auto row = [&](const std::string& text) { out += text + kEnd; };
   row("");
   row("    Brindle Raffle's Winner Listing for " + date);
   row(kPlainRule);
   row("");
-  row("    The WINNERS for this round were:");
+  row("    The WINNERS " + words.which);
   row("");
   row("");
   row("    FIRST Prize Winner was: " + PlainName(names[0]));
@@ -59,10 +74,26 @@ std::string MonoBulletin(const WinnerNames& names, float prizeCount, const std::
   if (prizeCount >= 3) row("    THIRD Prize Winner was: " + PlainName(names[2]));
   row("");
   row("");
-  row("    Check with the SYSOP to claim your prize, and thanks for your");
-  row("    participation in Brindle Raffle!");
+  row("    " + words.claim);
+  row("    " + words.community);
   row("");
   return out;
+}
+
+WinnerNames ShownNames(const BoardWinners& winners) {
+  WinnerNames names;
+  for (size_t i = 0; i < names.size(); ++i) names[i] = NameWithBoard(winners[i].name, winners[i].board);
+  return names;
+}
+
+}  // namespace
+
+std::string ColorBulletin(const WinnerNames& names, float prizeCount, const std::string& date) {
+  return Color(names, prizeCount, date, kOwnRound);
+}
+
+std::string MonoBulletin(const WinnerNames& names, float prizeCount, const std::string& date) {
+  return Mono(names, prizeCount, date, kOwnRound);
 }
 
 std::string DrawLogBlock(const WinnerNames& names, float prizeCount, const std::string& date) {
@@ -71,5 +102,25 @@ std::string DrawLogBlock(const WinnerNames& names, float prizeCount, const std::
   out += "****  1st: " + names[0] + kEnd;
   if (prizeCount >= 2) out += "****  2nd: " + names[1] + kEnd;
   if (prizeCount >= 3) out += "****  3rd: " + names[2] + kEnd;
+  return out;
+}
+
+std::string LeagueColorBulletin(const BoardWinners& winners, float prizeCount, const std::string& date,
+                                const std::string& round) {
+  return Color(ShownNames(winners), prizeCount, date, LeagueWords(round));
+}
+
+std::string LeagueMonoBulletin(const BoardWinners& winners, float prizeCount, const std::string& date,
+                               const std::string& round) {
+  return Mono(ShownNames(winners), prizeCount, date, LeagueWords(round));
+}
+
+std::string LeagueDrawLogBlock(const BoardWinners& winners, const std::string& date, const std::string& round) {
+  static const char* const kPlaces[3] = {"1st", "2nd", "3rd"};
+  std::string out = "****  League round " + round + " Winners Were Picked!" + kEnd;
+  out += "****  DATE: " + date + kEnd;
+  for (size_t i = 0; i < winners.size(); ++i)
+    out += std::string("****  ") + kPlaces[i] + ": " + NameWithBoard(winners[i].name, winners[i].board) +
+           " ticket #" + winners[i].code + kEnd;
   return out;
 }

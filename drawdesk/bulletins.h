@@ -9,6 +9,8 @@
 #include <array>
 #include <string>
 
+#include "common/board_winner.h"
+
 using WinnerNames = std::array<std::string, 3>;  // first, second, third
 
 // The colour bulletin: ANSI positioning and colours, 11, 13 or 15 lines.
@@ -20,3 +22,17 @@ std::string ColorBulletin(const WinnerNames& names, float prizeCount, const std:
 std::string MonoBulletin(const WinnerNames& names, float prizeCount, const std::string& date);
 // "****  Prizes Winners Were Picked!", the date, and one line per prize place.
 std::string DrawLogBlock(const WinnerNames& names, float prizeCount, const std::string& date);
+
+// The bulletins of league round `round`, row for row the local ones with three changes:
+// each name is NameWithBoard, "for this round were:" is "of league round <round> were:",
+// and the claim is made with "your board's SYSOP" in "the Brindle Raffle league".
+std::string LeagueColorBulletin(const BoardWinners& winners, float prizeCount, const std::string& date,
+                                const std::string& round);
+std::string LeagueMonoBulletin(const BoardWinners& winners, float prizeCount, const std::string& date,
+                               const std::string& round);
+// raffle.log's record of a league round's result: every place, whatever the number of
+// prizes (the result is the league's, the prizes the board's):
+//   ****  League round <round> Winners Were Picked!
+//   ****  DATE: <date>
+//   ****  1st: <name> (<board>) ticket #<code>        and 2nd, 3rd
+std::string LeagueDrawLogBlock(const BoardWinners& winners, const std::string& date, const std::string& round);

@@ -8,10 +8,10 @@ constexpr size_t kCodeLineWidth = 70;
 // The last row keeps room for "  ... and N more" within 78 columns.
 constexpr size_t kLastCodeLineWidth = 56;
 
-void AddGroup(std::vector<NoticeLine>& lines, int& row, const std::string& reason,
-              const std::vector<TicketLine>& tickets) {
+void AddGroup(std::vector<NoticeLine>& lines, int& row, const VoidGroup& group) {
+  const std::vector<TicketLine>& tickets = group.tickets;
   if (tickets.empty()) return;
-  lines.push_back({reason, kBrightWhite, row++});
+  lines.push_back({group.reason, kBrightWhite, row++});
   std::string line;
   int codeRows = 0;
   for (size_t i = 0; i < tickets.size(); ++i) {
@@ -34,14 +34,21 @@ void AddGroup(std::vector<NoticeLine>& lines, int& row, const std::string& reaso
 
 }  // namespace
 
-std::vector<NoticeLine> VoidTicketNotice(const SaveOutcome& outcome) {
+std::vector<NoticeLine> VoidNoticeLines(const std::vector<VoidGroup>& groups, bool othersStand) {
   std::vector<NoticeLine> lines;
-  if (outcome.soldOut.empty() && outcome.overAllowance.empty()) return lines;
+  bool any = false;
+  for (const VoidGroup& g : groups) any = any || !g.tickets.empty();
+  if (!any) return lines;
   int row = 2;
   lines.push_back({"Sorry, some of your tickets are VOID!!", kYellow, row});
   row += 2;
-  AddGroup(lines, row, "The round ran out of tickets for:", outcome.soldOut);
-  AddGroup(lines, row, "Those would pass your ticket limit (played on another node):", outcome.overAllowance);
-  if (!outcome.sold.empty()) lines.push_back({"Your other tickets are in the raffle!", kBrightGreen, row});
+  for (const VoidGroup& g : groups) AddGroup(lines, row, g);
+  if (othersStand) lines.push_back({"Your other tickets are in the raffle!", kBrightGreen, row});
   return lines;
+}
+
+std::vector<NoticeLine> VoidTicketNotice(const SaveOutcome& outcome) {
+  return VoidNoticeLines({{"The round ran out of tickets for:", outcome.soldOut},
+                          {"Those would pass your ticket limit (played on another node):", outcome.overAllowance}},
+                         !outcome.sold.empty());
 }

@@ -24,4 +24,14 @@ struct NoticeLine {
 //   "Your other tickets are in the raffle!"                          bright green
 std::vector<NoticeLine> VoidTicketNotice(const SaveOutcome& outcome);
 
+// A reason and the tickets void for it.
+struct VoidGroup {
+  std::string reason;
+  std::vector<TicketLine> tickets;
+};
+// The notice's lines for the given groups (a group without tickets is left out), in the
+// layout above; "Your other tickets are in the raffle!" when `othersStand`. Empty when no
+// group holds a ticket.
+std::vector<NoticeLine> VoidNoticeLines(const std::vector<VoidGroup>& groups, bool othersStand);
+
 constexpr int kNoticeCodeRows = 4;

@@ -1,0 +1,3 @@
+#include "common/board_winner.h"
+
+std::string NameWithBoard(const std::string& name, const std::string& board) { return name + " (" + board + ")"; }

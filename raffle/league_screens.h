@@ -1,0 +1,70 @@
+// What a caller on a league board sees of the league: the main menu's league lines, the
+// winners of the league's last drawn round on the L screen, the refusals at entry and the
+// notice of tickets the league voided. Pure: what the visit read of the league in, the
+// lines out (each a text, its colour and its row; centred unless said otherwise).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "common/board_winner.h"
+#include "common/ticket_count.h"
+#include "common/ticket_lines.h"
+#include "raffle/void_notice.h"
+
+// What the visit knows of the league, read at its start under the round's lock.
+struct LeagueVisit {
+  std::string board;            // this board's name in the league
+  std::string round;            // the round on sale; empty when none is open
+  bool roundClosed = false;     // the round's close has passed (nothing is sold)
+  std::string closes;           // "MM-DD-YYYY HH:MM UTC": when the round on sale closes
+  TicketCount boardLeft = 0;    // what this board's granted blocks still hold
+  TicketCount leagueLeft = 0;   // the league's tickets left, as last known
+  std::string leagueLeftAsOf;   // "MM-DD-YYYY HH:MM UTC": when it was last known
+  std::string overdueRound;     // a closed round whose result is past due; empty when none
+  std::string overdueSince;     // "MM-DD-YYYY HH:MM UTC": when it was due
+  std::string drawnRound;       // the latest round whose result arrived; empty when none
+  BoardWinners drawn;           // its winners, first to third
+};
+
+// Rows the league's lines take: free rows of the main menu and of the prize screens.
+constexpr int kLeagueMenuRow = 8;
+constexpr int kLeagueOverdueMenuRow = 19;
+constexpr int kLeagueRoundRow = 4;
+constexpr int kLeagueOverdueWinnersRow = 22;
+
+// "Winner was: ANN LEE (Night Owl) with ticket # ABCD123".
+std::string LeagueWinnerLineText(const BoardWinner& place);
+
+// The main menu's league lines:
+//   row 8   "League round 7: 1234 tickets left league-wide (as of 06-14-2031 10:00 UTC)"  cyan
+//   row 19  "League round 6: the hub's draw is OVERDUE since 06-15-2031 10:00 UTC"        bright red
+// (the second only while a result is overdue). `leagueLeft` is the count as last known,
+// less the tickets of this visit.
+std::vector<NoticeLine> LeagueMenuLines(const LeagueVisit& league, TicketCount leagueLeft);
+// The L screen's league lines over the prize screen of `places` prizes: at row 4 the
+// round the winners are of, at rows 8, 14, 20 the winners (from the latest drawn round),
+// and at row 22 an overdue result. Empty when no league round has been drawn and none is
+// overdue (the screen then shows winner.dat as a board of its own does).
+std::vector<NoticeLine> LeagueWinnerLines(const LeagueVisit& league, int places);
+
+enum class LeagueEntry {
+  kOpen,         // a round is on sale and this board has tickets of it
+  kNoRound,      // no league round is open
+  kClosed,       // the round has closed; its draw is the hub's
+  kBoardSoldOut, // this board's blocks are used up
+};
+// Whether the caller may take tickets of the league now.
+LeagueEntry DecideLeagueEntry(const LeagueVisit& league);
+// The refusal's two lines (rows 2 and 3, yellow, as the board's own refusals), and a
+// third (row 5, bright red) while a result is overdue. Empty for kOpen.
+std::vector<NoticeLine> LeagueRefusalLines(LeagueEntry entry, const LeagueVisit& league);
+
+// The notice for tickets of the caller that the league voided because this board's final
+// sales reached the hub after its draw (the board's mail was late), from row 2:
+//   "Sorry, some of your tickets are VOID!!"                           yellow
+//   "This board's sales reached the league's draw too late for:"       bright white
+//   "ABCD123  EFGH45  ..."                                             bright red
+// Empty when there are none.
+std::vector<NoticeLine> LateVoidNotice(const std::vector<TicketLine>& tickets);

@@ -1,0 +1,159 @@
+#include "raffle/league_screens.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "term/pc_colors.h"
+
+namespace {
+
+LeagueVisit OpenRound() {
+  LeagueVisit l;
+  l.board = "Night Owl";
+  l.round = "7";
+  l.closes = "06-20-2031 18:00 UTC";
+  l.boardLeft = WholeTickets(12);
+  l.leagueLeft = WholeTickets(1234);
+  l.leagueLeftAsOf = "06-14-2031 10:00 UTC";
+  return l;
+}
+
+LeagueVisit Drawn(LeagueVisit l) {
+  l.drawnRound = "6";
+  l.drawn = {{{"ANN LEE", "Night Owl", "ABCD123"}, {"BOB", "Dusk BBS", "EFGH4"}, {"CY", "The Den", "QRST29999"}}};
+  return l;
+}
+
+LeagueVisit Overdue(LeagueVisit l) {
+  l.overdueRound = "6";
+  l.overdueSince = "06-15-2031 10:00 UTC";
+  return l;
+}
+
+void ExpectLines(const std::vector<NoticeLine>& got, const std::vector<NoticeLine>& want, const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].text, want[i].text) << what << " line " << i;
+    EXPECT_EQ(got[i].fg, want[i].fg) << what << " line " << i;
+    EXPECT_EQ(got[i].row, want[i].row) << what << " line " << i;
+  }
+}
+
+}  // namespace
+
+TEST(LeagueScreens, WinnerLineNamesTheBoard) {
+  EXPECT_EQ(LeagueWinnerLineText({"ANN LEE", "Night Owl", "ABCD123"}),
+            "Winner was: ANN LEE (Night Owl) with ticket # ABCD123");
+}
+
+TEST(LeagueScreens, MenuLines) {
+  const std::string left = "League round 7: 1230 tickets left league-wide (as of 06-14-2031 10:00 UTC)";
+  const std::string overdue = "League round 6: the hub's draw is OVERDUE since 06-15-2031 10:00 UTC";
+  struct Case {
+    const char* what;
+    LeagueVisit league;
+    std::vector<NoticeLine> want;
+  } cases[] = {
+      {"open", OpenRound(), {{left, kCyan, 8}}},
+      {"open, the last round overdue", Overdue(OpenRound()), {{left, kCyan, 8}, {overdue, kBrightRed, 19}}},
+      {"no round open, one overdue", Overdue(LeagueVisit{}), {{overdue, kBrightRed, 19}}},
+      {"nothing", LeagueVisit{}, {}},
+  };
+  for (const Case& c : cases) ExpectLines(LeagueMenuLines(c.league, WholeTickets(1230)), c.want, c.what);
+}
+
+TEST(LeagueScreens, MenuLineNeverWiderThanTheScreen) {
+  LeagueVisit l = OpenRound();
+  l.round = std::string(60, 'R');
+  std::vector<NoticeLine> lines = LeagueMenuLines(l, WholeTickets(5));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text.size(), 78u);
+  EXPECT_EQ(lines[0].text.substr(0, 13), "League round ");
+}
+
+TEST(LeagueScreens, WinnerLinesForEachNumberOfPrizes) {
+  const NoticeLine heading{"League round 6", kCyan, 4};
+  const NoticeLine first{"Winner was: ANN LEE (Night Owl) with ticket # ABCD123", kGrey, 8};
+  const NoticeLine second{"Winner was: BOB (Dusk BBS) with ticket # EFGH4", kGrey, 14};
+  const NoticeLine third{"Winner was: CY (The Den) with ticket # QRST29999", kGrey, 20};
+  const NoticeLine overdue{"League round 6: the hub's draw is OVERDUE since 06-15-2031 10:00 UTC", kBrightRed, 22};
+  LeagueVisit drawn = Drawn(OpenRound());
+  ExpectLines(LeagueWinnerLines(drawn, 1), {heading, first}, "one prize");
+  ExpectLines(LeagueWinnerLines(drawn, 2), {heading, first, second}, "two prizes");
+  ExpectLines(LeagueWinnerLines(drawn, 3), {heading, first, second, third}, "three prizes");
+  // A later round overdue: the last drawn one stays, and the overdue one is told.
+  LeagueVisit late = Overdue(drawn);
+  late.overdueRound = "7";
+  NoticeLine overdue7 = overdue;
+  overdue7.text = "League round 7: the hub's draw is OVERDUE since 06-15-2031 10:00 UTC";
+  ExpectLines(LeagueWinnerLines(late, 3), {heading, first, second, third, overdue7}, "drawn and a later overdue");
+  ExpectLines(LeagueWinnerLines(Overdue(OpenRound()), 3), {overdue}, "nothing drawn yet, overdue");
+  ExpectLines(LeagueWinnerLines(OpenRound(), 3), {}, "nothing drawn yet");
+}
+
+TEST(LeagueScreens, EntryDecisions) {
+  LeagueVisit closed = OpenRound();
+  closed.roundClosed = true;
+  LeagueVisit used = OpenRound();
+  used.boardLeft = 0;
+  LeagueVisit over = OpenRound();
+  over.boardLeft = -WholeTickets(1);
+  struct Case {
+    const char* what;
+    LeagueVisit league;
+    LeagueEntry want;
+  } cases[] = {
+      {"open", OpenRound(), LeagueEntry::kOpen},
+      {"no round", LeagueVisit{}, LeagueEntry::kNoRound},
+      {"closed", closed, LeagueEntry::kClosed},
+      {"blocks used up", used, LeagueEntry::kBoardSoldOut},
+      {"blocks over-used", over, LeagueEntry::kBoardSoldOut},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecideLeagueEntry(c.league), c.want) << c.what;
+}
+
+TEST(LeagueScreens, RefusalLines) {
+  LeagueVisit leagueDry = OpenRound();
+  leagueDry.leagueLeft = 0;
+  const NoticeLine noTickets{"Sorry, there are no tickets left!!", kYellow, 2};
+  const NoticeLine overdue{"League round 6: the hub's draw is OVERDUE since 06-15-2031 10:00 UTC", kBrightRed, 5};
+  struct Case {
+    const char* what;
+    LeagueEntry entry;
+    LeagueVisit league;
+    std::vector<NoticeLine> want;
+  } cases[] = {
+      {"open", LeagueEntry::kOpen, OpenRound(), {}},
+      {"board sold out, league not",
+       LeagueEntry::kBoardSoldOut,
+       OpenRound(),
+       {noTickets, {"Check back when the league sends this board more!!", kYellow, 3}}},
+      {"league sold out",
+       LeagueEntry::kBoardSoldOut,
+       leagueDry,
+       {noTickets, {"Check back when the next league round opens!!", kYellow, 3}}},
+      {"no round",
+       LeagueEntry::kNoRound,
+       LeagueVisit{},
+       {{"Sorry, no league round is open!!", kYellow, 2},
+        {"Check back when the hub opens the next one!!", kYellow, 3}}},
+      {"closed and overdue",
+       LeagueEntry::kClosed,
+       Overdue(OpenRound()),
+       {{"Sorry, the league round has closed until the", kYellow, 2},
+        {"hub picks the winners!!", kYellow, 3},
+        overdue}},
+  };
+  for (const Case& c : cases) ExpectLines(LeagueRefusalLines(c.entry, c.league), c.want, c.what);
+}
+
+TEST(LeagueScreens, LateVoidNotice) {
+  EXPECT_TRUE(LateVoidNotice({}).empty());
+  ExpectLines(LateVoidNotice({{"ANN", "ABCD1"}, {"ANN", "EFGH22"}}),
+              {{"Sorry, some of your tickets are VOID!!", kYellow, 2},
+               {"This board's sales reached the league's draw too late for:", kBrightWhite, 4},
+               {"ABCD1  EFGH22", kBrightRed, 5}},
+              "two codes");
+}
