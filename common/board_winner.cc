@@ -1,3 +1,5 @@
 #include "common/board_winner.h"
 
-std::string NameWithBoard(const std::string& name, const std::string& board) { return name + " (" + board + ")"; }
+std::string NameWithBoard(const std::string& name, const std::string& board) {
+  return board.empty() ? name : name + " (" + board + ")";
+}

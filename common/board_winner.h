@@ -14,5 +14,5 @@ struct BoardWinner {
 };
 using BoardWinners = std::array<BoardWinner, 3>;  // first, second, third
 
-// "ANN LEE (Night Owl)".
+// "ANN LEE (Night Owl)"; the name alone for an empty place (no board).
 std::string NameWithBoard(const std::string& name, const std::string& board);

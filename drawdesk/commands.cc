@@ -32,6 +32,10 @@ std::string WinnerLines(const Winners& winners) {
 }
 
 int Draw(const CommandStreams& streams) {
+  if (std::string league = LeagueDrawRefusal(); !league.empty()) {
+    streams.err << "drawdesk: " << league << "\n";
+    return 2;
+  }
   RaffleConfig config = ReadRaffleConfig();
   // Held from the read of sold.dat to the end of the recording: no caller's ticket can
   // arrive unseen and be emptied away with the round.

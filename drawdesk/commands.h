@@ -34,8 +34,9 @@ struct CommandStreams {
 };
 
 // Runs kDraw, kReset or kStatus. Returns the exit code: 0 done, 2 a draw refused because
-// sold.dat holds no three tickets of three different callers with three different codes
-// (the reason on `err`, nothing changed). A file missing, malformed or not writable
+// sold.dat holds no three tickets of three different callers with three different codes,
+// or because the board plays in a league, whose hub draws (the reason on `err`, nothing
+// changed). A file missing, malformed or not writable
 // throws DataFileError or PlatformError, every file of the round left as it was.
 int RunDeskCommand(DeskAction action, const CommandStreams& streams);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/data_file.h"
+#include "common/league_files.h"
 #include "common/line_end_check.h"
 #include "common/players_file.h"
 #include "common/raffle_log.h"
@@ -18,6 +19,7 @@
 #include "drawdesk/desk_console.h"
 #include "drawdesk/sold_draw.h"
 #include "drawdesk/standings.h"
+#include "league/league_config.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -53,10 +55,10 @@ bool Confirmed() {
   }
 }
 
-void Refuse(DrawVerdict verdict) {
+void Refuse(const std::string& why) {
   DeskAt(4, 4);
   DeskColor(kBrightRed, kBlack);
-  DeskPrintLine(RefusalText(verdict));
+  DeskPrintLine(why);
   DeskColor(kGrey, kBlack);
   DeskAt(6, 4);
   AskText("[ENTER]");
@@ -79,6 +81,16 @@ std::string RefusalText(DrawVerdict verdict) {
       return "No draw: sold.dat holds more tickets than a draw can take.";
   }
   return "";
+}
+
+std::string LeagueDrawRefusal() {
+  if (!InLeague()) return "";
+  LeagueConfig league = ReadLeagueConfig(kLeagueConfigFile);
+  if (league.hub)
+    return "No draw: this board is the hub of league " + league.league +
+           "; draw the league's round with: drawdesk league draw";
+  return "No draw: this board plays in league " + league.league + "; its hub " + league.hubBoard +
+         " draws the rounds.";
 }
 
 Winners ReadTempWinners(const std::string& file) {
@@ -133,6 +145,10 @@ void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, cons
 }
 
 void FindWinners() {
+  if (std::string league = LeagueDrawRefusal(); !league.empty()) {
+    DeskClear();
+    return Refuse(league);
+  }
   if (!Confirmed()) return;
   RaffleConfig config = ReadRaffleConfig();
 
@@ -152,7 +168,7 @@ void FindWinners() {
 
   const SoldOutcome outcome = DrawSoldWinners(sold);
   if (outcome.verdict != DrawVerdict::kReady) {
-    Refuse(outcome.verdict);
+    Refuse(RefusalText(outcome.verdict));
     return;
   }
   DeskAt(3, 4);

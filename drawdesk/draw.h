@@ -21,6 +21,11 @@ constexpr const char* kTempWinnersFile = "tempwin.dat";
 // Why no draw can be made, for the sysop; empty for kReady.
 std::string RefusalText(DrawVerdict verdict);
 
+// Why the board's own draw is refused on a board that plays in a league (league.cfg in the
+// door directory), whose rounds the league's hub draws; empty on a board of its own.
+// DataFileError when league.cfg is malformed.
+std::string LeagueDrawRefusal();
+
 // The three winners of tempwin.dat; DataFileError when it is missing or holds fewer.
 Winners ReadTempWinners(const std::string& file = kTempWinnersFile);
 

@@ -1,13 +1,16 @@
 #include "raffle/entry_checks.h"
 
 #include <string>
+#include <vector>
 
-#include "lintel/lifecycle/door_exit.h"
+#include "league/league_door.h"
 #include "lintel/input/prompts.h"
+#include "lintel/lifecycle/door_exit.h"
 #include "lintel/output/text_output.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "raffle/entry_rules.h"
+#include "raffle/league_screens.h"
 
 namespace {
 
@@ -19,19 +22,35 @@ void Message(const std::string& text, TextOptions options) {
   PrintText(text, options);
 }
 
-[[noreturn]] void RefuseWithPause(const std::string& first, const std::string& second) {
+[[noreturn]] void RefuseWithPause(const std::vector<NoticeLine>& lines) {
   ClearScreen();
-  Message(first, {.fg = kYellow, .row = 2});
-  Message(second, {.fg = kYellow, .row = 3});
+  for (const NoticeLine& line : lines) Message(line.text, {.fg = line.fg, .row = line.row});
   PressEnter();
   ExitDoor(Goodbye::kSilent);  // whatever the answer
+}
+
+[[noreturn]] void RefuseWithPause(const std::string& first, const std::string& second) {
+  RefuseWithPause({{first, kYellow, 2}, {second, kYellow, 3}});
+}
+
+// A league board sells only while the league's round is open and its blocks hold tickets.
+void CheckLeagueSale(const LeagueBoard& league) {
+  LeagueSale sale = SaleState(league.state, league.now);
+  if (sale != LeagueSale::kOpen) RefuseWithPause(LeagueRefusalLines(sale, league.view));
 }
 
 }  // namespace
 
 void CheckEntry(RaffleGame& game) {
   std::string today = DateText(Now());
-  switch (DecideEntry(game.config, game.ticketsLeft, game.playerKnown, game.player, today)) {
+  EntryRefusal refusal;
+  if (game.league) {
+    CheckLeagueSale(*game.league);
+    refusal = CountDayEntry(game.config, game.playerKnown, game.player, today);
+  } else {
+    refusal = DecideEntry(game.config, game.ticketsLeft, game.playerKnown, game.player, today);
+  }
+  switch (refusal) {
     case EntryRefusal::kLocked:
       RefuseWithPause("Sorry, the door is locked until the", "SysOp picks the winners!!");
     case EntryRefusal::kSoldOut:
@@ -46,5 +65,7 @@ void CheckEntry(RaffleGame& game) {
       break;
   }
   game.entryDate = today;
-  game.config.ticketsPerPlayer = AllowanceFor(game.config.ticketsPerPlayer, ReadExtraAllowances(), game.player.name);
+  std::vector<ExtraAllowance> extra = ReadExtraAllowances();
+  game.config.ticketsPerPlayer = game.league ? LeagueAllowanceFor(game.config.ticketsPerPlayer, extra, game.player.name)
+                                             : AllowanceFor(game.config.ticketsPerPlayer, extra, game.player.name);
 }

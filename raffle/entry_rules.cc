@@ -1,5 +1,6 @@
 #include "raffle/entry_rules.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -11,6 +12,10 @@ EntryRefusal DecideEntry(const RaffleConfig& config, TicketCount ticketsLeft, bo
                          PlayerRecord& player, std::string_view today) {
   if (RoundLocked(config, today)) return EntryRefusal::kLocked;
   if (ticketsLeft <= 0) return EntryRefusal::kSoldOut;
+  return CountDayEntry(config, playerKnown, player, today);
+}
+
+EntryRefusal CountDayEntry(const RaffleConfig& config, bool playerKnown, PlayerRecord& player, std::string_view today) {
   if (playerKnown) {
     if (Trim(player.lastDate) == today) {
       if (static_cast<double>(player.entriesToday) > static_cast<double>(config.entriesPerDay))
@@ -27,6 +32,12 @@ EntryRefusal DecideEntry(const RaffleConfig& config, TicketCount ticketsLeft, bo
 TicketCount AllowanceFor(TicketCount configured, const std::vector<ExtraAllowance>& extra, std::string_view name) {
   TicketCount allowance = configured;
   ExtraAllowanceFor(extra, name, allowance);
+  return allowance;
+}
+
+TicketCount LeagueAllowanceFor(TicketCount league, const std::vector<ExtraAllowance>& extra, std::string_view name) {
+  TicketCount allowance = league;
+  if (ExtraAllowanceFor(extra, name, allowance)) allowance = std::min(allowance, league);
   return allowance;
 }
 

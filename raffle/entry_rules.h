@@ -28,6 +28,15 @@ EntryRefusal DecideEntry(const RaffleConfig& config, TicketCount ticketsLeft, bo
 // the configured tickets per player.
 TicketCount AllowanceFor(TicketCount configured, const std::vector<ExtraAllowance>& extra, std::string_view name);
 
+// The entries-per-day rule alone (a league board's round rules are the league's): the
+// third rule of DecideEntry, with its counting and dating.
+EntryRefusal CountDayEntry(const RaffleConfig& config, bool playerKnown, PlayerRecord& player, std::string_view today);
+
+// A league caller's allowance: the league's tickets per caller, or the count of the last
+// extra.dat line naming the caller when that is lower (a board may hold a caller back in a
+// league round, never give one more than the league allows).
+TicketCount LeagueAllowanceFor(TicketCount league, const std::vector<ExtraAllowance>& extra, std::string_view name);
+
 // extra.dat's lines; a door directory without the file has no extra allowances.
 // DataFileError when the file is there but malformed.
 std::vector<ExtraAllowance> ReadExtraAllowances();

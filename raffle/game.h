@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "common/ticket_count.h"
 #include "common/ticket_lines.h"
 #include "common/winners_file.h"
+#include "raffle/league_visit.h"
 
 struct RaffleGame {
   RaffleConfig config;          // as read at start; ticketsPerPlayer holds the caller's allowance
@@ -25,6 +27,10 @@ struct RaffleGame {
   // nodes saved in between: the tickets taken, and the date the day's entries were counted on.
   std::vector<TicketLine> tickets;
   std::string entryDate;
+
+  // The league, on a board that plays in one: its round stands in for the board's own
+  // (config's total, allowance and lock date, and ticketsLeft, are the league's).
+  std::optional<LeagueBoard> league;
 };
 
 // The caller's name as the game uses it everywhere (players.dat, the ticket lines,

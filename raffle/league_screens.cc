@@ -1,5 +1,6 @@
 #include "raffle/league_screens.h"
 
+#include "raffle/void_notice.h"
 #include "term/pc_colors.h"
 
 namespace {
@@ -43,27 +44,20 @@ std::vector<NoticeLine> LeagueWinnerLines(const LeagueVisit& league, int places)
   return lines;
 }
 
-LeagueEntry DecideLeagueEntry(const LeagueVisit& league) {
-  if (league.round.empty()) return LeagueEntry::kNoRound;
-  if (league.roundClosed) return LeagueEntry::kClosed;
-  if (league.boardLeft <= 0) return LeagueEntry::kBoardSoldOut;
-  return LeagueEntry::kOpen;
-}
-
-std::vector<NoticeLine> LeagueRefusalLines(LeagueEntry entry, const LeagueVisit& league) {
+std::vector<NoticeLine> LeagueRefusalLines(LeagueSale sale, const LeagueVisit& league) {
   std::vector<NoticeLine> lines;
-  switch (entry) {
-    case LeagueEntry::kOpen:
+  switch (sale) {
+    case LeagueSale::kOpen:
       return lines;
-    case LeagueEntry::kNoRound:
+    case LeagueSale::kNoRound:
       lines = {Line("Sorry, no league round is open!!", kYellow, 2),
                Line("Check back when the hub opens the next one!!", kYellow, 3)};
       break;
-    case LeagueEntry::kClosed:
+    case LeagueSale::kClosed:
       lines = {Line("Sorry, the league round has closed until the", kYellow, 2),
                Line("hub picks the winners!!", kYellow, 3)};
       break;
-    case LeagueEntry::kBoardSoldOut:
+    case LeagueSale::kBlocksUsed:
       // The words of a board's own sold-out round, then why more may come.
       lines = {Line("Sorry, there are no tickets left!!", kYellow, 2),
                Line(league.leagueLeft > 0 ? "Check back when the league sends this board more!!"

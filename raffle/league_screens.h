@@ -11,14 +11,14 @@
 #include "common/board_winner.h"
 #include "common/ticket_count.h"
 #include "common/ticket_lines.h"
-#include "raffle/void_notice.h"
+#include "league/league_door.h"
+#include "raffle/notice_line.h"
 
 // What the visit knows of the league, read at its start under the round's lock.
 struct LeagueVisit {
   std::string board;            // this board's name in the league
-  std::string round;            // the round on sale; empty when none is open
-  bool roundClosed = false;     // the round's close has passed (nothing is sold)
-  std::string closes;           // "MM-DD-YYYY HH:MM UTC": when the round on sale closes
+  std::string round;            // the round of the board's sales; empty when none is open
+  std::string closes;           // "MM-DD-YYYY HH:MM UTC": when that round closes
   TicketCount boardLeft = 0;    // what this board's granted blocks still hold
   TicketCount leagueLeft = 0;   // the league's tickets left, as last known
   std::string leagueLeftAsOf;   // "MM-DD-YYYY HH:MM UTC": when it was last known
@@ -43,23 +43,15 @@ std::string LeagueWinnerLineText(const BoardWinner& place);
 // (the second only while a result is overdue). `leagueLeft` is the count as last known,
 // less the tickets of this visit.
 std::vector<NoticeLine> LeagueMenuLines(const LeagueVisit& league, TicketCount leagueLeft);
-// The L screen's league lines over the prize screen of `places` prizes: at row 4 the
-// round the winners are of, at rows 8, 14, 20 the winners (from the latest drawn round),
-// and at row 22 an overdue result. Empty when no league round has been drawn and none is
-// overdue (the screen then shows winner.dat as a board of its own does).
+// The L screen's league lines over the prize screen of `places` prizes: once the league
+// has drawn a round, at row 4 the round and at rows 8, 14, 20 its winners (before that the
+// screen shows winner.dat's, as a board of its own does); at row 22 an overdue result.
 std::vector<NoticeLine> LeagueWinnerLines(const LeagueVisit& league, int places);
 
-enum class LeagueEntry {
-  kOpen,         // a round is on sale and this board has tickets of it
-  kNoRound,      // no league round is open
-  kClosed,       // the round has closed; its draw is the hub's
-  kBoardSoldOut, // this board's blocks are used up
-};
-// Whether the caller may take tickets of the league now.
-LeagueEntry DecideLeagueEntry(const LeagueVisit& league);
-// The refusal's two lines (rows 2 and 3, yellow, as the board's own refusals), and a
-// third (row 5, bright red) while a result is overdue. Empty for kOpen.
-std::vector<NoticeLine> LeagueRefusalLines(LeagueEntry entry, const LeagueVisit& league);
+// Why a caller cannot take league tickets now: two lines (rows 2 and 3, yellow, as the
+// board's own refusals), and a third (row 5, bright red) while a result is overdue.
+// Empty for kOpen.
+std::vector<NoticeLine> LeagueRefusalLines(LeagueSale sale, const LeagueVisit& league);
 
 // The notice for tickets of the caller that the league voided because this board's final
 // sales reached the hub after its draw (the board's mail was late), from row 2:

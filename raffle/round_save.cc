@@ -6,11 +6,14 @@
 #include <string>
 
 #include "common/data_file.h"
+#include "common/league_files.h"
 #include "common/line_end_check.h"
 #include "common/round_commit.h"
 #include "common/round_lock.h"
 #include "common/text.h"
 #include "common/tickets_left.h"
+#include "league/league_door.h"
+#include "league/league_state.h"
 
 namespace {
 
@@ -47,21 +50,36 @@ int64_t FindCallerNow(const RaffleGame& game, PlayerRecord& stored) {
   return FindPlayerRecord(name, stored, kPlayersFile, onlyAdded ? seen.count + 1 : 1);
 }
 
+// The visit's tickets whose league round still takes this board's sales, in order; the
+// others go to `closed`.
+std::vector<TicketLine> LeagueTicketsThatCount(const LeagueBoard& league, const std::vector<TicketLine>& taken,
+                                               std::vector<TicketLine>& closed) {
+  LeagueState now = ReadLeagueState(kLeagueStateFile);
+  std::vector<TicketLine> open;
+  for (size_t i = 0; i < taken.size(); ++i) {
+    int64_t round = i < league.rounds.size() ? league.rounds[i] : 0;
+    (LeagueSaveOpen(now, round) ? open : closed).push_back(taken[i]);
+  }
+  return open;
+}
+
 }  // namespace
 
 SaveOutcome SaveVisit(const RaffleGame& game, std::string_view today) {
   RoundLockHeld held;
 
-  TicketCount leftNow = std::min(ReadTicketsLeft(), game.config.totalTickets);
+  const bool league = game.league.has_value();
+  TicketCount leftNow = league ? 0 : std::min(ReadTicketsLeft(), game.config.totalTickets);
   OpenPlayersFile();
   PlayerRecord stored;
   int64_t number = FindCallerNow(game, stored);
   TicketCount heldNow = number > 0 ? stored.ticketsHeld : 0;
 
-  const std::vector<TicketLine>& taken = game.tickets;
-  size_t allowed = std::min(taken.size(), TicketsThatFit(game.config.ticketsPerPlayer - heldNow));
-  size_t standing = std::min(allowed, TicketsThatFit(leftNow));
   SaveOutcome outcome;
+  std::vector<TicketLine> taken = game.tickets;
+  if (league) taken = LeagueTicketsThatCount(*game.league, taken, outcome.roundClosed);
+  size_t allowed = std::min(taken.size(), TicketsThatFit(game.config.ticketsPerPlayer - heldNow));
+  size_t standing = league ? allowed : std::min(allowed, TicketsThatFit(leftNow));
   outcome.sold.assign(taken.begin(), taken.begin() + static_cast<long>(standing));
   outcome.soldOut.assign(taken.begin() + static_cast<long>(standing), taken.begin() + static_cast<long>(allowed));
   outcome.overAllowance.assign(taken.begin() + static_cast<long>(allowed), taken.end());
@@ -88,7 +106,8 @@ SaveOutcome SaveVisit(const RaffleGame& game, std::string_view today) {
     change.steps.push_back(WriteStep(kSoldFile, std::max<int64_t>(0, DataFileSize(kSoldFile)), block, true));
   }
   change.steps.push_back(WriteStep(kPlayersFile, (number - 1) * kPlayerRecordSize, EncodePlayerRecord(record), false));
-  change.steps.push_back(WriteStep(kTicketsLeftFile, 0, TicketsLeftText(std::max<TicketCount>(0, leftNow - added)), true));
+  if (!league)
+    change.steps.push_back(WriteStep(kTicketsLeftFile, 0, TicketsLeftText(std::max<TicketCount>(0, leftNow - added)), true));
   FileChanges staged;
   CommitRoundChange(change, staged);
   return outcome;

@@ -14,6 +14,7 @@ struct SaveOutcome {
   std::vector<TicketLine> sold;           // the visit's tickets that stand, in the order taken
   std::vector<TicketLine> overAllowance;  // void: with them the caller would hold more than the allowance
   std::vector<TicketLine> soldOut;        // void: the round had no ticket left for them
+  std::vector<TicketLine> roundClosed;    // void: their league round took no more sales
 };
 
 // Under the round's lock reads tickleft.dat and the caller's players.dat record as they
@@ -28,6 +29,10 @@ struct SaveOutcome {
 //     count when the record is dated `game.entryDate`, else 1; dated `today`;
 //   - tickleft.dat: the lower of its value now and totalTickets, less the standing
 //     tickets, never below 0.
+// On a league board (game.league) the tickets' numbers were taken from the board's blocks
+// at G, so the round cannot run out: tickets stand while their league round still takes
+// this board's sales (league.dat read again; its final sales not yet made), and within the
+// allowance; tickleft.dat is neither read nor written.
 // Every read comes before the first write: a file that cannot be read throws
 // DataFileError and nothing is written. A file that cannot be written (a full disk, a
 // read-only folder) throws DataFileError with every file as it was.

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/signals.h"
 #include "raffle/bad_files.h"
+#include "raffle/notice_screen.h"
 #include "raffle/round_save.h"
 #include "raffle/screens.h"
 #include "raffle/void_notice.h"
@@ -30,11 +31,7 @@ void SaveAndLeave(RaffleGame& game) {
   }
   std::vector<NoticeLine> notice = VoidTicketNotice(outcome);
   if (!notice.empty()) {
-    bool first = true;
-    for (const NoticeLine& line : notice) {
-      PrintText(line.text, {.fg = line.fg, .bell = first, .row = line.row, .col = 1, .center = true});
-      first = false;
-    }
+    ShowNotice(notice);
     PressEnter();
   }
   ShowGoodbye();

@@ -1,13 +1,15 @@
 #include "raffle/screens.h"
 
 #include <string>
+#include <vector>
 
-#include "lintel/lifecycle/door_exit.h"
-#include "lintel/state/door_state.h"
 #include "lintel/input/prompts.h"
 #include "lintel/input/read_input.h"
 #include "lintel/input/show_file.h"
+#include "lintel/lifecycle/door_exit.h"
 #include "lintel/output/text_output.h"
+#include "lintel/state/door_state.h"
+#include "raffle/league_screens.h"
 #include "raffle/screen_layout.h"
 
 namespace {
@@ -34,10 +36,21 @@ void ShowMenuValue(const RaffleGame& game, int row) {
   PrintText(MenuFieldText(MenuValueText(game, row)), {.fg = kBrightWhite, .row = row, .col = kMenuValueCol});
 }
 
+void ShowLeagueMenuLines(const RaffleGame& game) {
+  const LeagueBoard& league = *game.league;
+  // The league's count as last heard, less what this visit took since.
+  TicketCount left = league.view.leagueLeft - WholeTickets(static_cast<int64_t>(game.tickets.size()));
+  for (const NoticeLine& line : LeagueMenuLines(league.view, left)) {
+    ClearToEol({.row = line.row, .col = 1});
+    PrintText(line.text, {.fg = line.fg, .row = line.row, .col = 1, .center = true});
+  }
+}
+
 void ShowMainMenu(const RaffleGame& game) {
   ClearScreen();
   ShowScreen("main1");
   for (int row = kTicketsLeftRow; row <= kStillToTakeRow; ++row) ShowMenuValue(game, row);
+  if (game.league) ShowLeagueMenuLines(game);
 }
 
 std::optional<std::string> ReadMenuKey(int timeout) {
@@ -55,7 +68,12 @@ void ShowLastWinners(const RaffleGame& game) {
   int n = PrizeScreenCount(game.config);
   if (n == 0) return;
   ShowScreen("prize" + std::to_string(n), {.clearFirst = true});
-  for (int k = 0; k < n; ++k) Centred(WinnerLineText(game.winners[k]), 8 + 6 * k);
+  // Until the league has drawn a round, the last winners are the board's own.
+  if (!game.league || game.league->view.drawnRound.empty())
+    for (int k = 0; k < n; ++k) Centred(WinnerLineText(game.winners[k]), 8 + 6 * k);
+  if (game.league)
+    for (const NoticeLine& line : LeagueWinnerLines(game.league->view, n))
+      PrintText(line.text, {.fg = line.fg, .row = line.row, .col = 1, .center = true});
   PressEnter();
 }
 

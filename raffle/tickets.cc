@@ -1,7 +1,9 @@
 #include "raffle/tickets.h"
 
+#include "league/league_door.h"
 #include "lintel/input/prompts.h"
 #include "lintel/output/text_output.h"
+#include "platform/clock.h"
 #include "platform/serial.h"
 #include "raffle/screen_layout.h"
 #include "raffle/screens.h"
@@ -16,13 +18,26 @@ void Refuse(const std::string& text, bool blink) {
   ClearToEol({.row = kTicketMessageRow, .col = kTicketMessageCol});
 }
 
+// The round's last ticket is sold: the words of the entry check.
+const char* const kNoTicketsLeft = "Sorry, there are no tickets left!!";
+
 }  // namespace
 
 void TakeTicket(RaffleGame& game) {
   if (AllowanceUsed(game)) return Refuse("No Tries Left!!", true);
-  // The round's last ticket is sold: the words of the entry check.
-  if (RoundSoldOut(game)) return Refuse("Sorry, there are no tickets left!!", false);
-  std::string code = DrawTicketCode();
+  std::string code;
+  if (game.league) {
+    // The number comes from this board's blocks as they stand now, whatever other nodes
+    // took since the visit began; its code is the league's for that number.
+    LeagueTake take = TakeLeagueTicket(UtcSeconds());
+    if (take.sale == LeagueSale::kBlocksUsed) return Refuse(kNoTicketsLeft, false);
+    if (take.sale != LeagueSale::kOpen) return Refuse("Sorry, the league round has closed!!", false);
+    code = take.code;
+    game.league->rounds.push_back(take.round);
+  } else {
+    if (RoundSoldOut(game)) return Refuse(kNoTicketsLeft, false);
+    code = DrawTicketCode();
+  }
   IssueTicket(game, code);
   PrintText("You Get TICKET# ^" + code + "^", {.fg = kBrightWhite,
                                                 .bell = true,
@@ -32,4 +47,5 @@ void TakeTicket(RaffleGame& game) {
   PressEnter();
   ClearToEol({.row = kTicketMessageRow, .col = kTicketMessageCol});
   for (int row : {kTicketsLeftRow, kStillToTakeRow}) ShowMenuValue(game, row);
+  if (game.league) ShowLeagueMenuLines(game);
 }

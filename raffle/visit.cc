@@ -26,6 +26,8 @@
 #include "raffle/bad_files.h"
 #include "raffle/entry_checks.h"
 #include "raffle/game.h"
+#include "raffle/league_notice.h"
+#include "raffle/league_visit.h"
 #include "raffle/save.h"
 #include "raffle/screen_layout.h"
 #include "raffle/screens.h"
@@ -88,7 +90,11 @@ void LoadRound(RaffleGame& game) {
     ClockTime now = Now();
     AppendToLog(VisitLogEntry(name, DateText(now), TimeText(now), gDoor.Caller.NodeNumber));
     game.winners = ReadWinners();
-    game.ticketsLeft = std::min(ReadTicketsLeft(), game.config.totalTickets);
+    game.league = LoadLeague(name, UtcSeconds());
+    if (game.league)
+      UseLeagueRound(game);
+    else
+      game.ticketsLeft = std::min(ReadTicketsLeft(), game.config.totalTickets);
   }
   EmptyDataFile(kTempTicketsFile);
 
@@ -152,6 +158,7 @@ void Visit() {
     ClearScreen();
     PrintText("Loading.....", {.fg = kBrightGreen, .row = 1, .col = 1});
     LoadRound(game);
+    if (game.league) TellLeagueVoids(*game.league, gDoor.Caller.FullName);
     CheckEntry(game);
     ShowTitle();
     MainLoop(game);

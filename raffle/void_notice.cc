@@ -48,7 +48,8 @@ std::vector<NoticeLine> VoidNoticeLines(const std::vector<VoidGroup>& groups, bo
 }
 
 std::vector<NoticeLine> VoidTicketNotice(const SaveOutcome& outcome) {
-  return VoidNoticeLines({{"The round ran out of tickets for:", outcome.soldOut},
+  return VoidNoticeLines({{"The league round closed before these were saved:", outcome.roundClosed},
+                          {"The round ran out of tickets for:", outcome.soldOut},
                           {"Those would pass your ticket limit (played on another node):", outcome.overAllowance}},
                          !outcome.sold.empty());
 }

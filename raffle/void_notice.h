@@ -6,18 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "raffle/notice_line.h"
 #include "raffle/round_save.h"
-
-struct NoticeLine {
-  std::string text;
-  int fg = 0;
-  int row = 0;
-};
 
 // Empty when every ticket stands. Otherwise, from row 2: the heading, then per reason its
 // line and the void codes (at most kNoticeCodeRows rows of them, then "... and N more"),
 // and when some tickets stand, that they do.
 //   "Sorry, some of your tickets are VOID!!"                         yellow
+//   "The league round closed before these were saved:"               bright white
 //   "The round ran out of tickets for:"                              bright white
 //   "Those would pass your ticket limit (played on another node):"   bright white
 //   "ABCD123  EFGH45  ..."                                           bright red

@@ -93,27 +93,6 @@ TEST(LeagueScreens, WinnerLinesForEachNumberOfPrizes) {
   ExpectLines(LeagueWinnerLines(OpenRound(), 3), {}, "nothing drawn yet");
 }
 
-TEST(LeagueScreens, EntryDecisions) {
-  LeagueVisit closed = OpenRound();
-  closed.roundClosed = true;
-  LeagueVisit used = OpenRound();
-  used.boardLeft = 0;
-  LeagueVisit over = OpenRound();
-  over.boardLeft = -WholeTickets(1);
-  struct Case {
-    const char* what;
-    LeagueVisit league;
-    LeagueEntry want;
-  } cases[] = {
-      {"open", OpenRound(), LeagueEntry::kOpen},
-      {"no round", LeagueVisit{}, LeagueEntry::kNoRound},
-      {"closed", closed, LeagueEntry::kClosed},
-      {"blocks used up", used, LeagueEntry::kBoardSoldOut},
-      {"blocks over-used", over, LeagueEntry::kBoardSoldOut},
-  };
-  for (const Case& c : cases) EXPECT_EQ(DecideLeagueEntry(c.league), c.want) << c.what;
-}
-
 TEST(LeagueScreens, RefusalLines) {
   LeagueVisit leagueDry = OpenRound();
   leagueDry.leagueLeft = 0;
@@ -121,32 +100,32 @@ TEST(LeagueScreens, RefusalLines) {
   const NoticeLine overdue{"League round 6: the hub's draw is OVERDUE since 06-15-2031 10:00 UTC", kBrightRed, 5};
   struct Case {
     const char* what;
-    LeagueEntry entry;
+    LeagueSale sale;
     LeagueVisit league;
     std::vector<NoticeLine> want;
   } cases[] = {
-      {"open", LeagueEntry::kOpen, OpenRound(), {}},
+      {"open", LeagueSale::kOpen, OpenRound(), {}},
       {"board sold out, league not",
-       LeagueEntry::kBoardSoldOut,
+       LeagueSale::kBlocksUsed,
        OpenRound(),
        {noTickets, {"Check back when the league sends this board more!!", kYellow, 3}}},
       {"league sold out",
-       LeagueEntry::kBoardSoldOut,
+       LeagueSale::kBlocksUsed,
        leagueDry,
        {noTickets, {"Check back when the next league round opens!!", kYellow, 3}}},
       {"no round",
-       LeagueEntry::kNoRound,
+       LeagueSale::kNoRound,
        LeagueVisit{},
        {{"Sorry, no league round is open!!", kYellow, 2},
         {"Check back when the hub opens the next one!!", kYellow, 3}}},
       {"closed and overdue",
-       LeagueEntry::kClosed,
+       LeagueSale::kClosed,
        Overdue(OpenRound()),
        {{"Sorry, the league round has closed until the", kYellow, 2},
         {"hub picks the winners!!", kYellow, 3},
         overdue}},
   };
-  for (const Case& c : cases) ExpectLines(LeagueRefusalLines(c.entry, c.league), c.want, c.what);
+  for (const Case& c : cases) ExpectLines(LeagueRefusalLines(c.sale, c.league), c.want, c.what);
 }
 
 TEST(LeagueScreens, LateVoidNotice) {

@@ -37,13 +37,13 @@ TEST(VoidNotice, EachReasonWithItsCodes) {
     std::vector<NoticeLine> want;
   } cases[] = {
       {"sold out, one stands",
-       {Tickets({"ABCD1"}), {}, Tickets({"EFGH2", "IJKL33"})},
+       {Tickets({"ABCD1"}), {}, Tickets({"EFGH2", "IJKL33"}), {}},
        {{"Sorry, some of your tickets are VOID!!", kYellow, 2},
         {"The round ran out of tickets for:", kBrightWhite, 4},
         {"EFGH2  IJKL33", kBrightRed, 5},
         {"Your other tickets are in the raffle!", kBrightGreen, 7}}},
       {"both reasons, none stands",
-       {{}, Tickets({"MNOP4"}), Tickets({"QRST5"})},
+       {{}, Tickets({"MNOP4"}), Tickets({"QRST5"}), {}},
        {{"Sorry, some of your tickets are VOID!!", kYellow, 2},
         {"The round ran out of tickets for:", kBrightWhite, 4},
         {"QRST5", kBrightRed, 5},
