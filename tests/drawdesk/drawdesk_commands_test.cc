@@ -11,7 +11,9 @@
 #include <sstream>
 
 #include "common/data_file.h"
+#include "common/league_files.h"
 #include "drawdesk/desk_console.h"
+#include "league/league_config.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "tests/temp_dir.h"
@@ -46,6 +48,17 @@ struct Door {
     return found;
   }
 };
+
+// league.cfg of board Night_Owl in league Owls: a member of Hub_BBS's, or the hub.
+LeagueConfig LeagueOf(bool hub) {
+  LeagueConfig c;
+  c.league = "Owls";
+  c.board = hub ? "Hub_BBS" : "Night_Owl";
+  c.hub = hub;
+  c.hubBoard = "Hub_BBS";
+  c.links = {{hub ? "Night_Owl" : "Hub_BBS", std::string(32, '\x11'), "in", "out"}};
+  return c;
+}
 
 struct Printed {
   std::ostringstream out, err;
@@ -161,13 +174,19 @@ TEST(DeskCommands, RefusedDrawChangesNothing) {
   struct {
     const char* sold;
     const char* reason;
+    const char* league = "";  // league.cfg, when the board plays in a league
   } cases[] = {
       {"", "No draw: sold.dat holds tickets of fewer than three different callers."},
       {"\"ANN\",\"A1\"\r\n\"BOB\",\"A1\"\r\n\"CY\",\"B1\"\r\n",
        "No draw: sold.dat holds fewer than three different ticket codes."},
+      // The league's hub draws the rounds of every board in it, its own included.
+      {kThreeTickets.c_str(), "No draw: this board plays in league Owls; its hub Hub_BBS draws the rounds.", "member"},
+      {kThreeTickets.c_str(),
+       "No draw: this board is the hub of league Owls; draw the league's round with: drawdesk league draw", "hub"},
   };
   for (const auto& c : cases) {
     Door door;
+    if (*c.league) WriteBytes(kLeagueConfigFile, LeagueConfigText(LeagueOf(c.league == std::string("hub"))));
     WriteBytes("sold.dat", c.sold);
     WriteBytes("tempwin.dat", kThreeTickets);
     auto before = door.Files();
