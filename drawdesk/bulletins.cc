@@ -1,5 +1,7 @@
 #include "drawdesk/bulletins.h"
 
+#include "common/board_name.h"
+
 namespace {
 
 const std::string kEsc = "\x1b";
@@ -80,9 +82,9 @@ std::string Mono(const WinnerNames& names, float prizeCount, const std::string& 
   return out;
 }
 
-WinnerNames ShownNames(const BoardWinners& winners) {
+WinnerNames ShownNames(const LeagueResult& result) {
   WinnerNames names;
-  for (size_t i = 0; i < names.size(); ++i) names[i] = NameWithBoard(winners[i].name, winners[i].board);
+  for (size_t i = 0; i < names.size(); ++i) names[i] = NameWithBoard(result.winners[i].name, result.winners[i].board);
   return names;
 }
 
@@ -105,22 +107,21 @@ std::string DrawLogBlock(const WinnerNames& names, float prizeCount, const std::
   return out;
 }
 
-std::string LeagueColorBulletin(const BoardWinners& winners, float prizeCount, const std::string& date,
-                                const std::string& round) {
-  return Color(ShownNames(winners), prizeCount, date, LeagueWords(round));
+std::string LeagueColorBulletin(const LeagueResult& result, float prizeCount, const std::string& date) {
+  return Color(ShownNames(result), prizeCount, date, LeagueWords(std::to_string(result.round)));
 }
 
-std::string LeagueMonoBulletin(const BoardWinners& winners, float prizeCount, const std::string& date,
-                               const std::string& round) {
-  return Mono(ShownNames(winners), prizeCount, date, LeagueWords(round));
+std::string LeagueMonoBulletin(const LeagueResult& result, float prizeCount, const std::string& date) {
+  return Mono(ShownNames(result), prizeCount, date, LeagueWords(std::to_string(result.round)));
 }
 
-std::string LeagueDrawLogBlock(const BoardWinners& winners, const std::string& date, const std::string& round) {
+std::string LeagueDrawLogBlock(const LeagueResult& result, const std::string& date) {
   static const char* const kPlaces[3] = {"1st", "2nd", "3rd"};
-  std::string out = "****  League round " + round + " Winners Were Picked!" + kEnd;
+  std::string out = "****  League round " + std::to_string(result.round) + " Winners Were Picked!" + kEnd;
   out += "****  DATE: " + date + kEnd;
-  for (size_t i = 0; i < winners.size(); ++i)
-    out += std::string("****  ") + kPlaces[i] + ": " + NameWithBoard(winners[i].name, winners[i].board) +
-           " ticket #" + winners[i].code + kEnd;
+  for (size_t i = 0; i < result.winners.size(); ++i) {
+    const LeagueWinner& w = result.winners[i];
+    out += std::string("****  ") + kPlaces[i] + ": " + NameWithBoard(w.name, w.board) + " ticket #" + w.code + kEnd;
+  }
   return out;
 }

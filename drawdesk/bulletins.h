@@ -9,7 +9,7 @@
 #include <array>
 #include <string>
 
-#include "common/board_winner.h"
+#include "league/league_state.h"
 
 using WinnerNames = std::array<std::string, 3>;  // first, second, third
 
@@ -23,16 +23,15 @@ std::string MonoBulletin(const WinnerNames& names, float prizeCount, const std::
 // "****  Prizes Winners Were Picked!", the date, and one line per prize place.
 std::string DrawLogBlock(const WinnerNames& names, float prizeCount, const std::string& date);
 
-// The bulletins of league round `round`, row for row the local ones with three changes:
-// each name is NameWithBoard, "for this round were:" is "of league round <round> were:",
-// and the claim is made with "your board's SYSOP" in "the Brindle Raffle league".
-std::string LeagueColorBulletin(const BoardWinners& winners, float prizeCount, const std::string& date,
-                                const std::string& round);
-std::string LeagueMonoBulletin(const BoardWinners& winners, float prizeCount, const std::string& date,
-                               const std::string& round);
+// The bulletins of a league round's result, row for row the local ones with three
+// changes: each name is shown with its board (common/board_name.h), "for this round were:"
+// is "of league round <round> were:", and the claim is made with "your board's SYSOP" in
+// "the Brindle Raffle league".
+std::string LeagueColorBulletin(const LeagueResult& result, float prizeCount, const std::string& date);
+std::string LeagueMonoBulletin(const LeagueResult& result, float prizeCount, const std::string& date);
 // raffle.log's record of a league round's result: every place, whatever the number of
 // prizes (the result is the league's, the prizes the board's):
 //   ****  League round <round> Winners Were Picked!
 //   ****  DATE: <date>
 //   ****  1st: <name> (<board>) ticket #<code>        and 2nd, 3rd
-std::string LeagueDrawLogBlock(const BoardWinners& winners, const std::string& date, const std::string& round);
+std::string LeagueDrawLogBlock(const LeagueResult& result, const std::string& date);

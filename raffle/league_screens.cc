@@ -1,5 +1,6 @@
 #include "raffle/league_screens.h"
 
+#include "common/board_name.h"
 #include "raffle/void_notice.h"
 #include "term/pc_colors.h"
 
@@ -19,7 +20,7 @@ std::string OverdueText(const LeagueVisit& league) {
 
 }  // namespace
 
-std::string LeagueWinnerLineText(const BoardWinner& place) {
+std::string LeagueWinnerLineText(const LeagueWinner& place) {
   return "Winner was: " + NameWithBoard(place.name, place.board) + " with ticket # " + place.code;
 }
 

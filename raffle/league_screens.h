@@ -8,15 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "common/board_winner.h"
 #include "common/ticket_count.h"
 #include "common/ticket_lines.h"
 #include "league/league_door.h"
+#include "league/league_state.h"
 #include "raffle/notice_line.h"
 
 // What the visit knows of the league, read at its start under the round's lock.
 struct LeagueVisit {
-  std::string board;            // this board's name in the league
   std::string round;            // the round of the board's sales; empty when none is open
   std::string closes;           // "MM-DD-YYYY HH:MM UTC": when that round closes
   TicketCount boardLeft = 0;    // what this board's granted blocks still hold
@@ -25,7 +24,7 @@ struct LeagueVisit {
   std::string overdueRound;     // a closed round whose result is past due; empty when none
   std::string overdueSince;     // "MM-DD-YYYY HH:MM UTC": when it was due
   std::string drawnRound;       // the latest round whose result arrived; empty when none
-  BoardWinners drawn;           // its winners, first to third
+  std::array<LeagueWinner, 3> drawn;  // its winners, first to third
 };
 
 // Rows the league's lines take: free rows of the main menu and of the prize screens.
@@ -35,7 +34,7 @@ constexpr int kLeagueRoundRow = 4;
 constexpr int kLeagueOverdueWinnersRow = 22;
 
 // "Winner was: ANN LEE (Night Owl) with ticket # ABCD123".
-std::string LeagueWinnerLineText(const BoardWinner& place);
+std::string LeagueWinnerLineText(const LeagueWinner& place);
 
 // The main menu's league lines:
 //   row 8   "League round 7: 1234 tickets left league-wide (as of 06-14-2031 10:00 UTC)"  cyan

@@ -17,9 +17,8 @@ std::string LeagueTimeText(int64_t utcSeconds) {
   return DateText(t) + " " + hm + " UTC";
 }
 
-LeagueVisit LeagueViewOf(const LeagueState& state, const std::string& board, int64_t now) {
+LeagueVisit LeagueViewOf(const LeagueState& state, int64_t now) {
   LeagueVisit v;
-  v.board = board;
   LeagueSale sale = SaleState(state, now);
   if (sale != LeagueSale::kNoRound) {
     v.round = std::to_string(state.round);
@@ -34,11 +33,7 @@ LeagueVisit LeagueViewOf(const LeagueState& state, const std::string& board, int
   }
   if (state.result.round > 0) {
     v.drawnRound = std::to_string(state.result.round);
-    for (size_t k = 0; k < v.drawn.size(); ++k) {
-      const LeagueWinner& w = state.result.winners[k];
-      // An empty place has no board: it is shown as a board's own empty place is.
-      v.drawn[k] = {w.name, w.board == "-" ? "" : w.board, w.code};
-    }
+    v.drawn = state.result.winners;
   }
   return v;
 }
@@ -46,10 +41,9 @@ LeagueVisit LeagueViewOf(const LeagueState& state, const std::string& board, int
 std::optional<LeagueBoard> LoadLeague(const std::string& name, int64_t now) {
   if (!InLeague()) return std::nullopt;
   LeagueBoard league;
-  league.board = ReadLeagueConfig(kLeagueConfigFile).board;
   league.state = ReadLeagueState(kLeagueStateFile);
   league.now = now;
-  league.view = LeagueViewOf(league.state, league.board, now);
+  league.view = LeagueViewOf(league.state, now);
   league.toTell = VoidTicketsOf(name);
   return league;
 }

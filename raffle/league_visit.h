@@ -16,7 +16,6 @@
 struct RaffleGame;
 
 struct LeagueBoard {
-  std::string board;               // this board's name in the league
   LeagueState state;               // league.dat as the visit read it
   int64_t now = 0;                 // the moment it was read, UTC seconds
   LeagueVisit view;                // what the screens show of it
@@ -27,12 +26,12 @@ struct LeagueBoard {
 // "06-20-2031 18:00 UTC" of UTC seconds.
 std::string LeagueTimeText(int64_t utcSeconds);
 
-// What the screens show of `state` at `now` for board `board`. Pure.
-LeagueVisit LeagueViewOf(const LeagueState& state, const std::string& board, int64_t now);
+// What the screens show of `state` at `now`. Pure.
+LeagueVisit LeagueViewOf(const LeagueState& state, int64_t now);
 
 // The league of this door directory when it has league.cfg, read under the round's lock
-// the caller holds: the board's name, league.dat, and the tickets of `name` the league
-// voided. nullopt without league.cfg. DataFileError when a league file is malformed.
+// the caller holds: league.dat, and the tickets of `name` the league voided. nullopt
+// without league.cfg. DataFileError when a league file is malformed.
 std::optional<LeagueBoard> LoadLeague(const std::string& name, int64_t now);
 
 // The league round in the values a board's own round keeps in `game.config` and

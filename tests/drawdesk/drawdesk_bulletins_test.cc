@@ -103,9 +103,10 @@ TEST(Bulletins, LogBlockNamesOnlyThePrizePlaces) {
             head + "****  2nd: BOB, JR" NL "****  3rd: CY TWO" NL);
 }
 
-const BoardWinners kLeague = {{{"ANN LEE", "Night Owl", "ABCD123"},
-                               {"BOB, JR", "The \x8erbor", "EFGH4"},
-                               {"ANN LEE", "Dusk BBS", "QRST29999"}}};
+LeagueResult League(int64_t round) {
+  return {round, {{{"Night_Owl", "ANN LEE", "ABCD123"}, {"The.Arbor", "BOB, JR \x8e", "EFGH4"},
+                   {"Dusk", "ANN LEE", "QRST29999"}}}};
+}
 
 // Row for row the board's own bulletin: the names carry their boards, the heading names the
 // league round and the claim goes to each winner's own board.
@@ -117,12 +118,12 @@ TEST(Bulletins, LeagueColorRowsForOneTwoAndThreePrizes) {
       ESC "[4H" NL
       ESC "[5H    " ESC "[32mThe " ESC "[31mWINNERS " ESC "[32mof league round 7 were:" NL
       ESC "[6H" ESC "[7H" NL
-      ESC "[8H    " ESC "[33mFIRST Prize Winner was: " ESC "[37mANN LEE (Night Owl)" NL
+      ESC "[8H    " ESC "[33mFIRST Prize Winner was: " ESC "[37mANN LEE (Night_Owl)" NL
       ESC "[9H" NL;
   const std::string second =
-      ESC "[10H    " ESC "[33mSECOND Prize Winner was: " ESC "[37mBOB, JR (The \x8erbor)" NL ESC "[11H" NL;
+      ESC "[10H    " ESC "[33mSECOND Prize Winner was: " ESC "[37mBOB, JR \x8e (The.Arbor)" NL ESC "[11H" NL;
   const std::string third =
-      ESC "[12H    " ESC "[33mTHIRD Prize Winner was: " ESC "[37mANN LEE (Dusk BBS)" NL ESC "[13H" ESC "[14H" NL;
+      ESC "[12H    " ESC "[33mTHIRD Prize Winner was: " ESC "[37mANN LEE (Dusk)" NL ESC "[13H" ESC "[14H" NL;
   const std::string tail =
       ESC "[15H    " ESC "[32mCheck with your board's SYSOP to claim your prize, and thanks for your" NL
       ESC "[16H    participation in the Brindle Raffle league!" NL
@@ -132,17 +133,17 @@ TEST(Bulletins, LeagueColorRowsForOneTwoAndThreePrizes) {
       {2, head + second + tail},
       {3, head + second + third + tail},
   };
-  for (auto& c : cases) EXPECT_EQ(LeagueColorBulletin(kLeague, c.prizes, "05-01-2024", "7"), c.expected) << c.prizes;
+  for (auto& c : cases) EXPECT_EQ(LeagueColorBulletin(League(7), c.prizes, "05-01-2024"), c.expected) << c.prizes;
 }
 
 TEST(Bulletins, LeagueMonoRowsForOneTwoAndThreePrizes) {
   const std::string head = NL "    Brindle Raffle's Winner Listing for 05-01-2024" NL
                            "    " + std::string(42, '-') + NL
                            NL
-                           "    The WINNERS of league round 2031-3 were:" NL
+                           "    The WINNERS of league round 12 were:" NL
                            NL
                            NL
-                           "    FIRST Prize Winner was: ANN LEE (Night Owl)" NL
+                           "    FIRST Prize Winner was: ANN LEE (Night_Owl)" NL
                            NL;
   const std::string tail = NL NL
                            "    Check with your board's SYSOP to claim your prize, and thanks for your" NL
@@ -150,21 +151,21 @@ TEST(Bulletins, LeagueMonoRowsForOneTwoAndThreePrizes) {
                            NL;
   struct { float prizes; std::string expected; } cases[] = {
       {1, head + NL + tail},
-      {2, head + "    SECOND Prize Winner was: BOB, JR (The ?rbor)" NL NL + tail},
-      {3, head + "    SECOND Prize Winner was: BOB, JR (The ?rbor)" NL NL
-                 "    THIRD Prize Winner was: ANN LEE (Dusk BBS)" NL + tail},
+      {2, head + "    SECOND Prize Winner was: BOB, JR ? (The.Arbor)" NL NL + tail},
+      {3, head + "    SECOND Prize Winner was: BOB, JR ? (The.Arbor)" NL NL
+                 "    THIRD Prize Winner was: ANN LEE (Dusk)" NL + tail},
   };
-  for (auto& c : cases) EXPECT_EQ(LeagueMonoBulletin(kLeague, c.prizes, "05-01-2024", "2031-3"), c.expected) << c.prizes;
+  for (auto& c : cases) EXPECT_EQ(LeagueMonoBulletin(League(12), c.prizes, "05-01-2024"), c.expected) << c.prizes;
 }
 
 // The log keeps the league's whole result, codes included, whatever the board's prizes.
 TEST(Bulletins, LeagueLogBlockHoldsEveryPlaceWithBoardAndCode) {
-  EXPECT_EQ(LeagueDrawLogBlock(kLeague, "05-01-2024", "7"),
+  EXPECT_EQ(LeagueDrawLogBlock(League(7), "05-01-2024"),
             "****  League round 7 Winners Were Picked!" NL
             "****  DATE: 05-01-2024" NL
-            "****  1st: ANN LEE (Night Owl) ticket #ABCD123" NL
-            "****  2nd: BOB, JR (The \x8erbor) ticket #EFGH4" NL
-            "****  3rd: ANN LEE (Dusk BBS) ticket #QRST29999" NL);
+            "****  1st: ANN LEE (Night_Owl) ticket #ABCD123" NL
+            "****  2nd: BOB, JR \x8e (The.Arbor) ticket #EFGH4" NL
+            "****  3rd: ANN LEE (Dusk) ticket #QRST29999" NL);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@ namespace {
 
 LeagueVisit OpenRound() {
   LeagueVisit l;
-  l.board = "Night Owl";
   l.round = "7";
   l.closes = "06-20-2031 18:00 UTC";
   l.boardLeft = WholeTickets(12);
@@ -22,7 +21,7 @@ LeagueVisit OpenRound() {
 
 LeagueVisit Drawn(LeagueVisit l) {
   l.drawnRound = "6";
-  l.drawn = {{{"ANN LEE", "Night Owl", "ABCD123"}, {"BOB", "Dusk BBS", "EFGH4"}, {"CY", "The Den", "QRST29999"}}};
+  l.drawn = {{{"Night_Owl", "ANN LEE", "ABCD123"}, {"Dusk", "BOB", "EFGH4"}, {"The.Den", "CY", "QRST29999"}}};
   return l;
 }
 
@@ -44,8 +43,9 @@ void ExpectLines(const std::vector<NoticeLine>& got, const std::vector<NoticeLin
 }  // namespace
 
 TEST(LeagueScreens, WinnerLineNamesTheBoard) {
-  EXPECT_EQ(LeagueWinnerLineText({"ANN LEE", "Night Owl", "ABCD123"}),
-            "Winner was: ANN LEE (Night Owl) with ticket # ABCD123");
+  EXPECT_EQ(LeagueWinnerLineText({"Night_Owl", "ANN LEE", "ABCD123"}),
+            "Winner was: ANN LEE (Night_Owl) with ticket # ABCD123");
+  EXPECT_EQ(LeagueWinnerLineText({"-", "Nobody", "NO Ticket"}), "Winner was: Nobody with ticket # NO Ticket");
 }
 
 TEST(LeagueScreens, MenuLines) {
@@ -75,9 +75,9 @@ TEST(LeagueScreens, MenuLineNeverWiderThanTheScreen) {
 
 TEST(LeagueScreens, WinnerLinesForEachNumberOfPrizes) {
   const NoticeLine heading{"League round 6", kCyan, 4};
-  const NoticeLine first{"Winner was: ANN LEE (Night Owl) with ticket # ABCD123", kGrey, 8};
-  const NoticeLine second{"Winner was: BOB (Dusk BBS) with ticket # EFGH4", kGrey, 14};
-  const NoticeLine third{"Winner was: CY (The Den) with ticket # QRST29999", kGrey, 20};
+  const NoticeLine first{"Winner was: ANN LEE (Night_Owl) with ticket # ABCD123", kGrey, 8};
+  const NoticeLine second{"Winner was: BOB (Dusk) with ticket # EFGH4", kGrey, 14};
+  const NoticeLine third{"Winner was: CY (The.Den) with ticket # QRST29999", kGrey, 20};
   const NoticeLine overdue{"League round 6: the hub's draw is OVERDUE since 06-15-2031 10:00 UTC", kBrightRed, 22};
   LeagueVisit drawn = Drawn(OpenRound());
   ExpectLines(LeagueWinnerLines(drawn, 1), {heading, first}, "one prize");

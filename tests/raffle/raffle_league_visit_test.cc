@@ -43,8 +43,7 @@ TEST(LeagueVisit, ViewOfTheRound) {
   drawn.result = {6, {{{"Night_Owl", "ANN LEE", "ABCD123"}, {"Dusk", "BOB", "EFGH4"}, {"-", "Nobody", "NO Ticket"}}}};
   const int64_t before = kClose - 3600, overdue = kClose + 61 * 60;
 
-  LeagueVisit open = LeagueViewOf(OpenRound(), "Night_Owl", before);
-  EXPECT_EQ(open.board, "Night_Owl");
+  LeagueVisit open = LeagueViewOf(OpenRound(), before);
   EXPECT_EQ(open.round, "7");
   EXPECT_EQ(open.closes, "06-20-2031 18:00 UTC");
   EXPECT_EQ(open.boardLeft, WholeTickets(40));
@@ -53,19 +52,18 @@ TEST(LeagueVisit, ViewOfTheRound) {
   EXPECT_EQ(open.overdueRound, "");
   EXPECT_EQ(open.drawnRound, "");
 
-  LeagueVisit late = LeagueViewOf(drawn, "Night_Owl", overdue);
+  LeagueVisit late = LeagueViewOf(drawn, overdue);
   EXPECT_EQ(late.overdueRound, "7");
   EXPECT_EQ(late.overdueSince, "06-20-2031 19:00 UTC");
   EXPECT_EQ(late.drawnRound, "6");
-  // An empty place carries no board, so it reads as a board's own empty place.
-  EXPECT_EQ(late.drawn[0], (BoardWinner{"ANN LEE", "Night_Owl", "ABCD123"}));
-  EXPECT_EQ(late.drawn[2], (BoardWinner{"Nobody", "", "NO Ticket"}));
-  EXPECT_EQ(NameWithBoard(late.drawn[2].name, late.drawn[2].board), "Nobody");
+  // An empty place carries no board: it reads as a board's own empty place.
+  EXPECT_EQ(late.drawn, drawn.result.winners);
+  EXPECT_EQ(LeagueWinnerLineText(late.drawn[2]), "Winner was: Nobody with ticket # NO Ticket");
 
   // Round 7 drawn: nothing on sale, nothing overdue.
   LeagueState done = OpenRound();
   done.result.round = 7;
-  LeagueVisit after = LeagueViewOf(done, "Night_Owl", overdue);
+  LeagueVisit after = LeagueViewOf(done, overdue);
   EXPECT_EQ(after.round, "");
   EXPECT_EQ(after.overdueRound, "");
   EXPECT_EQ(after.drawnRound, "7");
@@ -83,7 +81,7 @@ namespace {
 // A visit of ANN on a league board that took `codes` in round `round`.
 RaffleGame LeagueGame(const LeagueState& state, std::vector<std::string> codes, int64_t round) {
   RaffleGame game;
-  game.league = LeagueBoard{"Night_Owl", state, kClose - 60, LeagueViewOf(state, "Night_Owl", kClose - 60), {}, {}};
+  game.league = LeagueBoard{state, kClose - 60, LeagueViewOf(state, kClose - 60), {}, {}};
   UseLeagueRound(game);
   game.player = {"ANN", "06-14-2031", WholeTickets(static_cast<int64_t>(codes.size())), 1};
   game.entryDate = "06-14-2031";
