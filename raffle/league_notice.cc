@@ -3,8 +3,8 @@
 #include "common/round_commit.h"
 #include "common/round_lock.h"
 #include "league/league_door.h"
-#include "lintel/prompts.h"
-#include "lintel/text_output.h"
+#include "lintel/input/prompts.h"
+#include "lintel/output/text_output.h"
 #include "raffle/league_screens.h"
 #include "raffle/notice_screen.h"
 

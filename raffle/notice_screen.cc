@@ -1,6 +1,6 @@
 #include "raffle/notice_screen.h"
 
-#include "lintel/text_output.h"
+#include "lintel/output/text_output.h"
 
 void ShowNotice(const std::vector<NoticeLine>& lines) {
   bool first = true;
