@@ -3,7 +3,7 @@ its tickets come from the board's granted blocks (the codes the league's own for
 numbers), a board whose blocks are used up says so as a sold-out round does, and once the
 league's result is in the door directory the L screen shows the winners with their boards."""
 
-from visit_harness import (ESC, MENU_MARK, Round, TODAY, enter, menu_value, menu_values, position, quit_visit,
+from visit_harness import (ESC, MENU_MARK, Round, answer_colour, enter, menu_value, menu_values, position, quit_visit,
                            take_ticket, ticket_lines, wait_quiet)
 
 RESET = ESC + b"[0m"
@@ -49,6 +49,14 @@ def league_board(tmp_path, **state):
     return door
 
 
+def notice_at_the_door(d, rows):
+    """The colour question answered, then a notice before the title: `rows` {row: text}
+    all on the screen, and its pause."""
+    answer_colour(d)
+    d.wait_until(lambda: all(d.caller.row(r).strip() == t for r, t in rows.items()), "the notice's lines")
+    d.wait_for("Press (ENTER) to Continue")
+
+
 LEAGUE_LINE = "League round 7: %s tickets left league-wide (as of 06-14-2031 09:30 UTC)"
 
 
@@ -88,8 +96,7 @@ def test_tickets_come_from_the_boards_blocks_until_they_are_used_up(tmp_path):
 
     # CY finds the board's blocks used up at the door, with the league not sold out.
     with door.start("CY", env=ENV) as d:
-        d.wait_for("Select [C]olor or [M]ono")
-        d.type("c")
+        answer_colour(d)
         d.wait_for("Check back when the league sends this board more!!")
         assert d.caller.row(2).strip() == "Sorry, there are no tickets left!!"
         d.wait_for("Press (ENTER) to Continue")
@@ -121,12 +128,8 @@ def test_an_overdue_result_is_shown_as_overdue(tmp_path):
     # Round 7 closed on the 13th; with an hour's grace its draw was due at 19:00.
     door = league_board(tmp_path, close="2031-06-13 18:00:00")
     with door.start("ANN", env=ENV) as d:
-        d.wait_for("Select [C]olor or [M]ono")
-        d.type("c")
-        d.wait_for("League round 7: the hub's draw is OVERDUE since 06-13-2031 19:00 UTC")
-        assert d.caller.row(2).strip() == "Sorry, the league round has closed until the"
-        assert d.caller.row(3).strip() == "hub picks the winners!!"
-        d.wait_for("Press (ENTER) to Continue")
+        notice_at_the_door(d, {2: "Sorry, the league round has closed until the", 3: "hub picks the winners!!",
+                               5: "League round 7: the hub's draw is OVERDUE since 06-13-2031 19:00 UTC"})
         d.type("\r")
         assert d.wait_exit() == 0
 
@@ -135,12 +138,8 @@ def test_tickets_the_league_voided_are_told_once(tmp_path):
     door = league_board(tmp_path)
     door.write("leaguevoid.dat", ticket_lines([("ANN", "AAAA1"), ("BOB", "BBBB2"), ("ANN", "CCCC3")]))
     with door.start("ANN", env=ENV) as d:
-        d.wait_for("Select [C]olor or [M]ono")
-        d.type("c")
-        d.wait_for("This board's sales reached the league's draw too late for:")
-        assert d.caller.row(2).strip() == "Sorry, some of your tickets are VOID!!"
-        assert d.caller.row(5).strip() == "AAAA1  CCCC3"
-        d.wait_for("Press (ENTER) to Continue")
+        notice_at_the_door(d, {2: "Sorry, some of your tickets are VOID!!",
+                               4: "This board's sales reached the league's draw too late for:", 5: "AAAA1  CCCC3"})
         d.type("\r")
         d.wait_until(lambda: "VOID" not in d.caller.text() and "Press (ENTER)" in d.caller.text(), "the title")
         d.type("\r")
