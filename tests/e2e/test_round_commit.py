@@ -7,7 +7,7 @@ journal or staged file is left:
 - sold.dat's lines = the tickets players.dat holds = the round's total less tickleft.dat,
   and every name of sold.dat has its record;
 - the visit's tickets are all in sold.dat or none of them;
-- a draw or a reset is there whole (winner.dat, the bulletins, the log block, the emptied
+- a draw or a reset is there whole (winner.dat, the bulletins, the standings page, the log block, the emptied
   files, the tickets left) or not at all.
 
 strace counts each kind of call on its own; the kill is a signal, so nothing here depends
@@ -63,7 +63,8 @@ def sweep(calls, run_once):
 def left_over(path):
     """The journal and staged files of the round: in the door directory and beside the
     bulletins (a node's drop file is the BBS's, not the round's)."""
-    return sorted(str(p.relative_to(path)) for p in [*Path(path).glob("*"), *Path(path).glob("bull/*")]
+    return sorted(str(p.relative_to(path)) for p in [*Path(path).glob("*"), *Path(path).glob("bull/*"),
+                                                      *Path(path).glob("web/.*")]
                   if p.name == "raffle.jnl" or p.name.endswith(".new") or p.name.endswith(".tmp"))
 
 
@@ -142,6 +143,10 @@ def draw_round(path):
     (path / "tempwin.dat").write_bytes(b"")
     (path / "bull" / "color.ans").write_bytes(b"old colour bulletin")
     (path / "bull" / "mono.asc").write_bytes(b"old plain bulletin")
+    # The standings page, rewritten in the same commit.
+    (path / "web").mkdir()
+    (path / "standings.cfg").write_bytes(crlf("web/index.html"))
+    (path / "web" / "index.html").write_bytes(b"old page")
 
 
 def contents(path):
@@ -160,6 +165,8 @@ def draw_whole(before, after):
         b"".join(b"****  %s: %s\r\n" % (p, n) for p, n in zip([b"1st", b"2nd", b"3rd"], names))
     for bulletin in ("bull/color.ans", "bull/mono.asc"):
         assert all(n in after[bulletin] for n in names), bulletin
+    page = after["web/index.html"]
+    assert all(b'<span class="winner">%s</span>' % n in page for n in names) and page.endswith(b"</html>\n")
     assert set(after) == set(before)
 
 
@@ -181,6 +188,9 @@ def test_a_kill_at_any_step_of_the_draw_or_the_reset_leaves_the_round_all_old_or
             assert command_winners(status.out) == [(a.decode(), b.decode()) for a, b in
                                                    re.findall(rb'"([^"]*)","([^"]*)"\r\n', after["winner.dat"])]
         else:
+            page = after.pop("web/index.html")
+            assert b"<dt>Tickets left</dt><dd>0</dd>" in page and page.endswith(b"</html>\n"), "%s %d" % (call, n)
+            before.pop("web/index.html")
             assert after == {**before, "raffle.log": b"", "tempwin.dat": b"", "players.dat": b"",
                              "sold.dat": b"", "tickleft.dat": b"0\r\n",
                              "winner.dat": crlf(*['"Nobody","NO Ticket"'] * 3)}, "%s %d" % (call, n)
