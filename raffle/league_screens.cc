@@ -26,10 +26,12 @@ std::string LeagueWinnerLineText(const LeagueWinner& place) {
 
 std::vector<NoticeLine> LeagueMenuLines(const LeagueVisit& league, TicketCount leagueLeft) {
   std::vector<NoticeLine> lines;
-  if (!league.round.empty())
+  if (!league.round.empty()) {
+    std::string asOf = league.leagueLeftAsOf.empty() ? "" : " (as of " + league.leagueLeftAsOf + ")";
     lines.push_back(Line("League round " + league.round + ": " + TicketCountText(leagueLeft) +
-                             " tickets left league-wide (as of " + league.leagueLeftAsOf + ")",
+                             " tickets left league-wide" + asOf,
                          kCyan, kLeagueMenuRow));
+  }
   if (!league.overdueRound.empty()) lines.push_back(Line(OverdueText(league), kBrightRed, kLeagueOverdueMenuRow));
   return lines;
 }

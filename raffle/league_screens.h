@@ -39,8 +39,9 @@ std::string LeagueWinnerLineText(const LeagueWinner& place);
 // The main menu's league lines:
 //   row 8   "League round 7: 1234 tickets left league-wide (as of 06-14-2031 10:00 UTC)"  cyan
 //   row 19  "League round 6: the hub's draw is OVERDUE since 06-15-2031 10:00 UTC"        bright red
-// (the second only while a result is overdue). `leagueLeft` is the count as last known,
-// less the tickets of this visit.
+// (the second only while a result is overdue; the first without "(as of ...)" before the
+// hub has told a count). `leagueLeft` is the count as last known, less the tickets of
+// this visit.
 std::vector<NoticeLine> LeagueMenuLines(const LeagueVisit& league, TicketCount leagueLeft);
 // The L screen's league lines over the prize screen of `places` prizes: once the league
 // has drawn a round, at row 4 the round and at rows 8, 14, 20 its winners (before that the

@@ -60,6 +60,13 @@ TEST(LeagueScreens, MenuLines) {
       {"open, the last round overdue", Overdue(OpenRound()), {{left, kCyan, 8}, {overdue, kBrightRed, 19}}},
       {"no round open, one overdue", Overdue(LeagueVisit{}), {{overdue, kBrightRed, 19}}},
       {"nothing", LeagueVisit{}, {}},
+      {"no count heard yet",
+       [] {
+         LeagueVisit l = OpenRound();
+         l.leagueLeftAsOf = "";
+         return l;
+       }(),
+       {{"League round 7: 1230 tickets left league-wide", kCyan, 8}}},
   };
   for (const Case& c : cases) ExpectLines(LeagueMenuLines(c.league, WholeTickets(1230)), c.want, c.what);
 }
