@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/caller_codec.h"
+#include "term/caller_codec.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/line_internal.h"

@@ -12,7 +12,7 @@
 #include "lintel/lifecycle/next_check.h"
 #include "lintel/output/status_line.h"
 #include "lintel/output/text_output.h"
-#include "platform/caller_codec.h"
+#include "term/caller_codec.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "lintel/state/door_state.h"
-#include "platform/caller_codec.h"
+#include "term/caller_codec.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/serial.h"

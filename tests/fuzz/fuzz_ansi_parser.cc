@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/caller_codec.h"
+#include "term/caller_codec.h"
 #include "term/ansi_parser.h"
 #include "term/charset_probe.h"
 #include "term/screen.h"

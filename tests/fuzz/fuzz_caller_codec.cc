@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/caller_codec.h"
+#include "term/caller_codec.h"
 #include "term/cp437.h"
 #include "tests/fuzz/fuzz_support.h"
 

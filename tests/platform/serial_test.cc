@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/caller_codec.h"
+#include "term/caller_codec.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/signals.h"

@@ -11,7 +11,7 @@
 #include "common/text.h"
 #include "lintel/lifecycle/door_config.h"
 #include "lintel/output/status_line.h"
-#include "platform/caller_codec.h"
+#include "term/caller_codec.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "tests/door_fixture.h"

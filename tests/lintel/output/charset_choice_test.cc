@@ -10,7 +10,7 @@
 
 #include "lintel/state/door_state.h"
 #include "lintel/output/text_output.h"
-#include "platform/caller_codec.h"
+#include "term/caller_codec.h"
 #include "platform/errors.h"
 #include "tests/door_fixture.h"
 

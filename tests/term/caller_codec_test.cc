@@ -1,6 +1,6 @@
 // The caller's byte path: the codec's chain, and the line's sends and reads through it.
 
-#include "platform/caller_codec.h"
+#include "term/caller_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The caller's byte path.
-#include "platform/caller_codec.h"
+#include "term/caller_codec.h"
 
 #include <cstdint>
 #include <utility>
