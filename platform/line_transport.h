@@ -40,7 +40,7 @@ class LineTransport {
 };
 
 // Where the caller's line gets its transport: the system's devices, unless a test hands
-// its own (UseLineSource).
+// its own (a CallerLine of its own whose source it is).
 class LineSource {
  public:
   virtual ~LineSource() = default;

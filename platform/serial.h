@@ -3,10 +3,13 @@
 // BBS's own driver (/FD), where the caller arrives on standard input and output; and a
 // descriptor the BBS left open for the door (OpenInheritedLine).
 // Port 0 is a closed line: sends are dropped, nothing arrives, carrier never goes.
+// Everything the line keeps is one object, the line in force (caller_line.h).
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "term/caller_codec.h"
 
 // Status word of a driver that answers, as the door expects it.
 constexpr int kFossilStatus = 0x1954;
@@ -97,9 +100,14 @@ int LineInputFd();
 // message written there would reach the caller.
 bool StandardErrorIsCallerLine();
 
-// Where the line comes from: `source` from here on (nullptr: the system's devices again),
-// the way the door's tests hand it a line of their own. The line starts afresh: what was
-// open is closed, and the queued keys, the codec's state and settings, the raised
-// notification and a signalled hang-up are cleared.
-class LineSource;
-void UseLineSource(LineSource* source);
+// The line's codec (term/caller_codec.h), kept with the line.
+CallerCodec& LineCodec();
+// Telnet framing on the line: on for a telnet socket of the BBS, off for every other line.
+// Switching starts the decoder afresh.
+void SetCallerTelnet(bool on);
+bool CallerTelnetOn();
+// The caller's character set from here on (CP437 until set); starts its decoder afresh.
+void SetCallerCharset(CallerCharset charset);
+CallerCharset CallerCharsetInUse();
+// Back to the start: telnet off, CP437, nothing pending (a fresh codec for the tests).
+void ResetCallerCodec();

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/caller_line.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/line_internal.h"
@@ -52,9 +53,6 @@ struct Descriptors {
   bool hungUp = false;  // the descriptor reported a hang-up; that never heals
 };
 
-// Read by the fatal-signal handler: plain data only.
-Descriptors gFds;
-
 // What the caller's line was, kept past CloseComm so that the fatal end's message can
 // tell whether standard error would reach the caller.
 struct FileIdentity {
@@ -63,8 +61,6 @@ struct FileIdentity {
   dev_t rdev = 0;  // the device, for a terminal reached by another name
   bool isDevice = false;
 };
-FileIdentity gLineFiles[2];
-int gLineFileCount = 0;
 
 FileIdentity IdentityOf(const struct stat& st) {
   return {st.st_dev, st.st_ino, st.st_rdev, S_ISCHR(st.st_mode)};
@@ -75,27 +71,34 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.isDevice && b.isDevice && a.rdev == b.rdev;
 }
 
+// What the line's system descriptors keep.
+struct DeviceState {
+  // The open line's descriptors; read by the fatal-signal handler: plain data only.
+  Descriptors fds;
+  // What the caller's line was, kept past CloseComm.
+  FileIdentity lineFiles[2];
+  int lineFileCount = 0;
+  // Whether DCD counts is decided once per device for the whole run, at its first open:
+  // a reopen after the carrier dropped must not take the low DCD for a cable without it.
+  std::string dcdDevice;
+  bool dcdUsed = false;
+  // The descriptors open at NoteStartDescriptors, in order.
+  std::vector<int> startFds;
+};
+
 // Remembers the descriptors (or, when an open failed, the device path) of the line.
-void RememberLineFiles(const int* fds, int count) {
-  gLineFileCount = 0;
+void RememberLineFiles(DeviceState& d, const int* fds, int count) {
+  d.lineFileCount = 0;
   for (int i = 0; i < count; i++) {
     struct stat st;
-    if (fstat(fds[i], &st) == 0) gLineFiles[gLineFileCount++] = IdentityOf(st);
+    if (fstat(fds[i], &st) == 0) d.lineFiles[d.lineFileCount++] = IdentityOf(st);
   }
 }
-void RememberLineDevice(const std::string& device) {
-  gLineFileCount = 0;
+void RememberLineDevice(DeviceState& d, const std::string& device) {
+  d.lineFileCount = 0;
   struct stat st;
-  if (stat(device.c_str(), &st) == 0) gLineFiles[gLineFileCount++] = IdentityOf(st);
+  if (stat(device.c_str(), &st) == 0) d.lineFiles[d.lineFileCount++] = IdentityOf(st);
 }
-
-// Whether DCD counts is decided once per device for the whole run, at its first open:
-// a reopen after the carrier dropped must not take the low DCD for a cable without it.
-std::string gDcdDevice;
-bool gDcdUsed = false;
-
-// The descriptors open at NoteStartDescriptors, in order.
-std::vector<int> gStartFds;
 // Descriptor numbers looked at when /proc cannot list them: the process's limit, within reason.
 constexpr int kMostStartFds = 65536;
 
@@ -155,16 +158,16 @@ void PutBack(const SavedFd& s) {
   fcntl(s.fd, F_SETFL, s.foundFlags);
 }
 
-void DecideDcd(Descriptors& line, const std::string& device) {
-  if (device == gDcdDevice) {
-    line.useDcd = gDcdUsed;
+void DecideDcd(DeviceState& d, Descriptors& line, const std::string& device) {
+  if (device == d.dcdDevice) {
+    line.useDcd = d.dcdUsed;
     return;
   }
   int bits = 0;
   bool modemLines = ioctl(line.inFd, TIOCMGET, &bits) == 0;
   line.useDcd = modemLines && (bits & TIOCM_CAR) != 0;
-  gDcdDevice = device;
-  gDcdUsed = line.useDcd;
+  d.dcdDevice = device;
+  d.dcdUsed = line.useDcd;
 }
 
 std::string PortName(int port) { return "COM" + std::to_string(port); }
@@ -181,7 +184,9 @@ std::string DeviceOfPort(int port) {
   throw e;
 }
 
-bool WasOpenAtStart(int fd) { return std::binary_search(gStartFds.begin(), gStartFds.end(), fd); }
+bool WasOpenAtStart(const DeviceState& d, int fd) {
+  return std::binary_search(d.startFds.begin(), d.startFds.end(), fd);
+}
 
 // What a descriptor is, in the sysop's words ("a regular file", "a stream socket", ...).
 std::string DescriptorKind(int fd) {
@@ -211,8 +216,8 @@ bool IsConsoleTerminal(int fd) {
   return SameFile(IdentityOf(a), IdentityOf(b));
 }
 
-std::string InheritedLineProblem(const InheritedLineOptions& o) {
-  if (!WasOpenAtStart(o.handle)) return "it was not open when the door started";
+std::string InheritedLineProblem(const DeviceState& d, const InheritedLineOptions& o) {
+  if (!WasOpenAtStart(d, o.handle)) return "it was not open when the door started";
   if (fcntl(o.handle, F_GETFL) < 0) return "it is no longer open";
   std::string kind = DescriptorKind(o.handle);
   const char* wanted = o.kind == InheritedKind::kSocket ? "a stream socket" : "a terminal";
@@ -237,34 +242,36 @@ std::string InheritedLineProblem(const InheritedLineOptions& o) {
 // The open descriptors as the caller's line.
 class DescriptorLine final : public LineTransport {
  public:
+  explicit DescriptorLine(DeviceState& state) : d_(state) {}
+
   long Read(char* buf, size_t room) override {
-    if (gFds.hungUp) return -1;
+    if (d_.fds.hungUp) return -1;
     for (;;) {
-      ssize_t n = read(gFds.inFd, buf, room);
+      ssize_t n = read(d_.fds.inFd, buf, room);
       if (n > 0) return n;
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-      gFds.hungUp = true;  // end of file, EIO after a hang-up, or a descriptor gone bad
+      d_.fds.hungUp = true;  // end of file, EIO after a hang-up, or a descriptor gone bad
       return -1;
     }
   }
 
   long Write(std::string_view bytes) override {
     for (;;) {
-      ssize_t n = write(gFds.outFd, bytes.data(), bytes.size());
+      ssize_t n = write(d_.fds.outFd, bytes.data(), bytes.size());
       if (n >= 0) return n;
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-      gFds.hungUp = true;  // EIO, EPIPE: the other end is gone
+      d_.fds.hungUp = true;  // EIO, EPIPE: the other end is gone
       return -1;
     }
   }
 
   bool WaitForRoom(int ms) override {
-    pollfd p = {gFds.outFd, POLLOUT, 0};
+    pollfd p = {d_.fds.outFd, POLLOUT, 0};
     if (poll(&p, 1, ms) <= 0) return false;
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      gFds.hungUp = true;
+      d_.fds.hungUp = true;
       return false;
     }
     return (p.revents & POLLOUT) != 0;
@@ -272,39 +279,39 @@ class DescriptorLine final : public LineTransport {
 
   // The descriptor's own word on the call: hang-up, error, or DCD low where it counts.
   bool Gone() override {
-    if (gFds.hungUp) return true;
+    if (d_.fds.hungUp) return true;
     // A socket whose peer closed only its sending side still takes writes for a while;
     // for a caller's connection that is a hang-up all the same.
-    short in = static_cast<short>(POLLIN | (gFds.socket ? POLLRDHUP : 0));
-    pollfd fds[2] = {{gFds.inFd, in, 0}, {gFds.outFd, 0, 0}};
-    int count = gFds.outFd == gFds.inFd ? 1 : 2;
+    short in = static_cast<short>(POLLIN | (d_.fds.socket ? POLLRDHUP : 0));
+    pollfd fds[2] = {{d_.fds.inFd, in, 0}, {d_.fds.outFd, 0, 0}};
+    int count = d_.fds.outFd == d_.fds.inFd ? 1 : 2;
     if (poll(fds, count, 0) > 0) {
       for (int i = 0; i < count; i++) {
-        if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) gFds.hungUp = true;
+        if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) d_.fds.hungUp = true;
       }
     }
-    if (gFds.hungUp) return true;
-    if (gFds.useDcd) {
+    if (d_.fds.hungUp) return true;
+    if (d_.fds.useDcd) {
       int bits = 0;
-      if (ioctl(gFds.inFd, TIOCMGET, &bits) == 0 && (bits & TIOCM_CAR) == 0) return true;
+      if (ioctl(d_.fds.inFd, TIOCMGET, &bits) == 0 && (bits & TIOCM_CAR) == 0) return true;
     }
     return false;
   }
 
-  int InputFd() const override { return gFds.inFd; }
+  int InputFd() const override { return d_.fds.inFd; }
   bool BytesQueued() const override { return false; }
-  bool DcdWatched() const override { return !gFds.hungUp && gFds.useDcd; }
+  bool DcdWatched() const override { return !d_.fds.hungUp && d_.fds.useDcd; }
 
   bool NoteHangup() override {
-    if (gFds.hungUp) return false;
-    gFds.hungUp = true;
+    if (d_.fds.hungUp) return false;
+    d_.fds.hungUp = true;
     return true;
   }
 
   void Refresh() override {
-    for (int i = 0; i < gFds.savedCount; i++) {
-      const SavedFd& s = gFds.saved[i];
-      if (s.isTty && tcsetattr(s.fd, TCSANOW, &s.applied) != 0 && errno == EIO) gFds.hungUp = true;
+    for (int i = 0; i < d_.fds.savedCount; i++) {
+      const SavedFd& s = d_.fds.saved[i];
+      if (s.isTty && tcsetattr(s.fd, TCSANOW, &s.applied) != 0 && errno == EIO) d_.fds.hungUp = true;
       fcntl(s.fd, F_SETFL, s.foundFlags | O_NONBLOCK);
     }
   }
@@ -314,23 +321,26 @@ class DescriptorLine final : public LineTransport {
   // the BBS's own hang-up at its logoff may rely on the setting it chose.
   void Release() override {
     RestoreLineSettings();
-    gFds.savedCount = 0;  // a signal from here on has nothing to put back
-    if (gFds.ownsFd) close(gFds.inFd);
-    gFds = Descriptors{};
+    d_.fds.savedCount = 0;  // a signal from here on has nothing to put back
+    if (d_.fds.ownsFd) close(d_.fds.inFd);
+    d_.fds = Descriptors{};
   }
-};
 
-DescriptorLine gDescriptorLine;
+ private:
+  DeviceState& d_;
+};
 
 class SystemLines final : public LineSource {
  public:
+  SystemLines(DeviceState& state, DescriptorLine& line) : d_(state), line_(line) {}
+
   LineTransport* OpenPort(int port) override {
     std::string device = DeviceOfPort(port);
     std::string what = PortName(port) + " (" + device + ")";
-    RememberLineDevice(device);
+    RememberLineDevice(d_, device);
     int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw LineError("cannot open " + what, device, errno);
-    RememberLineFiles(&fd, 1);
+    RememberLineFiles(d_, &fd, 1);
     Descriptors line;
     line.ownsFd = true;
     line.inFd = fd;
@@ -341,9 +351,9 @@ class SystemLines final : public LineSource {
       throw LineError("cannot set up " + what + " as the caller's line", device, err);
     }
     line.savedCount = 1;
-    DecideDcd(line, device);
-    gFds = line;
-    return &gDescriptorLine;
+    DecideDcd(d_, line, device);
+    d_.fds = line;
+    return &line_;
   }
 
   LineTransport* OpenStandardIo() override {
@@ -352,7 +362,7 @@ class SystemLines final : public LineSource {
     line.inFd = 0;
     line.outFd = 1;
     const int fds[2] = {0, 1};
-    RememberLineFiles(fds, 2);
+    RememberLineFiles(d_, fds, 2);
     const char* names[2] = {"standard input", "standard output"};
     for (int i = 0; i < 2; i++) {
       int err = TakeOver(line.saved[i], i, false);
@@ -362,9 +372,9 @@ class SystemLines final : public LineSource {
       }
       line.savedCount = i + 1;
     }
-    DecideDcd(line, names[0]);
-    gFds = line;
-    return &gDescriptorLine;
+    DecideDcd(d_, line, names[0]);
+    d_.fds = line;
+    return &line_;
   }
 
   LineTransport* TakeHandle(const InheritedLineOptions& o, std::string& problem) override {
@@ -379,18 +389,20 @@ class SystemLines final : public LineSource {
       return nullptr;
     }
     line.savedCount = 1;
-    if (terminal) DecideDcd(line, "handle " + std::to_string(o.handle));
-    RememberLineFiles(&o.handle, 1);
-    gFds = line;
-    return &gDescriptorLine;
+    if (terminal) DecideDcd(d_, line, "handle " + std::to_string(o.handle));
+    RememberLineFiles(d_, &o.handle, 1);
+    d_.fds = line;
+    return &line_;
   }
-};
 
-SystemLines gSystemLines;
+ private:
+  DeviceState& d_;
+  DescriptorLine& line_;
+};
 
 // Every number below `count` that is open, found by poll(), which answers POLLNVAL for a
 // number that is not, many numbers per call.
-void ScanStartDescriptors(int count) {
+void ScanStartDescriptors(std::vector<int>& found, int count) {
   constexpr int kBatch = 1024;
   std::vector<pollfd> batch;
   for (int first = 0; first < count; first += kBatch) {
@@ -399,17 +411,17 @@ void ScanStartDescriptors(int count) {
     for (int i = 0; i < n; i++) batch[static_cast<size_t>(i)].fd = first + i;
     if (poll(batch.data(), static_cast<nfds_t>(n), 0) < 0) {
       for (int i = 0; i < n; i++)  // too many at once for this process: one at a time
-        if (fcntl(first + i, F_GETFD) >= 0) gStartFds.push_back(first + i);
+        if (fcntl(first + i, F_GETFD) >= 0) found.push_back(first + i);
       continue;
     }
     for (const pollfd& p : batch)
-      if (!(p.revents & POLLNVAL)) gStartFds.push_back(p.fd);
+      if (!(p.revents & POLLNVAL)) found.push_back(p.fd);
   }
 }
 
 // The open descriptors as /proc lists them (its own listing's descriptor left out); false
 // when /proc cannot be read.
-bool ListStartDescriptors() {
+bool ListStartDescriptors(std::vector<int>& found) {
   DIR* dir = opendir("/proc/self/fd");
   if (dir == nullptr) return false;
   const int own = dirfd(dir);
@@ -417,39 +429,60 @@ bool ListStartDescriptors() {
     char* end = nullptr;
     long fd = strtol(entry->d_name, &end, 10);
     if (end == entry->d_name || *end != '\0' || fd < 0 || fd == own) continue;
-    gStartFds.push_back(static_cast<int>(fd));
+    found.push_back(static_cast<int>(fd));
   }
   closedir(dir);
-  std::sort(gStartFds.begin(), gStartFds.end());
+  std::sort(found.begin(), found.end());
   return true;
 }
 
 }  // namespace
 
-LineSource& SystemLineSource() { return gSystemLines; }
+// The system's descriptors of one caller's line: their state, the transport over them and
+// the source that opens them.
+struct SystemDevices {
+  DeviceState state;
+  DescriptorLine transport{state};
+  SystemLines source{state, transport};
+};
+
+CallerLine::CallerLine() : devices(std::make_unique<SystemDevices>()) {}
+CallerLine::~CallerLine() = default;
+
+namespace {
+
+DeviceState& Devices() { return TheCallerLine().devices->state; }
+
+}  // namespace
+
+LineSource& SystemLineSource() { return TheCallerLine().devices->source; }
 
 void NoteStartDescriptors() {
-  gStartFds.clear();
-  if (ListStartDescriptors()) return;
-  gStartFds.clear();
+  std::vector<int>& found = Devices().startFds;
+  found.clear();
+  if (ListStartDescriptors(found)) return;
+  found.clear();
   rlimit limit{};
   int count = kMostStartFds;
   if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < static_cast<rlim_t>(kMostStartFds)) {
     count = static_cast<int>(limit.rlim_cur);
   }
-  ScanStartDescriptors(count);
+  ScanStartDescriptors(found, count);
 }
 
 bool InheritedSocket(int handle) {
   struct stat st {};
-  return WasOpenAtStart(handle) && fstat(handle, &st) == 0 && S_ISSOCK(st.st_mode);
+  return WasOpenAtStart(Devices(), handle) && fstat(handle, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 std::string InheritedHandleProblem(const InheritedLineOptions& o) {
-  std::string problem = InheritedLineProblem(o);
+  DeviceState& d = Devices();
+  std::string problem = InheritedLineProblem(d, o);
   // Whatever the BBS passed may still be the caller's connection, refused or not: a
   // message on standard error must not go there.
-  if (!problem.empty() && WasOpenAtStart(o.handle) && fcntl(o.handle, F_GETFD) >= 0) RememberLineFiles(&o.handle, 1);
+  if (!problem.empty() && WasOpenAtStart(d, o.handle) && fcntl(o.handle, F_GETFD) >= 0) {
+    RememberLineFiles(d, &o.handle, 1);
+  }
   return problem;
 }
 
@@ -457,9 +490,10 @@ bool StandardErrorIsCallerLine() {
   struct stat st;
   if (fstat(STDERR_FILENO, &st) != 0) return false;
   FileIdentity err = IdentityOf(st);
-  if (gLineFileCount > 0) {
-    for (int i = 0; i < gLineFileCount; i++) {
-      if (SameFile(err, gLineFiles[i])) return true;
+  const DeviceState& d = Devices();
+  if (d.lineFileCount > 0) {
+    for (int i = 0; i < d.lineFileCount; i++) {
+      if (SameFile(err, d.lineFiles[i])) return true;
     }
     return false;
   }
@@ -481,5 +515,6 @@ bool StandardErrorIsCallerLine() {
 }
 
 void RestoreLineSettings() {
-  for (int i = gFds.savedCount - 1; i >= 0; i--) PutBack(gFds.saved[i]);
+  const Descriptors& fds = Devices().fds;
+  for (int i = fds.savedCount - 1; i >= 0; i--) PutBack(fds.saved[i]);
 }

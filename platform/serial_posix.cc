@@ -1,13 +1,14 @@
-// The caller's line over whatever transport carries it (line_transport.h). Every byte
-// passes the caller's codec (caller_codec.h); ReadChar serves the decoded keys from a
-// small queue, filled from the transport a chunk at a time.
+// The caller's line over whatever transport carries it (line_transport.h), its state in
+// the line in force (caller_line.h). Every byte passes the caller's codec
+// (term/caller_codec.h); ReadChar serves the decoded keys from a small queue, filled from
+// the transport a chunk at a time.
 #include "platform/serial.h"
 
 #include <signal.h>
 
 #include <algorithm>
 
-#include "term/caller_codec.h"
+#include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/line_internal.h"
@@ -25,173 +26,182 @@ constexpr size_t kReadChunk = 256;
 // Gathered output past this many bytes goes at once: a long display file needs no more.
 constexpr size_t kGatherBound = 16384;
 
-LineSource* gSource = nullptr;  // nullptr: the system's devices
-// The open line's transport; nullptr while the line is closed (port 0, /FD without both
-// descriptors) or not open.
-LineTransport* gTransport = nullptr;
-bool gOpen = false;
-// The line's bytes gathered since the last flush, as they go on the line.
-std::string gPending;
-// Set when a send was given up: the line counts as gone until it is opened again.
-bool gGivenUp = false;
-int64_t gGiveUpAtMs = -1;
-// Decoded keys not yet taken by ReadChar, from gKeysAt on.
-std::string gKeys;
-size_t gKeysAt = 0;
-volatile sig_atomic_t gNotifyRaised = 0;
-bool gNotifyArmed = false;
+// The process's own line, made at start-up and never destroyed: a signal handler or an
+// exit handler late in the exit may still put its settings back. And the one in force
+// (nullptr: the process's own).
+CallerLine& gProcessLine = *new CallerLine;
+CallerLine* gInForce = nullptr;
 
-LineSource& Source() { return gSource != nullptr ? *gSource : SystemLineSource(); }
+LineSource& Source() {
+  CallerLine& line = TheCallerLine();
+  return line.source != nullptr ? *line.source : SystemLineSource();
+}
 
-void RaiseNotification() { gNotifyRaised = 1; }
+void RaiseNotification() { TheCallerLine().notifyRaised = 1; }
 
 void DropKeys() {
-  gKeys.clear();
-  gKeysAt = 0;
+  CallerLine& line = TheCallerLine();
+  line.keys.clear();
+  line.keysAt = 0;
 }
 
 // The next queued key; 0 when none waits (a NUL key reads as none, as it always has).
 int TakeKey() {
-  if (gKeysAt >= gKeys.size()) {
+  CallerLine& line = TheCallerLine();
+  if (line.keysAt >= line.keys.size()) {
     DropKeys();
     return 0;
   }
-  unsigned char c = static_cast<unsigned char>(gKeys[gKeysAt++]);
-  if (gKeysAt == gKeys.size()) DropKeys();
+  unsigned char c = static_cast<unsigned char>(line.keys[line.keysAt++]);
+  if (line.keysAt == line.keys.size()) DropKeys();
   return c;
 }
 
 // A chunk from the transport, decoded, into the queue.
 void ReadChunk() {
+  CallerLine& line = TheCallerLine();
   char buf[kReadChunk];
-  long n = gTransport->Read(buf, sizeof buf);
+  long n = line.transport->Read(buf, sizeof buf);
   if (n <= 0) return;
   std::string keys;
-  CallerDecode(LineCodec(), std::string_view(buf, static_cast<size_t>(n)), keys);
+  CallerDecode(line.codec, std::string_view(buf, static_cast<size_t>(n)), keys);
   // A tty with IXON keeps these itself; a socket or pipe hands them on.
   for (char c : keys) {
-    if (c != kCharXon && c != kCharXoff) gKeys += c;
+    if (c != kCharXon && c != kCharXoff) line.keys += c;
   }
 }
 
 // Waits until the line takes bytes again. False when the line proved dead, a hang-up was
 // signalled meanwhile, or it took nothing for the stall limit or past the give-up moment.
 bool WaitForOutputRoom(int64_t lastProgressMs) {
+  CallerLine& line = TheCallerLine();
   for (;;) {
-    if (HangupSignalled() || gTransport->Gone()) return false;
+    if (HangupSignalled() || line.transport->Gone()) return false;
     int64_t now = MonotonicMs();
     int64_t left = kSendStallMs - (now - lastProgressMs);
-    if (gGiveUpAtMs >= 0) left = std::min(left, gGiveUpAtMs - now);
+    if (line.giveUpAtMs >= 0) left = std::min(left, line.giveUpAtMs - now);
     if (left <= 0) return false;
-    if (gTransport->WaitForRoom(static_cast<int>(std::min<int64_t>(left, 1000)))) return true;
+    if (line.transport->WaitForRoom(static_cast<int>(std::min<int64_t>(left, 1000)))) return true;
   }
 }
 
 // Whatever is gathered is dropped and the door told: the line is gone.
 void DropSend() {
-  gPending.clear();
+  CallerLine& line = TheCallerLine();
+  line.pending.clear();
   RaiseNotification();
 }
 
 }  // namespace
 
 int OpenComm(int port, int irq, bool fossil) {
+  CallerLine& line = TheCallerLine();
   SetCallerTelnet(false);
   CloseComm();
   if (fossil) {
-    gTransport = Source().OpenStandardIo();
-    gOpen = true;
-    return gTransport != nullptr ? kFossilStatus : 0;
+    line.transport = Source().OpenStandardIo();
+    line.open = true;
+    return line.transport != nullptr ? kFossilStatus : 0;
   }
-  if (port != 0) gTransport = Source().OpenPort(port);
-  gOpen = true;
+  if (port != 0) line.transport = Source().OpenPort(port);
+  line.open = true;
   return 0;
 }
 
 std::string OpenInheritedLine(const InheritedLineOptions& options) {
+  CallerLine& line = TheCallerLine();
   std::string problem = InheritedHandleProblem(options);
   if (!problem.empty()) return problem;
   CloseComm();
   LineTransport* taken = Source().TakeHandle(options, problem);
   if (taken == nullptr) return problem;
-  gTransport = taken;
-  gOpen = true;
+  line.transport = taken;
+  line.open = true;
   SetCallerTelnet(options.telnet);
   return "";
 }
 
 void CloseComm() {
+  CallerLine& line = TheCallerLine();
   FlushLine();
-  if (gTransport != nullptr) gTransport->Release();
-  gTransport = nullptr;
-  gOpen = false;
-  gGivenUp = false;
+  if (line.transport != nullptr) line.transport->Release();
+  line.transport = nullptr;
+  line.open = false;
+  line.givenUp = false;
   DropKeys();
 }
 
 void RefreshComm() {
-  if (gTransport != nullptr) gTransport->Refresh();
+  CallerLine& line = TheCallerLine();
+  if (line.transport != nullptr) line.transport->Refresh();
 }
 
-bool CommOpen() { return gOpen; }
+bool CommOpen() { return TheCallerLine().open; }
 
 int ReadChar() {
-  if (gKeysAt < gKeys.size()) return TakeKey();
-  if (gTransport == nullptr) return 0;
+  CallerLine& line = TheCallerLine();
+  if (line.keysAt < line.keys.size()) return TakeKey();
+  if (line.transport == nullptr) return 0;
   // A chunk that held only telnet commands (or flow-control bytes) is no key; bytes the
   // transport holds back from the wait are read on until one comes.
   do {
     ReadChunk();
-  } while (gKeys.empty() && gTransport->BytesQueued());
+  } while (line.keys.empty() && line.transport->BytesQueued());
   return TakeKey();
 }
 
 void PutBackKeys(std::string_view keys) {
-  gKeys.erase(0, gKeysAt);
-  gKeys.insert(0, keys);
-  gKeysAt = 0;
+  CallerLine& line = TheCallerLine();
+  line.keys.erase(0, line.keysAt);
+  line.keys.insert(0, keys);
+  line.keysAt = 0;
 }
 
 void SendText(std::string_view text) {
-  if (gTransport == nullptr || text.empty()) return;
-  if (gGivenUp || (gPending.empty() && gTransport->Gone())) {
+  CallerLine& line = TheCallerLine();
+  if (line.transport == nullptr || text.empty()) return;
+  if (line.givenUp || (line.pending.empty() && line.transport->Gone())) {
     DropSend();
     return;
   }
-  gPending += CallerEncode(LineCodec(), text);
-  if (gPending.size() >= kGatherBound) FlushLine();
+  line.pending += CallerEncode(line.codec, text);
+  if (line.pending.size() >= kGatherBound) FlushLine();
 }
 
 void FlushLine() {
-  if (gTransport == nullptr || gPending.empty()) {
-    gPending.clear();
+  CallerLine& line = TheCallerLine();
+  if (line.transport == nullptr || line.pending.empty()) {
+    line.pending.clear();
     return;
   }
   size_t done = 0;
   int64_t lastProgress = MonotonicMs();
-  while (done < gPending.size()) {
-    long n = gTransport->Write(std::string_view(gPending).substr(done));
+  while (done < line.pending.size()) {
+    long n = line.transport->Write(std::string_view(line.pending).substr(done));
     if (n > 0) {
       done += static_cast<size_t>(n);
       lastProgress = MonotonicMs();
       continue;
     }
     if (n < 0 || !WaitForOutputRoom(lastProgress)) {
-      gGivenUp = true;
+      line.givenUp = true;
       DropSend();
       return;
     }
   }
-  gPending.clear();
+  line.pending.clear();
 }
 
-void SetSendGiveUp(int64_t atMs) { gGiveUpAtMs = atMs; }
+void SetSendGiveUp(int64_t atMs) { TheCallerLine().giveUpAtMs = atMs; }
 
-bool CarrierGone() { return gTransport != nullptr && (gGivenUp || gTransport->Gone()); }
+bool CarrierGone() {
+  CallerLine& line = TheCallerLine();
+  return line.transport != nullptr && (line.givenUp || line.transport->Gone());
+}
 
-void ArmCarrierNotify(bool armed) { gNotifyArmed = armed; }
-bool CarrierNotifyArmed() { return gNotifyArmed; }
-bool CarrierLossRaised() { return gNotifyRaised != 0 || HangupSignalled(); }
+void ArmCarrierNotify(bool armed) { TheCallerLine().notifyArmed = armed; }
+bool CarrierNotifyArmed() { return TheCallerLine().notifyArmed; }
+bool CarrierLossRaised() { return TheCallerLine().notifyRaised != 0 || HangupSignalled(); }
 
 void Delay(int seconds) {
   // The caller and the sysop's console see the same screen through the pause.
@@ -200,20 +210,53 @@ void Delay(int seconds) {
   SleepSeconds(seconds);
 }
 
-int LineInputFd() { return gTransport != nullptr ? gTransport->InputFd() : -1; }
+int LineInputFd() {
+  CallerLine& line = TheCallerLine();
+  return line.transport != nullptr ? line.transport->InputFd() : -1;
+}
 
-void UseLineSource(LineSource* source) {
-  gPending.clear();  // a test's line takes nothing the last test left
+CallerLine& TheCallerLine() { return gInForce != nullptr ? *gInForce : gProcessLine; }
+
+void UseCallerLine(CallerLine* next) {
+  TheCallerLine().pending.clear();  // the next line takes nothing the last one left
   CloseComm();
-  gGiveUpAtMs = -1;
-  gSource = source;
-  ResetCallerCodec();
-  gNotifyRaised = 0;
+  gInForce = next;
+  CallerLine& line = TheCallerLine();
+  line.transport = nullptr;
+  line.open = false;
+  line.pending.clear();
+  line.givenUp = false;
+  line.giveUpAtMs = -1;
+  line.keys.clear();
+  line.keysAt = 0;
+  line.notifyRaised = 0;
+  line.codec = CallerCodec{};
   ClearHangupSignalled();
 }
 
-bool NoteLineHangup() { return gTransport != nullptr && gTransport->NoteHangup(); }
+CallerCodec& LineCodec() { return TheCallerLine().codec; }
 
-bool LineDcdWatched() { return gTransport != nullptr && gTransport->DcdWatched(); }
+void SetCallerTelnet(bool on) { SetCodecTelnet(TheCallerLine().codec, on); }
 
-bool LineInputWaiting() { return gKeysAt < gKeys.size() || (gTransport != nullptr && gTransport->BytesQueued()); }
+bool CallerTelnetOn() { return TheCallerLine().codec.telnet; }
+
+void SetCallerCharset(CallerCharset charset) { SetCodecCharset(TheCallerLine().codec, charset); }
+
+CallerCharset CallerCharsetInUse() { return TheCallerLine().codec.charset; }
+
+void ResetCallerCodec() { TheCallerLine().codec = CallerCodec{}; }
+
+bool NoteLineHangup() {
+  CallerLine& line = TheCallerLine();
+  return line.transport != nullptr && line.transport->NoteHangup();
+}
+
+bool LineDcdWatched() {
+  CallerLine& line = TheCallerLine();
+  return line.transport != nullptr && line.transport->DcdWatched();
+}
+
+bool LineInputWaiting() {
+  CallerLine& line = TheCallerLine();
+  return line.keysAt < line.keys.size() || (line.transport != nullptr && line.transport->BytesQueued());
+}

@@ -35,8 +35,6 @@ ByteKind Track(AnsiParser& p, char ch) {
   return kind;
 }
 
-CallerCodec gLineCodec;
-
 void DecodeCharset(CallerCodec& c, std::string_view received, std::string& keys) {
   if (c.charset == CallerCharset::kUtf8) {
     Utf8ToCp437(c.utf8In, received, keys);
@@ -109,20 +107,12 @@ bool CallerKeysHeld(const CallerCodec& c) { return c.lateReportDue && !c.lateRep
 
 std::string ReleaseHeldKeys(CallerCodec& c) { return UnfinishedReport(c.lateReport); }
 
-CallerCodec& LineCodec() { return gLineCodec; }
-
-void SetCallerTelnet(bool on) {
-  gLineCodec.telnet = on;
-  gLineCodec.telnetIn = TelnetDecoder{};
+void SetCodecTelnet(CallerCodec& c, bool on) {
+  c.telnet = on;
+  c.telnetIn = TelnetDecoder{};
 }
 
-bool CallerTelnetOn() { return gLineCodec.telnet; }
-
-void SetCallerCharset(CallerCharset charset) {
-  gLineCodec.charset = charset;
-  gLineCodec.utf8In = Utf8Decoder{};
+void SetCodecCharset(CallerCodec& c, CallerCharset charset) {
+  c.charset = charset;
+  c.utf8In = Utf8Decoder{};
 }
-
-CallerCharset CallerCharsetInUse() { return gLineCodec.charset; }
-
-void ResetCallerCodec() { gLineCodec = CallerCodec{}; }

@@ -1,14 +1,14 @@
 // The one chain every byte to and from the caller passes through, between the door's
 // CP437 text and the bytes on the line. Out: a cursor-home after every erase of the whole
 // screen, then the character set, then telnet doubling when the line is a telnet socket.
-// In: telnet decoding when on, then the character set. Pure transformations of the line's
-// codec state; the caller's line (serial_posix.cc) calls them for every send and read.
+// In: telnet decoding when on, then the character set. Pure transformations of a codec's
+// state; the caller's line (platform/serial.h) keeps its own and calls them for every send
+// and read.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
-
-#include <optional>
 
 #include "term/ansi_parser.h"
 #include "term/caller_charset.h"
@@ -50,14 +50,7 @@ bool CallerKeysHeld(const CallerCodec& c);
 // watch goes on.
 std::string ReleaseHeldKeys(CallerCodec& c);
 
-// The caller's line's own codec.
-CallerCodec& LineCodec();
-// Telnet framing on the line: on for a telnet socket of the BBS, off for every other line.
-// Switching starts the decoder afresh.
-void SetCallerTelnet(bool on);
-bool CallerTelnetOn();
-// The caller's character set from here on (CP437 until set); starts its decoder afresh.
-void SetCallerCharset(CallerCharset charset);
-CallerCharset CallerCharsetInUse();
-// Back to the start: telnet off, CP437, nothing pending (a fresh line for the tests).
-void ResetCallerCodec();
+// Telnet framing on or off (on for a telnet socket of the BBS); starts the decoder afresh.
+void SetCodecTelnet(CallerCodec& c, bool on);
+// The caller's character set from here on; starts its decoder afresh.
+void SetCodecCharset(CallerCodec& c, CallerCharset charset);

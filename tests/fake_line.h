@@ -1,5 +1,6 @@
-// The tests' caller's line: what reached the line is kept (Sent() first sends what the
-// door has gathered, as its next wait would), each write counted in `writes`, and what the
+// The tests' caller's line: a line object of its own (`callerLine`, with this as its
+// source and transport); what reached the line is kept (Sent() first sends what the door
+// has gathered, as its next wait would), each write counted in `writes`, and what the
 // caller types waits in `incoming`, read a byte at a time so that bytes a test queued stay
 // there until the door reads that far.
 #pragma once
@@ -7,16 +8,31 @@
 #include <string>
 #include <string_view>
 
+#include "platform/caller_line.h"
 #include "platform/line_transport.h"
 #include "platform/serial.h"
 
 struct FakeLine final : LineTransport, LineSource {
+  FakeLine() { callerLine.source = this; }
+  FakeLine(const FakeLine&) = delete;
+  FakeLine& operator=(const FakeLine&) = delete;
+
+  CallerLine callerLine;
   std::string incoming;
   // Keys the caller types once the door's next write reached them: a caller answering the
   // screen they see.
   std::string typedAfterWrite;
   bool carrierGone = false;
   int writes = 0;  // writes the door made, each of any size
+
+  // Back to a fresh fake: nothing typed, nothing sent, the carrier there.
+  void Clear() {
+    incoming.clear();
+    typedAfterWrite.clear();
+    carrierGone = false;
+    writes = 0;
+    wire.clear();
+  }
 
   long Read(char* buf, size_t room) override {
     if (incoming.empty() || room == 0) return 0;
@@ -54,9 +70,10 @@ struct FakeLine final : LineTransport, LineSource {
   std::string wire;
 };
 
-// Makes `line` the door's caller's line, open as a serial line a BBS left to the door
-// (nullptr: the system's devices again, nothing open). Either way the line starts afresh.
+// Puts `line`'s line object in force, open as a serial line a BBS left to the door
+// (nullptr: the process's own line on the system's devices again, nothing open). Either
+// way the line starts afresh.
 inline void UseFakeLine(FakeLine* line) {
-  UseLineSource(line);
+  UseCallerLine(line != nullptr ? &line->callerLine : nullptr);
   if (line != nullptr) OpenComm(1, 0, false);
 }

@@ -48,7 +48,7 @@ using LineTest = PtyLineTest;
 TEST(FakeLine, RecordsSendsAndHandsOutQueuedBytes) {
   FakeLine fake;
   fake.incoming = std::string("a\0\xff", 3);
-  UseLineSource(&fake);
+  UseCallerLine(&fake.callerLine);
   EXPECT_FALSE(CommOpen());
   EXPECT_EQ(OpenComm(3, 0, false), 0);
   EXPECT_TRUE(CommOpen());
@@ -742,7 +742,7 @@ TEST_F(InheritedLineTest, TerminalOfTheSysopsConsoleIsNotTheCallersLine) {
 
 TEST_F(InheritedLineTest, FakeLineStillChecksTheHandle) {
   FakeLine fake;
-  UseLineSource(&fake);
+  UseCallerLine(&fake.callerLine);
   SocketPair();
   int flags = fcntl(bbs, F_GETFL);
   NoteStartDescriptors();

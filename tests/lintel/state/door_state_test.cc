@@ -36,7 +36,7 @@ class DoorStateTest : public InitDoorTest {
   Trace Visit() {
     ResetDoorState();
     UseFakeLine(&line);
-    line = FakeLine();
+    line.Clear();
     SetFakeClock(kCallStarts);
     gDoor.GameTitle = "Brindle Raffle!";
     gDoor.GameVersion = " v1.0";
