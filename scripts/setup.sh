@@ -20,8 +20,9 @@ esac
 # programs at every step of a change of the round in the end-to-end kill tests; lintian checks the
 # package as Debian checks its own; chromium renders the standings page headless; binkd is the mailer
 # the league's boards run, each in a network namespace of its own (iproute2's ip netns); libsodium-dev
-# gives the league's Ed25519 keys and hashes.
-packages=(cmake g++ make libncurses-dev libsodium-dev libgtest-dev python3-pyte python3-pytest tmux clang-14 libclang-rt-14-dev
+# gives the league's Ed25519 keys and hashes; python3-pytest-xdist spreads the end-to-end tests over the
+# cores.
+packages=(cmake g++ make libncurses-dev libsodium-dev libgtest-dev python3-pyte python3-pytest python3-pytest-xdist tmux clang-14 libclang-rt-14-dev
           dpkg-dev man-db groff-base telnet strace lintian chromium binkd iproute2)
 foreign=()
 if [ "$cross" -eq 1 ]; then

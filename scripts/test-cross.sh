@@ -12,15 +12,16 @@ cd "$(dirname "$0")/.."
 # Tests that start the test program again as a child process: without binfmt_misc (which a
 # container cannot register) the kernel cannot run an ARM program, and qemu-user follows no
 # exec. Their code is the same on every architecture, and they run in the amd64 unit tests.
-starts_itself="Clock.StartMomentFromTheEnvironmentThenRunsOn:Clock.MalformedStartMomentLeavesTheRealClock"
+starts_itself='^Clock\.(StartMomentFromTheEnvironmentThenRunsOn|MalformedStartMomentLeavesTheRealClock)$'
 
 packages="$PWD/build-packages"
 rm -rf "$packages"
 for arch in arm64 armhf; do
   echo "== $arch: unit tests under qemu-user"
   scripts/build.sh "build-$arch" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/cross/$arch.cmake"
-  # ctest runs the test program through the toolchain's emulator.
-  (cd "build-$arch" && GTEST_FILTER="-$starts_itself" ctest --output-on-failure --no-tests=error)
+  # ctest runs the test program through the toolchain's emulator, each test on its own
+  # (the build listed them with the program run under qemu-user).
+  (cd "build-$arch" && ctest --output-on-failure --no-tests=error -j "$(nproc)" -E "$starts_itself")
 done
 for arch in amd64 arm64 armhf; do
   echo "== $arch: package"

@@ -7,7 +7,8 @@
 # Reports go to files in a log folder rather than to stderr: the door's standard streams may
 # be the caller's line, and a test that reads them must not see a report as caller output.
 # The run fails when a test fails or when any report file is not empty. Extra arguments go
-# to pytest (e.g. -k status); SKIP_BUILD=1 uses the programs as last built.
+# to pytest (e.g. -k status); SKIP_BUILD=1 uses the programs as last built. The tests run as
+# scripts/e2e.sh runs them, less those marked clock_wait (pure waits, run by the plain pass).
 #
 # The sanitized programs are built with clang in build-asan-e2e/: GCC's combined ASan and
 # UBSan runtime writes UBSan's reports to stderr whatever log_path says.
@@ -64,12 +65,12 @@ EOF
 fi
 
 echo "== end-to-end tests, $mode"
+# The tests whose length is a wait on the real clock are left out: the plain pass runs
+# them, and here they would only wait again.
 set +e
-RAFFLE_BUILD="$build" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e "$@"
+RAFFLE_BUILD="$build" E2E_EXCLUDE=clock_wait scripts/e2e.sh "$@"
 rc=$?
 set -e
-# pytest answers 5 when it collected no test: a run that tested nothing fails.
-if [ $rc -eq 5 ]; then echo "no end-to-end test ran" >&2; fi
 
 reports=0
 for f in "$logs"/san.* "$logs"/valgrind.*; do

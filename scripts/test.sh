@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that the product's includes point down, then builds and runs every test: the unit
-# tests plainly and under AddressSanitizer and UndefinedBehaviorSanitizer, a short run of
-# the fuzz targets, then the end-to-end tests against the real programs, plainly and under
-# the sanitizers, and last the arm64 and armhf builds (their unit tests under qemu-user) and
+# tests plainly and under AddressSanitizer and UndefinedBehaviorSanitizer (ctest runs each
+# test on its own, over every processor), a short run of the fuzz targets, then the
+# end-to-end tests against the real programs, plainly and under the sanitizers (in
+# parallel, scripts/e2e.sh), and last the arm64 and armhf builds (their unit tests under qemu-user) and
 # the packages of all three architectures. A stage that runs no test (ctest or pytest finding
 # none, no fuzz target) fails the run.
 set -euo pipefail
@@ -24,8 +25,8 @@ echo "== fuzzing, 10 seconds per target"
 scripts/fuzz.sh
 
 echo "== end-to-end tests"
-# pytest answers 5 when it collected no test; set -e ends the run with it.
-RAFFLE_BUILD="$PWD/build" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e
+# In parallel, then the tests that need the machine alone; it fails when none ran.
+RAFFLE_BUILD="$PWD/build" scripts/e2e.sh
 
 echo "== end-to-end tests under sanitizers"
 scripts/test-sanitized-e2e.sh

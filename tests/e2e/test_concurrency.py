@@ -7,6 +7,8 @@ import re
 import signal
 import struct
 
+import pytest
+
 from process_wait import waits_for_lock
 from visit_harness import MENU_MARK, TICKET, TODAY, Round, enter, record, take_ticket, ticket_lines, wait_quiet
 
@@ -61,6 +63,7 @@ def players(data):
     return found
 
 
+@pytest.mark.alone
 def test_doors_saving_at_the_same_moments_lose_nothing(tmp_path):
     door = Round(tmp_path, total=START, left=START, per_player=START, entries=1000, lock="12-31-2031")
     for node, name in enumerate(NODES, 1):

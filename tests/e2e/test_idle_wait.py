@@ -8,6 +8,8 @@ import termios
 import time
 from pathlib import Path
 
+import pytest
+
 from harness import PROBE, Door
 
 
@@ -62,6 +64,7 @@ def test_the_mark_that_uses_up_the_time_ends_the_call_after_a_quiet_wait(door_di
         assert door.wait_exit() == 0
 
 
+@pytest.mark.clock_wait
 def test_refresh_in_the_idle_window_and_keyboard_time_out_in_their_seconds(door_dir):
     prepared(door_dir, minutes_left=45)
     with Door(door_dir, [PROBE, "raffle.cfg"], env={"PROBE_TIMEOUT": "60"}) as door:

@@ -378,6 +378,7 @@ def installed_package_status():
     return r.stdout.decode() if r.returncode == 0 else None
 
 
+@pytest.mark.alone
 def test_package_installs_with_apt_and_removes_leaving_nothing(package, tmp_path):
     if os.geteuid() != 0:
         pytest.skip("installing a package needs root")

@@ -28,6 +28,8 @@ import select
 import subprocess
 import time
 
+import pytest
+
 from drawdesk_harness import DRAWDESK, printed_winners
 from harness import CLOCK, RAFFLE, Door
 from test_concurrency import players
@@ -161,6 +163,7 @@ def check_round(door, visits, start):
     return in_sold
 
 
+@pytest.mark.alone
 def test_many_doors_with_a_draw_and_a_reset_in_between(tmp_path):
     rng = random.Random(int(os.environ.get("RAFFLE_LOAD_SEED", "1")))
     door = Round(tmp_path, total=TOTAL, left=TOTAL, per_player=TOTAL, entries=TOTAL, lock="12-31-2031")

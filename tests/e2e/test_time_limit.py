@@ -7,6 +7,8 @@ import select
 import socket
 import time
 
+import pytest
+
 from harness import DEADLINE, RAFFLE, Door
 from socket_bbs import InheritedDoor, TestBbs, write_door32
 from visit_harness import TODAY, Round, record
@@ -57,10 +59,12 @@ def small_buffers(fd, option):
     sock.close()
 
 
+@pytest.mark.clock_wait
 def test_caller_who_stops_reading_is_ended_at_the_time_limit(tmp_path):
-    """A 2-minute call over a slow link (4 KB socket buffers): the caller types 40 keys
-    ahead, each bringing a screen, and reads nothing more. The door gives up its send at
-    the time limit and ends as a call whose time is up; the round is as it was and the
+    """A call over a slow link (4 KB socket buffers), started 20 seconds before the minute
+    its time runs out at: the caller types 40 keys ahead, each bringing a screen, and reads
+    nothing more. The door gives up its send at the time limit (long before the stall
+    limit of a send) and ends as a call whose time is up; the round is as it was and the
     connection goes back to the BBS open and working."""
     door = Round(tmp_path, players=record("JOHN DOE", TODAY, 2, 1))
     before = door.snapshot()
@@ -69,14 +73,15 @@ def test_caller_who_stops_reading_is_ended_at_the_time_limit(tmp_path):
         small_buffers(caller, socket.SO_RCVBUF)
         line = bbs.accept()
         small_buffers(line, socket.SO_SNDBUF)
-        write_door32(door, comm_type=2, handle=line, minutes_left=3)  # below 2 after 2 minutes
+        write_door32(door, comm_type=2, handle=line, minutes_left=2)  # below 2 from 10:01:00 on
         door.write_config("door32.sys")
+        limit = 20
         with InheritedDoor(door, [RAFFLE, "raffle.cfg"], line, caller, telnet=True,
-                           env={"LINTEL_CHARSET": "cp437"}, clock="2031-06-14 10:00:00") as d:
+                           env={"LINTEL_CHARSET": "cp437"}, clock="2031-06-14 10:00:40") as d:
             d.type("c\r" + "h\r" * 19)  # colour, the title, then the help screen again and again
-            ran = until_ended([(d, False)], 120 + SLACK + DEADLINE)
+            ran = until_ended([(d, False)], limit + SLACK + DEADLINE)
             assert d in ran, "the door still runs, holding the node\n" + d.describe()
-            assert ran[d] <= 120 + SLACK, "the door outlived the caller's time: %.1f s" % ran[d]
+            assert ran[d] <= limit + SLACK, "the door outlived the caller's time: %.1f s" % ran[d]
             assert d.proc.returncode == 0
             assert expired_on_console(d), d.describe()
             assert d.flags_given_back()
@@ -93,6 +98,7 @@ def test_caller_who_stops_reading_is_ended_at_the_time_limit(tmp_path):
     assert door.snapshot() == before
 
 
+@pytest.mark.clock_wait
 def test_typed_ahead_keys_whose_answers_pause_end_at_the_time_limit(tmp_path):
     """Callers whose allowance is used up type 200 G ahead: each answer is "No Tries Left!!"
     and a 4-second pause. Several calls at once, their limits falling at different points
