@@ -11,6 +11,7 @@ from pathlib import Path
 
 import pytest
 
+from drawdesk_harness import DRAWDESK
 from harness import CLOCK, RAFFLE, drop_format_names
 from visit_harness import Round
 
@@ -18,67 +19,23 @@ TOP = Path(__file__).resolve().parents[2]
 VERSION = re.search(r"project\(raffle_door VERSION ([0-9.]+)", (TOP / "CMakeLists.txt").read_text()).group(1)
 
 
-def config_entry():
-    """The help's CONFIG entry: the drop files of the door's own table, in its help order,
-    the entry filled to 77 columns with its lines indented under the first."""
-    names = drop_format_names("help")
-    text = ("the door configuration file (e.g. raffle.cfg): line 1 the path of the drop file the BBS writes for "
-            "the call, line 2 the BBS's name, lines 3 and 4 the sysop's first and last name. Drop files read: "
-            + ", ".join(names[:-1]) + " and " + names[-1] + "; most are written back when the caller leaves. Given as "
-            "one argument, a path with blanks is taken whole; when the current folder has no sysop.cfg and CONFIG's "
-            "folder has one, the door works in CONFIG's folder")
-    return textwrap.fill(text, width=77, initial_indent="  CONFIG   ", subsequent_indent=" " * 11,
-                         break_long_words=False, break_on_hyphens=False) + "\n"
-
-
-# The help around its CONFIG entry, which comes from the door's table (config_entry).
-USAGE_BEFORE_CONFIG = (
-    "Usage: raffle CONFIG [/FD] [/N] [--drop-file PATH]\n"
-    "                                  a caller's visit, as the BBS starts it\n"
-    "       raffle LOCAL               a test visit at the sysop's own keyboard\n"
-    "       raffle STATUS              write status.txt (for a bulletin) and end\n"
-    "       raffle --help | -h         show this help\n"
-    "       raffle --version           show the version\n"
-    "\n"
-    "Brindle Raffle, a raffle door. Run it in the door directory (the folder of\n"
-    "sysop.cfg and the round's files); drawdesk sets the round up and draws it.\n"
-    "\n"
-)
-USAGE_AFTER_CONFIG = (
-    "  --drop-file PATH  the call's drop file, instead of the one line 1 names\n"
-    "  /FD      the caller is on standard input and output (the BBS's own driver)\n"
-    "  /N       an IRQ number such as /5: accepted, changes nothing on Linux\n"
-    "  LOCAL    no drop file and no line; the door asks for the name to play under\n"
-    "  STATUS   the date check, the tickets left and the players, to status.txt\n"
-    "\n"
-    "The words are taken in any case; /FD and LOCAL count only as words of their\n"
-    "own. The exit status is 0 when a visit ends, 1 after a fatal problem, which\n"
-    "is shown on the console, logged in LINTEL.ERR in the door directory and in\n"
-    "the system log (journalctl -t raffle), and told in one line on standard\n"
-    "error (not when that is the caller's connection, as under /FD). SIGHUP and\n"
-    "SIGTERM end any visit as a hang-up does: a save under way is finished first.\n"
-    "\n"
-    "Environment:\n"
-    "  LINTEL_COM<n>     COM port n's tty (else /dev/ttyS<n-1>; needed above 15)\n"
-    "  LINTEL_CONSOLE    the terminal of the sysop's console when standard input and\n"
-    "                    output are not one, e.g. /dev/pts/3 to watch a /FD call\n"
-    "  LINTEL_CHARSET    the caller's character set: cp437, utf8 or utf-8 (else the\n"
-    "                    door asks the caller's terminal once colour is chosen)\n"
-    "  LINTEL_NAME       real (the default) or alias: the name played under; the\n"
-    "                    alias is played whenever the real name is empty\n"
-    "  %NAME% in line 1 of CONFIG is replaced by the variable NAME, every time\n"
-    "                    (PCBNODE, WCNODEID, a node number the BBS sets...); an\n"
-    "                    unset PCBDRIVE, PCBDIR, PCBNODE or WCNODEID gives nothing\n"
-    "  PCBDAT            the path of PCBOARD.DAT (else beside the drop file)\n"
-    "  IRQ               the IRQ number when the command line holds %IRQ%\n"
-    "  SHELL             the sysop's shell for F5 (else /bin/sh)\n"
-    "  TERM              the type of the console's terminal (else xterm)\n"
-    "  LINTEL_CLOCK_START  for tests only: the date and time the clock starts at\n"
-)
+# The help's one source, which the door is built with.
+USAGE_SOURCE = TOP / "raffle/usage.txt"
 
 
 def usage():
-    return USAGE_BEFORE_CONFIG + config_entry() + USAGE_AFTER_CONFIG
+    """The help as the door must print it: raffle/usage.txt with the drop files of the
+    door's own table, in its help order, in place of "{drop files}", and each entry the
+    file writes on one line past 80 columns filled to 77, its lines indented under the first."""
+    names = drop_format_names("help")
+    text = USAGE_SOURCE.read_text().replace("{drop files}", ", ".join(names[:-1]) + " and " + names[-1])
+    lines = []
+    for line in text.splitlines():
+        if len(line) > 80:
+            line = textwrap.fill(line[11:], width=77, initial_indent=line[:11], subsequent_indent=" " * 11,
+                                 break_long_words=False, break_on_hyphens=False)
+        lines.append(line + "\n")
+    return "".join(lines)
 
 
 def version():
@@ -153,3 +110,40 @@ def test_a_path_that_starts_with_a_dash_stays_a_path(tmp_path, args, shown):
     assert r.stderr.decode() == ("raffle: cannot read the door configuration file %s: File not found (error 53); "
                                  "logged in LINTEL.ERR\n" % shown)
     assert (door.path / "LINTEL.ERR").read_bytes().startswith(b"Lintel: ERROR #  53  in Line 10  ON 06-14-2031")
+
+
+def help_environment(usage):
+    """The variables the help's Environment section has entries for: each entry's first
+    word, and for the entry of %NAME% in line 1 the variables it says an unset one of gives
+    nothing."""
+    section = usage.split("\nEnvironment:\n")[1]
+    entries = re.findall(r"^  (\S.*(?:\n   .*)*)", section, re.M)
+    names = set()
+    for entry in entries:
+        first = entry.split()[0]
+        if first == "%NAME%":
+            listed = re.search(r"unset ((?:[A-Z_]+, )*[A-Z_]+ or [A-Z_]+) gives nothing", " ".join(entry.split()))
+            names.update(re.findall(r"[A-Z_]+", listed.group(1)))
+        else:
+            names.add(first.replace("<n>", ""))
+    return sorted(names)
+
+
+def man_environment(page):
+    """The variables the man page's ENVIRONMENT section has an entry for: the words of each
+    .TP entry's tag line."""
+    source = (TOP / "man" / page).read_text()
+    section = source.split("\n.SH ENVIRONMENT\n")[1].split("\n.SH ")[0]
+    tags = re.findall(r"^\.TP\n(.*)$", section, re.M)
+    return sorted({n for tag in tags for n in re.findall(r"[A-Z][A-Z0-9_]{2,}", tag)})
+
+
+@pytest.mark.parametrize("program, page", [(RAFFLE, "raffle.6.in"), (DRAWDESK, "drawdesk.8.in")],
+                         ids=["raffle", "drawdesk"])
+def test_man_page_environment_is_the_helps(program, page):
+    """The man page's ENVIRONMENT and the help's Environment name the same variables, both
+    ways: a setting added to one and not the other fails here."""
+    r = subprocess.run([str(program), "--help"], capture_output=True, timeout=30, check=True)
+    in_help = help_environment(r.stdout.decode())
+    assert "TERM" in in_help and "LINTEL_CLOCK_START" in in_help
+    assert man_environment(page) == in_help
