@@ -324,7 +324,9 @@ def test_shell_started_and_left(door_dir):
         d.wait_console("sysop$", "the shell's prompt")
         d.sysop_types("echo shell=$((6*7)) in $PWD")
         d.sysop("Enter")
-        d.wait_console("shell=42 in %s" % door_dir.path, "the command's output")
+        # The door directory's path may be longer than the console's row: read the rows
+        # as the one stream of text they wrap.
+        d.wait_console(lambda rows: "shell=42 in %s" % door_dir.path in "".join(rows), "the command's output")
         d.sysop_types("exit")
         d.sysop("Enter")
         d.wait_caller("I'm back. Thanks for waiting!")
