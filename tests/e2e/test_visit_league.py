@@ -3,6 +3,9 @@ its tickets come from the board's granted blocks (the codes the league's own for
 numbers), a board whose blocks are used up says so as a sold-out round does, and once the
 league's result is in the door directory the L screen shows the winners with their boards."""
 
+from drawdesk_harness import command, run
+from fault_tools import snapshot
+from test_drawdesk_commands import round_door
 from visit_harness import (ESC, MENU_MARK, Round, answer_colour, enter, menu_value, menu_values, position, quit_visit,
                            take_ticket, ticket_lines, wait_quiet)
 
@@ -151,3 +154,22 @@ def test_tickets_the_league_voided_are_told_once(tmp_path):
         enter(d)
         assert b"VOID" not in bytes(d.caller.raw)
         quit_visit(d)
+
+
+MEMBER_REFUSAL = "No draw: this board plays in league Owls; its hub Hub_BBS draws the rounds."
+
+
+def test_the_boards_own_draw_refuses_until_it_leaves_the_league(tmp_path):
+    door = round_door(tmp_path)
+    (door / "league.cfg").write_bytes("".join(l + "\n" for l in league_cfg()).encode())
+    before = snapshot(door)
+    r = command(door, "draw")
+    assert (r.rc, r.out, r.err) == (2, "", "drawdesk: %s\n" % MEMBER_REFUSAL)
+    menu = run(door, "1\n\n5\n")
+    assert menu.rc == 0
+    assert MEMBER_REFUSAL in menu.out and "Are you sure" not in menu.out
+    assert snapshot(door) == before
+    # Without league.cfg the board runs its own rounds again.
+    (door / "league.cfg").unlink()
+    r = command(door, "draw")
+    assert r.rc == 0 and r.out.startswith("tickets sold: 8\n"), r.err
