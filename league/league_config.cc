@@ -31,6 +31,28 @@ int64_t Number(const Reader& r, std::string_view word, const char* key, int64_t 
   return *v;
 }
 
+// zone:net/node[.point][@domain]: what binkd takes as an address.
+bool FtnAddress(std::string_view a) {
+  size_t at = a.find('@');
+  std::string_view domain = at == std::string_view::npos ? std::string_view() : a.substr(at + 1);
+  std::string_view node = a.substr(0, at);
+  if (at != std::string_view::npos && !ValidBoardName(domain)) return false;
+  size_t colon = node.find(':'), slash = node.find('/');
+  if (colon == std::string_view::npos || slash == std::string_view::npos || slash < colon) return false;
+  size_t dot = node.find('.', slash);
+  auto digits = [](std::string_view d) {
+    return !d.empty() && d.size() <= 5 && d.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return digits(node.substr(0, colon)) && digits(node.substr(colon + 1, slash - colon - 1)) &&
+         digits(node.substr(slash + 1, dot == std::string_view::npos ? std::string_view::npos : dot - slash - 1)) &&
+         (dot == std::string_view::npos || digits(node.substr(dot + 1)));
+}
+
+std::string Ftn(const Reader& r, std::string_view word) {
+  if (!FtnAddress(word)) r.Fail("'" + std::string(word) + "' is not an FTN address (zone:net/node[.point][@domain])");
+  return std::string(word);
+}
+
 LeagueLink& LinkOf(LeagueConfig& c, const std::string& board) {
   for (LeagueLink& l : c.links)
     if (l.board == board) return l;
@@ -65,7 +87,7 @@ LeagueConfig ParseLeagueConfig(const std::string& file, std::string_view text) {
     if (blank == std::string::npos || blank + 1 == raw.size()) r.Fail("a setting needs a key, a blank and a value");
     std::string key = raw.substr(0, blank);
     std::string value = raw.substr(blank + 1);
-    bool repeatable = key == "member" || key == "inbound" || key == "outbound";
+    bool repeatable = key == "member" || key == "inbound" || key == "outbound" || key == "mail";
     if (!repeatable && !seen.insert(key).second) r.Fail(key + " is given twice");
     if (key == "league") {
       c.league = Name(r, value, "the league's name");
@@ -96,6 +118,24 @@ LeagueConfig ParseLeagueConfig(const std::string& file, std::string_view text) {
       std::string& folder = key == "inbound" ? l.inbound : l.outbound;
       if (!folder.empty()) r.Fail(key + " of " + board + " is given twice");
       folder = value.substr(b + 1);
+    } else if (key == "address") {
+      c.mailAddress = Ftn(r, value);
+    } else if (key == "mail") {
+      auto words = Words(value);
+      if (!words || words->size() < 2 || words->size() > 3)
+        r.Fail("mail needs a board's name, its FTN address and, for a hub, its host");
+      std::string board = Name(r, (*words)[0], "the board's name");
+      if (FindMail(c, board)) r.Fail("mail of " + board + " is given twice");
+      c.mail.push_back({.board = board, .address = Ftn(r, (*words)[1]),
+                        .host = words->size() == 3 ? std::string((*words)[2]) : std::string()});
+    } else if (key == "poll") {
+      c.pollCommand = value;
+    } else if (key == "busy-folder") {
+      c.busyFolder = value;
+    } else if (key == "busy-minutes") {
+      c.busyMinutes = Number(r, value, "busy-minutes", 1, 100000);
+    } else if (key == "mailer-log") {
+      c.mailerLog = value;
     } else if (key == "grace-minutes") {
       c.graceMinutes = Number(r, value, "grace-minutes", 0, 100000);
     } else if (key == "resend-minutes") {
@@ -125,7 +165,15 @@ LeagueConfig ParseLeagueConfig(const std::string& file, std::string_view text) {
     if (!keyed.count(l.board)) r.Fail(l.board + " has folders but no " + std::string(c.hub ? "member" : "hub") + " line");
     if (l.inbound.empty() || l.outbound.empty()) r.Fail(l.board + " needs both an inbound and an outbound folder");
   }
+  for (const LeagueMail& m : c.mail)
+    if (!FindLink(c, m.board)) r.Fail(m.board + " has a mail line but no " + std::string(c.hub ? "member" : "hub") + " line");
   return c;
+}
+
+const LeagueMail* FindMail(const LeagueConfig& config, const std::string& board) {
+  for (const LeagueMail& m : config.mail)
+    if (m.board == board) return &m;
+  return nullptr;
 }
 
 std::string LeagueConfigText(const LeagueConfig& c) {
@@ -144,6 +192,14 @@ std::string LeagueConfigText(const LeagueConfig& c) {
   out += "block " + std::to_string(c.blockSize) + "\n";
   out += "ask-at-percent " + std::to_string(c.askAtPercent) + "\n";
   out += "log " + c.logFile + "\n";
+  // The mailer's settings only where given, so a league without them reads as before.
+  if (!c.mailAddress.empty()) out += "address " + c.mailAddress + "\n";
+  for (const LeagueMail& m : c.mail)
+    out += "mail " + m.board + " " + m.address + (m.host.empty() ? "" : " " + m.host) + "\n";
+  if (!c.pollCommand.empty()) out += "poll " + c.pollCommand + "\n";
+  if (!c.busyFolder.empty()) out += "busy-folder " + c.busyFolder + "\n";
+  if (c.busyMinutes != 60) out += "busy-minutes " + std::to_string(c.busyMinutes) + "\n";
+  if (!c.mailerLog.empty()) out += "mailer-log " + c.mailerLog + "\n";
   return out;
 }
 

@@ -17,6 +17,16 @@
 //   block N                     tickets in a block a member is granted (hub; 50)
 //   ask-at-percent N            a member asks for a block once this much is used (75)
 //   log PATH                    the league's log of refusals and events (league.log)
+// The mailer's settings (binkd; all optional, for `drawdesk league mailer` and the exchange):
+//   address FTN                 this board's FTN address (zone:net/node[.point][@domain])
+//   mail NAME FTN [HOST]        a link's FTN address; for a member's hub, where binkd calls it
+//                               (host or host:port)
+//   poll COMMAND                run by the exchange after writing its packets (a member's poll of
+//                               its hub, e.g. binkd -p -P 1:100/1 /bbs/binkd/binkd.cfg); its exit
+//                               status is not trusted: what arrived tells
+//   busy-folder PATH            binkd's outbound folder, where its .bsy/.csy files are
+//   busy-minutes N              the exchange warns of a .bsy/.csy older than this (60)
+//   mailer-log PATH             binkd's log, which the mailer's self-test reads
 // PATH is the rest of the line (it may hold blanks). A key given twice, a link without
 // its folders, or a value of the wrong form is an error naming its line.
 #pragma once
@@ -34,6 +44,15 @@ struct LeagueLink {
   bool operator==(const LeagueLink&) const = default;
 };
 
+// A link's mail line.
+struct LeagueMail {
+  std::string board;
+  std::string address;  // FTN
+  std::string host;     // where binkd calls it; empty: it is never called
+
+  bool operator==(const LeagueMail&) const = default;
+};
+
 struct LeagueConfig {
   std::string league;
   std::string board;
@@ -46,6 +65,12 @@ struct LeagueConfig {
   int64_t blockSize = 50;
   int64_t askAtPercent = 75;
   std::string logFile = "league.log";
+  std::string mailAddress;   // this board's FTN address
+  std::vector<LeagueMail> mail;  // in their order
+  std::string pollCommand;   // empty: the exchange polls nobody
+  std::string busyFolder;    // empty: no .bsy/.csy check
+  int64_t busyMinutes = 60;
+  std::string mailerLog;
 
   bool operator==(const LeagueConfig&) const = default;
 };
@@ -58,6 +83,9 @@ LeagueConfig ReadLeagueConfig(const std::string& file = "league.cfg");
 LeagueConfig ParseLeagueConfig(const std::string& file, std::string_view text);
 // The file's text as drawdesk writes it (LF lines, links in their order).
 std::string LeagueConfigText(const LeagueConfig& config);
+
+// The mail line of `board`, or nullptr.
+const LeagueMail* FindMail(const LeagueConfig& config, const std::string& board);
 
 // The link of `board`, or nullptr.
 const LeagueLink* FindLink(const LeagueConfig& config, const std::string& board);

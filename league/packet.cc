@@ -1,5 +1,7 @@
 #include "league/packet.h"
 
+#include <iterator>
+
 #include "league/league_text.h"
 #include "league/ticket_code.h"
 
@@ -9,7 +11,10 @@ constexpr const char* kFirstLine = "raffle league packet 1";
 constexpr size_t kMaxMembers = 1000;
 constexpr size_t kMaxNameBytes = 200;
 
-const char* const kKindNames[] = {"open", "grant", "request", "sales", "final", "result", "ack"};
+const char* const kKindNames[] = {"open", "grant", "request", "sales", "final", "result", "ack", "ping", "pong"};
+
+// Kept by nobody and outside any link's sequence: seq 0, no previous packet.
+bool Unsequenced(PacketKind k) { return k == PacketKind::kAck || k == PacketKind::kPing || k == PacketKind::kPong; }
 
 std::string N(int64_t v) { return std::to_string(v); }
 
@@ -156,6 +161,10 @@ void ParseBody(Body& b, Packet& p) {
       p.uptoHash = b.TakeHash("hash");
       p.leagueLeft = b.TakeNum("league-left", kMaxLeagueTickets);
       break;
+    case PacketKind::kPing:
+    case PacketKind::kPong:
+      p.nonce = b.TakeHash("nonce");
+      break;
   }
 }
 
@@ -200,6 +209,10 @@ std::string PacketText(const Packet& p, const BoardKey& key) {
       break;
     case PacketKind::kAck:
       t += "upto " + N(p.upto) + "\nhash " + HexOf(p.uptoHash) + "\nleague-left " + N(p.leagueLeft) + "\n";
+      break;
+    case PacketKind::kPing:
+    case PacketKind::kPong:
+      t += "nonce " + HexOf(p.nonce) + "\n";
       break;
   }
   t += "end\n";
@@ -250,21 +263,28 @@ ReadPacket ParsePacket(std::string_view bytes, std::string_view senderKey) {
     if (!ValidBoardName(league)) b.Fail("the league's name is not a name");
     p.league = std::string(league);
     p.round = b.TakeNum("round", INT64_MAX);
-    if (p.round == 0) b.Fail("round 0 is no round");
+    size_t roundLine = b.taken;
     std::string_view kind = b.Take("kind", 1)[0];
     bool known = false;
-    for (int k = 0; k < 7; ++k)
+    for (size_t k = 0; k < std::size(kKindNames); ++k)
       if (kind == kKindNames[k]) {
         p.kind = static_cast<PacketKind>(k);
         known = true;
       }
     if (!known) b.Fail("unknown kind '" + std::string(kind.substr(0, 40)) + "'");
+    if (p.round == 0 && p.kind != PacketKind::kPing && p.kind != PacketKind::kPong) {
+      b.taken = roundLine;
+      b.Fail("round 0 is no round");
+    }
     p.from = b.Board(b.Take("from", 1)[0]);
     p.to = b.Board(b.Take("to", 1)[0]);
     p.seq = b.TakeNum("seq", INT64_MAX);
     p.prev = b.TakeHash("prev");
-    bool ack = p.kind == PacketKind::kAck;
-    if (ack != (p.seq == 0)) b.Fail(ack ? "an ack has seq 0" : "a packet's seq starts at 1");
+    bool ack = Unsequenced(p.kind);
+    if (ack != (p.seq == 0))
+      b.Fail(!ack ? std::string("a packet's seq starts at 1")
+                  : (p.kind == PacketKind::kAck ? std::string("an ack") : "a " + std::string(PacketKindName(p.kind))) +
+                        " has seq 0");
     if ((ack || p.seq == 1) && p.prev != std::string(kHashSize, '\0')) b.Fail("the first packet has no previous one");
     ParseBody(b, p);
     b.taken = b.at;

@@ -3,10 +3,11 @@
 //   raffle league packet 1
 //   league NAME
 //   round N
-//   kind open | grant | request | sales | final | result | ack
+//   kind open | grant | request | sales | final | result | ack | ping | pong
 //   from BOARD                  the board that wrote and signed it
 //   to BOARD                    the one board it is for
-//   seq N                       1, 2, ... per link and round; 0 for an ack (acks are not kept)
+//   seq N                       1, 2, ... per link and round; 0 for an ack, a ping and a pong
+//                               (they are not kept)
 //   prev HASH                   the hash of this link's packet seq - 1 (64 zeros at seq 1 and in acks)
 //   ... the body, one value a line, as below ...
 //   end
@@ -22,6 +23,8 @@
 //   result   secret HASH, list HASH, [counted BOARD N]*, [contribution BOARD HASH]*,
 //            [winner P BOARD CODE NAME]* (0 or 3), [ticket NUMBER BOARD NAME]* (the league's list)
 //   ack      upto N, hash HASH (of packet upto), league-left N
+//   ping     nonce HASH (random): the mailer's self-test asks the other end to answer
+//   pong     nonce HASH (the ping's): the answer; ping and pong may have round 0 (no round yet)
 // NAME and CODE are words (league/league_text.h); TIME is YYYY-MM-DD HH:MM:SS UTC.
 #pragma once
 
@@ -36,7 +39,7 @@
 // Nothing larger is read: the biggest packet is a result with the league's whole list.
 constexpr int64_t kMaxPacketBytes = int64_t{256} << 20;
 
-enum class PacketKind { kOpen, kGrant, kRequest, kSales, kFinal, kResult, kAck };
+enum class PacketKind { kOpen, kGrant, kRequest, kSales, kFinal, kResult, kAck, kPing, kPong };
 const char* PacketKindName(PacketKind kind);
 
 struct PacketTicket {
@@ -96,6 +99,8 @@ struct Packet {
   // ack
   int64_t upto = 0;
   std::string uptoHash;
+  // ping, pong
+  std::string nonce;
 
   bool operator==(const Packet&) const = default;
 };
