@@ -8,6 +8,7 @@ const char* const kShortUsage = "Usage: drawdesk [--dir DIR] [draw | reset | sta
 
 const char* const kUsage =
     "Usage: drawdesk [--dir DIR] [draw | reset | status | page]\n"
+    "       drawdesk [--dir DIR] league COMMAND ...\n"
     "       drawdesk -h | --help | --version\n"
     "\n"
     "The sysop's utility of Brindle Raffle, run in the door directory.\n"
@@ -32,6 +33,24 @@ const char* const kUsage =
     "           file standings.cfg names; draw and reset rewrite it too);\n"
     "           prints its path\n"
     "\n"
+    "League commands (a raffle shared by several boards; every setting in\n"
+    "league.cfg; packets in a folder per link that the mailer moves):\n"
+    "  league keygen              make this board's key pair (board.key, 0600)\n"
+    "                             and print its public key\n"
+    "  league create LEAGUE BOARD make this board the hub of a new league\n"
+    "  league add BOARD KEY INBOUND OUTBOUND\n"
+    "                             (hub) add a member: its public key and the\n"
+    "                             folders its packets arrive in and leave from\n"
+    "  league join LEAGUE BOARD HUB HUBKEY INBOUND OUTBOUND\n"
+    "                             make this board a member of HUB's league\n"
+    "  league open TOTAL PER-CALLER \"YYYY-MM-DD HH:MM:SS\"\n"
+    "                             (hub) open a round closing then (UTC)\n"
+    "  league exchange            read the inbound folders, apply what checks,\n"
+    "                             write what is due to the outbound folders\n"
+    "  league status              the league round as this board knows it\n"
+    "  league draw                (hub) draw the round after its close\n"
+    "  league leave               leave the league: local rounds again\n"
+    "\n"
     "Options:\n"
     "  --dir DIR    work in the door directory DIR (before or after the command)\n"
     "  -h, --help   print this help and exit\n"
@@ -42,8 +61,12 @@ const char* const kUsage =
     "  1  a file missing, malformed or not writable (nothing changed; the file\n"
     "     and the problem on standard error), or a wrong command line\n"
     "  2  no draw: sold.dat holds no three tickets of three different callers\n"
-    "     with three different ticket codes, or the board plays in a league,\n"
-    "     whose hub draws (nothing changed)\n"
+    "     with three different ticket codes, or the board plays in a league,
+"
+    "     whose hub draws (nothing changed); a league command refused (the
+"
+    "     reason on standard error, nothing changed)
+"
     "\n"
     "Environment:\n"
     "  TERM                the terminal type the menu draws for\n"
@@ -92,6 +115,17 @@ DeskCommand ParseDeskCommand(const std::vector<std::string>& words) {
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     DeskAction action;
+    if (command.action == DeskAction::kLeague) {
+      // The league command's own words; only --dir is still drawdesk's.
+      if (word == "--dir" && i + 1 < words.size()) {
+        takeDir(words[++i]);
+      } else if (word.starts_with("--dir=")) {
+        takeDir(word.substr(6));
+      } else {
+        command.leagueWords.push_back(word);
+      }
+      continue;
+    }
     if (word == "-h" || word == "--help") return Only(DeskAction::kHelp);
     if (word == "--version") return Only(DeskAction::kVersion);
     if (word == "--dir") {
@@ -102,6 +136,9 @@ DeskCommand ParseDeskCommand(const std::vector<std::string>& words) {
       }
     } else if (word.starts_with("--dir=")) {
       takeDir(word.substr(6));
+    } else if (word == "league" && command.action == DeskAction::kMenu) {
+      command.action = DeskAction::kLeague;
+      commandWord = word;
     } else if (IsCommand(word, action)) {
       if (command.action != DeskAction::kMenu) {
         fault("one command at a time, not both " + commandWord + " and " + word);
@@ -115,6 +152,8 @@ DeskCommand ParseDeskCommand(const std::vector<std::string>& words) {
       fault("unknown command '" + word + "'");
     }
   }
+  if (error.empty() && command.action == DeskAction::kLeague && command.leagueWords.empty())
+    fault("league needs a command (keygen, create, add, join, open, exchange, status, draw, leave)");
   if (!error.empty()) {
     DeskCommand wrong = Only(DeskAction::kUsageError);
     wrong.error = error;

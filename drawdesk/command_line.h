@@ -13,6 +13,7 @@ enum class DeskAction {
   kReset,
   kStatus,
   kPage,
+  kLeague,  // drawdesk league ...: the words after "league" in leagueWords
   kHelp,
   kVersion,
   kUsageError,
@@ -22,6 +23,7 @@ struct DeskCommand {
   DeskAction action = DeskAction::kMenu;
   std::string dir;    // the door directory of --dir; empty for the working directory
   std::string error;  // kUsageError: what is wrong, e.g. "unknown command 'drwa'"
+  std::vector<std::string> leagueWords;  // kLeague: the league command and its values
 
   bool operator==(const DeskCommand&) const = default;
 };

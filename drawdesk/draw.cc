@@ -118,17 +118,16 @@ bool RecordWinners(const RaffleConfig& config, const std::string& date, int64_t 
   return true;
 }
 
-void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, const std::string& date) {
+void StageDrawnWinners(RoundChange& change, FileChanges& staged, const RaffleConfig& config, const Winners& winners,
+                       const std::string& date) {
   WinnerNames names = NamesOf(winners);
   // Every new content is written aside and every file to empty checked first, then one
   // commit: a bad path, a full disk or a read-only folder stops the draw with the round
   // as it was, and a kill leaves it all old or all new. The log block is the commit's
   // one write (the log may be full); players.dat is replaced by an empty file, so that a
   // save under way sees that its round's file is gone.
-  RoundChange change;
-  FileChanges staged;
-  change.steps.push_back(
-      WriteStep(kRaffleLogFile, std::max<int64_t>(0, DataFileSize(kRaffleLogFile)), LogLineEndToAdd(kRaffleLogFile) + DrawLogBlock(names, config.prizeCount, date), true));
+  change.steps.insert(change.steps.begin(),
+      WriteStep(kRaffleLogFile, std::max<int64_t>(0, DataFileSize(kRaffleLogFile)), DrawLogBlock(names, config.prizeCount, date), true));
   StageBulletin(change, staged, "colour bulletin", config.colorBulletinPath, ColorBulletin(names, config.prizeCount, date));
   StageBulletin(change, staged, "plain bulletin", config.monoBulletinPath, MonoBulletin(names, config.prizeCount, date));
   StageRoundReplace(change, staged, kWinnersFile, WinnersText(winners));
@@ -140,7 +139,12 @@ void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, cons
   StageRoundReplace(change, staged, kPlayersFile, "");
   DeskPrintLine("Appending the LOG file....");
   DeskPrintLine("Erasing the PLAYERS.DAT file....");
-  StagePageAfterChange(change, staged, config, config.totalTickets, winners);
+}
+
+void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, const std::string& date) {
+  RoundChange change;
+  FileChanges staged;
+  StageDrawnWinners(change, staged, config, winners, date);
   CommitRoundChange(change, staged);
 }
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "common/raffle_config.h"
+#include "common/round_journal.h"
+#include "platform/files.h"
 #include "common/ticket_lines.h"
 #include "common/winners_file.h"
 #include "drawdesk/sampler.h"
@@ -40,6 +42,12 @@ bool RecordWinners(const RaffleConfig& config, const std::string& date, int64_t 
 // so knows sold.dat is as the draw read it); prints the messages from "Resetting sold
 // ticket file....". Throws like RecordWinners, with every file as it was.
 void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, const std::string& date);
+
+// The same recording staged into `change` (the log block's write put first, so that the
+// write steps lead), for a caller that commits it together with changes of its own (a
+// league result). Prints the recording's messages.
+void StageDrawnWinners(RoundChange& change, FileChanges& staged, const RaffleConfig& config, const Winners& winners,
+                       const std::string& date);
 
 // Main-menu answer 1.
 void FindWinners();

@@ -11,6 +11,7 @@
 #include "drawdesk/command_line.h"
 #include "drawdesk/commands.h"
 #include "drawdesk/desk_console.h"
+#include "drawdesk/league_commands.h"
 #include "drawdesk/menu.h"
 #include "platform/errors.h"
 #include "platform/random.h"
@@ -43,6 +44,8 @@ int Run(const DeskCommand& command) {
     SeedRandom();
     if (command.action == DeskAction::kMenu) return RunMenu();
     DeskStartSilent();
+    if (command.action == DeskAction::kLeague)
+      return RunLeagueCommand(command.leagueWords, {.out = std::cout, .err = std::cerr});
     return RunDeskCommand(command.action, {.out = std::cout, .err = std::cerr});
   } catch (const InputEnded&) {
     // The end of a piped script: leave as QUIT would.

@@ -20,7 +20,7 @@ INSTALLED = sorted(["bin/raffle", "bin/drawdesk", "bin/raffle-setup", "share/bri
                     *MAN_PAGES.values(), *DOCS, "share/lintian/overrides/brindle-raffle",
                     *("share/brindle-raffle/doorfiles/" + s for s in SCREENS)])
 # The shared libraries the programs link, each a package of the package's own architecture.
-LIBRARIES = ["libc6", "libgcc-s1", "libncursesw6", "libstdc++6", "libtinfo6"]
+LIBRARIES = ["libc6", "libgcc-s1", "libncursesw6", "libsodium23", "libstdc++6", "libtinfo6"]
 
 
 def package_files(deb):
