@@ -61,12 +61,9 @@ const char* const kUsage =
     "  1  a file missing, malformed or not writable (nothing changed; the file\n"
     "     and the problem on standard error), or a wrong command line\n"
     "  2  no draw: sold.dat holds no three tickets of three different callers\n"
-    "     with three different ticket codes, or the board plays in a league,
-"
-    "     whose hub draws (nothing changed); a league command refused (the
-"
-    "     reason on standard error, nothing changed)
-"
+    "     with three different ticket codes, or the board plays in a league,\n"
+    "     whose hub draws (nothing changed); a league command refused (the\n"
+    "     reason on standard error, nothing changed)\n"
     "\n"
     "Environment:\n"
     "  TERM                the terminal type the menu draws for\n"
