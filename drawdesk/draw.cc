@@ -127,7 +127,7 @@ void StageDrawnWinners(RoundChange& change, FileChanges& staged, const RaffleCon
   // one write (the log may be full); players.dat is replaced by an empty file, so that a
   // save under way sees that its round's file is gone.
   change.steps.insert(change.steps.begin(),
-      WriteStep(kRaffleLogFile, std::max<int64_t>(0, DataFileSize(kRaffleLogFile)), DrawLogBlock(names, config.prizeCount, date), true));
+      WriteStep(kRaffleLogFile, std::max<int64_t>(0, DataFileSize(kRaffleLogFile)), LogLineEndToAdd(kRaffleLogFile) + DrawLogBlock(names, config.prizeCount, date), true));
   StageBulletin(change, staged, "colour bulletin", config.colorBulletinPath, ColorBulletin(names, config.prizeCount, date));
   StageBulletin(change, staged, "plain bulletin", config.monoBulletinPath, MonoBulletin(names, config.prizeCount, date));
   StageRoundReplace(change, staged, kWinnersFile, WinnersText(winners));
@@ -139,6 +139,7 @@ void StageDrawnWinners(RoundChange& change, FileChanges& staged, const RaffleCon
   StageRoundReplace(change, staged, kPlayersFile, "");
   DeskPrintLine("Appending the LOG file....");
   DeskPrintLine("Erasing the PLAYERS.DAT file....");
+  StagePageAfterChange(change, staged, config, config.totalTickets, winners);
 }
 
 void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, const std::string& date) {
