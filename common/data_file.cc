@@ -14,7 +14,7 @@ std::string Story(const std::string& file, int line, const std::string& problem)
 }  // namespace
 
 DataFileError::DataFileError(std::string file_, int line_, std::string problem_, bool missing_)
-    : std::runtime_error(Story(file_, line_, problem_)),
+    : ProgramError(Story(file_, line_, problem_)),
       file(std::move(file_)),
       line(line_),
       problem(std::move(problem_)),
@@ -32,60 +32,32 @@ DataFileError DataFileErrorOf(const std::string& file, const PlatformError& e) {
 }
 
 std::string ReadDataFile(const std::string& file) {
-  try {
-    return ReadFile(file);
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
+  return OnDataFile(file, [&] { return ReadFile(file); });
 }
 
 void ReplaceDataFile(const std::string& file, const std::string& bytes) {
-  try {
-    ReplaceFile(file, bytes);
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
+  OnDataFile(file, [&] { ReplaceFile(file, bytes); });
 }
 
 void AppendDataFile(const std::string& file, const std::string& bytes) {
-  try {
-    AppendToFile(file, bytes);
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
+  OnDataFile(file, [&] { AppendToFile(file, bytes); });
 }
 
 int64_t DataFileSize(const std::string& file) {
-  try {
-    return FileSize(file);
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
+  return OnDataFile(file, [&] { return FileSize(file); });
 }
 
 void EmptyDataFile(const std::string& file) {
-  try {
-    TruncateFile(file);
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
+  OnDataFile(file, [&] { TruncateFile(file); });
 }
 
 void StageReplaceDataFile(FileChanges& changes, const std::string& file, const std::string& bytes,
                           const std::string& fixedSuffix) {
-  try {
-    StageReplace(changes, file, bytes, fixedSuffix);
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
+  OnDataFile(file, [&] { StageReplace(changes, file, bytes, fixedSuffix); });
 }
 
 void StageEmptyDataFile(FileChanges& changes, const std::string& file) {
-  try {
-    StageEmpty(changes, file);
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
+  OnDataFile(file, [&] { StageEmpty(changes, file); });
 }
 
 void CommitDataFileChanges(FileChanges& changes) {

@@ -7,13 +7,12 @@
 // and a missing file is marked `missing` so that a caller can treat it on its own.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 #include "platform/errors.h"
 #include "platform/files.h"
 
-struct DataFileError : std::runtime_error {
+struct DataFileError : ProgramError {
   DataFileError(std::string file, int line, std::string problem, bool missing = false);
   std::string file;     // the name as the program uses it, e.g. "sold.dat"
   int line = 0;         // 1-based line (or record) number; 0 when about the whole file
@@ -27,6 +26,17 @@ struct DataFileError : std::runtime_error {
 // The same failure told as a DataFileError of `file` (ENOENT becomes "the file is
 // missing" with `missing` set; anything else keeps the system's reason).
 DataFileError DataFileErrorOf(const std::string& file, const PlatformError& e);
+
+// Runs `step` and gives back what it returns; a PlatformError in it goes on as the
+// DataFileError of `file` (DataFileErrorOf): how a file is attached to a failure.
+template <typename Step>
+auto OnDataFile(const std::string& file, Step&& step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const PlatformError& e) {
+    throw DataFileErrorOf(file, e);
+  }
+}
 
 // platform/files.h operations, their failures thrown as DataFileError.
 std::string ReadDataFile(const std::string& file);

@@ -86,12 +86,7 @@ int64_t LineNumberAt(const std::string& file, int64_t offset) {
 std::string LogLineEndToAdd(const std::string& file) {
   const int64_t size = DataFileSize(file);
   if (size <= 0) return "";
-  std::string last;
-  try {
-    last = ReadAt(file, size - 1, 1);
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
+  std::string last = OnDataFile(file, [&] { return ReadAt(file, size - 1, 1); });
   return last.empty() || IsLineEnd(last.back()) ? "" : kLineEnd;
 }
 

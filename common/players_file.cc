@@ -30,11 +30,7 @@ uint64_t GetLittleEndian(std::string_view bytes, int at, int size) {
 int64_t CountOfSize(int64_t size) { return size < 0 ? 0 : size / kPlayerRecordSize; }
 
 int64_t SizeOf(const std::string& file) {
-  try {
-    return FileSize(file);
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
+  return OnDataFile(file, [&] { return FileSize(file); });
 }
 
 }  // namespace
@@ -68,14 +64,9 @@ PlayerRecord ReadPlayerRecord(int64_t n, const std::string& file) {
   if (n < 1 || n > count)
     throw DataFileError(file, 0, "record " + std::to_string(n) + " does not exist (the file holds " +
                                      std::to_string(count) + " records)");
-  try {
-    std::string bytes = ReadAt(file, (n - 1) * kPlayerRecordSize, kPlayerRecordSize);
-    if (bytes.size() != kPlayerRecordSize)
-      throw DataFileError(file, 0, "record " + std::to_string(n) + " is cut short");
-    return DecodePlayerRecord(bytes);
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
+  std::string bytes = OnDataFile(file, [&] { return ReadAt(file, (n - 1) * kPlayerRecordSize, kPlayerRecordSize); });
+  if (bytes.size() != kPlayerRecordSize) throw DataFileError(file, 0, "record " + std::to_string(n) + " is cut short");
+  return DecodePlayerRecord(bytes);
 }
 
 namespace {
@@ -90,11 +81,7 @@ void CheckWritable(int64_t n, int64_t count, const std::string& file) {
 
 void WritePlayerRecord(int64_t n, const PlayerRecord& record, const std::string& file) {
   CheckWritable(n, PlayerRecordCount(file), file);
-  try {
-    WriteAt(file, (n - 1) * kPlayerRecordSize, EncodePlayerRecord(record));
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
+  OnDataFile(file, [&] { WriteAt(file, (n - 1) * kPlayerRecordSize, EncodePlayerRecord(record)); });
 }
 
 void StagePlayerRecord(FileChanges& changes, int64_t n, const PlayerRecord& record, const std::string& file) {

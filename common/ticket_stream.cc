@@ -95,12 +95,7 @@ bool Fill(TicketStream& s) {
   }
   size_t had = s.buffer.size();
   s.buffer.resize(had + want);
-  size_t got;
-  try {
-    got = ReadStreamPiece(s.source, s.buffer.data() + had, want);
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(s.file, e);
-  }
+  size_t got = OnDataFile(s.file, [&] { return ReadStreamPiece(s.source, s.buffer.data() + had, want); });
   s.buffer.resize(had + got);
   if (s.unread >= 0) s.unread -= static_cast<int64_t>(got);
   if (got == 0) {
@@ -164,10 +159,8 @@ void OpenTicketStream(TicketStream& stream, const std::string& file, int64_t len
   Restart(stream, file);
   stream.unread = length;
   stream.bufferStart = offset;
-  try {
-    if (!OpenReadStream(file, stream.source, offset)) throw DataFileError(file, 0, "the file is missing", true);
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
+  if (!OnDataFile(file, [&] { return OpenReadStream(file, stream.source, offset); })) {
+    throw DataFileError(file, 0, "the file is missing", true);
   }
   // A short read (a ticket looked up again by its number) needs no whole piece.
   stream.buffer.reserve(length >= 0 ? std::min<size_t>(kPiece, static_cast<size_t>(length)) : kPiece);

@@ -51,10 +51,8 @@ int Run(const DeskCommand& command) {
     // The end of a piped script: leave as QUIT would.
     DeskStop();
     return 0;
-  } catch (const DataFileError& e) {
+  } catch (const ProgramError& e) {
     return Fail(e.what());
-  } catch (const PlatformError& e) {
-    return Fail(e.message);
   }
 }
 

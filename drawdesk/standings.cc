@@ -57,11 +57,7 @@ Standings LocalStandings(const RoundState& state, const RaffleConfig& config, co
 void StageStandingsPage(RoundChange& change, FileChanges& staged, const Standings& standings) {
   std::optional<std::string> page = ReadStandingsPagePath();
   if (!page) return;
-  try {
-    StageReplaceOnCommit(change, staged, *page, StandingsPageHtml(standings));
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(*page, e);
-  }
+  OnDataFile(*page, [&] { StageReplaceOnCommit(change, staged, *page, StandingsPageHtml(standings)); });
 }
 
 void StagePageAfterChange(RoundChange& change, FileChanges& staged, const RaffleConfig& config,

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "lintel/errors/toolkit_error.h"
 #include "lintel/state/door_command.h"
-#include "platform/errors.h"
 #include "raffle/status_report.h"
 #include "raffle/usage.h"
 #include "raffle/visit.h"
@@ -24,11 +24,9 @@ int main(int argc, char** argv) {
     if (command.statusReport) return RunStatusReport();
     RunVisit(command);
   } catch (const std::exception& e) {
+    // Outside a visit's trap: the command line, the status report's start. The platform's
+    // and the round's files' failures are ProgramErrors, and told as one.
     std::fprintf(stderr, "raffle: %s\n", e.what());
-  } catch (const PlatformError& e) {
-    std::fprintf(stderr, "raffle: %s\n", e.message.c_str());
-  } catch (...) {
-    std::fputs("raffle: ended by an unexpected failure\n", stderr);
+    return kFatalEndStatus;
   }
-  return 0;  // the status report's end: its failures are told, and the event goes on
 }

@@ -39,12 +39,7 @@ int64_t FindCallerNow(const RaffleGame& game, PlayerRecord& stored) {
     }
   }
   const PlayersSeen& seen = game.playersSeen;
-  FileIdentity now;
-  try {
-    now = IdentityOf(kPlayersFile);
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(kPlayersFile, e);
-  }
+  FileIdentity now = OnDataFile(kPlayersFile, [&] { return IdentityOf(kPlayersFile); });
   bool onlyAdded = !game.playerKnown && seen.file.size >= 0 && now.size >= 0 && now.SameFile(seen.file) &&
                    now.size / kPlayerRecordSize >= seen.count;
   return FindPlayerRecord(name, stored, kPlayersFile, onlyAdded ? seen.count + 1 : 1);
