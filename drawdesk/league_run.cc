@@ -666,7 +666,8 @@ void Resends(Run& r) {
         r.post.push_back({link->outbound, OutName(r, b.board, round, std::to_string(o.seq)), text});
       }
     };
-    due(b.out, b.acked, r.ls.round);
+    // A member whose round has its result has nothing more to tell the hub of it.
+    if (r.cfg.hub || !r.ls.drawn) due(b.out, b.acked, r.ls.round);
     // A past round's result stays due until acknowledged (only the hub's matter).
     if (r.cfg.hub && r.ls.pastRound > 0) due(b.pastOut, b.pastAcked, r.ls.pastRound);
   }
@@ -694,7 +695,7 @@ void Finish(Run& r, const LeagueStreams& streams) {
   std::vector<JournalStep> writes;
   if (!r.soldAppend.empty())
     writes.push_back(WriteStep(kLeagueSoldFile, std::max<int64_t>(0, DataFileSize(kLeagueSoldFile)), r.soldAppend, true));
-  StageLeagueState(r.change, r.staged, r.st);
+  if (r.st.round > 0) StageLeagueState(r.change, r.staged, r.st);
   StageRoundReplace(r.change, r.staged, kLeagueLinksFile, LinkStateText(r.ls));
   // The write steps first, as the commit wants them.
   std::stable_partition(r.change.steps.begin(), r.change.steps.end(),

@@ -3,21 +3,33 @@
 // directory: each caller takes COUNT tickets from the board's blocks (one commit each, as
 // G does), then saves them into sold.dat under the round's lock (as Q does) while the
 // board's sales are open. Prints "sold N" and "void N" (taken but not saved) per caller.
+// league_seller --sign KEYFILE: standard input signed with that board key (the
+// simulator's forger), the packet on standard output.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <iostream>
+#include <iterator>
+
 #include "common/data_file.h"
 #include "common/round_commit.h"
 #include "common/round_lock.h"
 #include "common/ticket_lines.h"
+#include "league/board_key.h"
 #include "league/league_door.h"
+#include "league/league_text.h"
 #include "league/league_state.h"
 #include "platform/clock.h"
 
 int main(int argc, char** argv) {
   try {
+    if (argc == 3 && std::string(argv[1]) == "--sign") {
+      std::string body((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+      std::cout << body << "signature " << HexOf(Sign(ReadBoardKey(argv[2]), body)) << "\n";
+      return 0;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
       std::string name = argv[i];
       int count = std::atoi(argv[i + 1]);
