@@ -43,7 +43,6 @@ def exchange_all(lg, skip=()):
     lg.move()
 
 
-@pytest.mark.alone
 def test_a_league_round_holds_whatever_the_mail_does(tmp_path):
     rng = random.Random(30)
     lg = League(tmp_path, BOARDS, rng)
