@@ -21,8 +21,6 @@
 
 namespace {
 
-FakeLine line;
-
 struct Settings {
   int maxLength;
   bool stopAtMax;
@@ -60,7 +58,7 @@ std::string Told(const std::optional<std::string>& answer) { return answer ? *an
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  line = FakeLine();
+  FakeLine line;  // a fresh line for every input
   CallerRecord& c = StartFakeCall(line);
   c.AnsiOn = in.ConsumeBool();
   c.ColorOn = in.ConsumeBool();

@@ -16,8 +16,6 @@
 
 namespace {
 
-FakeLine line;
-
 // The caller's answers to every pause a file of the longest input could ask for.
 constexpr size_t kAnswers = 512;
 
@@ -52,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool color = size % 4 < 2;
   bool localScreen = size % 3 != 0;
   const std::string& missing = MissingFileOutput(ansi, color, localScreen);
-  line = FakeLine();
+  FakeLine line;  // a fresh line for every input
   CallerRecord& c = StartFakeCall(line);
   bool exitEarly = size % 7 == 0;
   line.incoming = std::string(kAnswers, exitEarly ? 'E' : '\r');

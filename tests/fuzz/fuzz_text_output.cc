@@ -18,9 +18,7 @@
 
 namespace {
 
-FakeLine line;
-
-void CheckOutputState() {
+void CheckOutputState(FakeLine& line) {
   FUZZ_CHECK(gDoor.CursorRow >= 1 && gDoor.CursorRow <= 23);
   FUZZ_CHECK(gDoor.CursorCol >= 1 && gDoor.CursorCol <= 80);
   CheckScreen(LocalScreen());
@@ -34,7 +32,7 @@ bool HasPrefixChar(const std::string& s) { return s.find_first_of("*%") != std::
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   ResetDoorState();
-  line = FakeLine();
+  FakeLine line;  // a fresh line for every input
   UseFakeLine(&line);
   PcScreen& screen = LocalScreen();
   ScreenReset(screen);
@@ -111,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(gDoor.CursorCol >= 1);
         break;
     }
-    CheckOutputState();
+    CheckOutputState(line);
   }
   if (!gDoor.Caller.LocalScreenOn) {
     static uint16_t after[kScreenCells];
