@@ -119,17 +119,23 @@ bool RecordWinners(const RaffleConfig& config, const std::string& date, int64_t 
 }
 
 void StageDrawnWinners(RoundChange& change, FileChanges& staged, const RaffleConfig& config, const Winners& winners,
-                       const std::string& date) {
+                       const std::string& date, const LeagueResult* league) {
   WinnerNames names = NamesOf(winners);
+  // A league's result names every winner with the board the ticket was sold on.
+  const std::string log = league ? LeagueDrawLogBlock(*league, date) : DrawLogBlock(names, config.prizeCount, date);
+  const std::string colour =
+      league ? LeagueColorBulletin(*league, config.prizeCount, date) : ColorBulletin(names, config.prizeCount, date);
+  const std::string mono =
+      league ? LeagueMonoBulletin(*league, config.prizeCount, date) : MonoBulletin(names, config.prizeCount, date);
   // Every new content is written aside and every file to empty checked first, then one
   // commit: a bad path, a full disk or a read-only folder stops the draw with the round
   // as it was, and a kill leaves it all old or all new. The log block is the commit's
   // one write (the log may be full); players.dat is replaced by an empty file, so that a
   // save under way sees that its round's file is gone.
   change.steps.insert(change.steps.begin(),
-      WriteStep(kRaffleLogFile, std::max<int64_t>(0, DataFileSize(kRaffleLogFile)), LogLineEndToAdd(kRaffleLogFile) + DrawLogBlock(names, config.prizeCount, date), true));
-  StageBulletin(change, staged, "colour bulletin", config.colorBulletinPath, ColorBulletin(names, config.prizeCount, date));
-  StageBulletin(change, staged, "plain bulletin", config.monoBulletinPath, MonoBulletin(names, config.prizeCount, date));
+      WriteStep(kRaffleLogFile, std::max<int64_t>(0, DataFileSize(kRaffleLogFile)), LogLineEndToAdd(kRaffleLogFile) + log, true));
+  StageBulletin(change, staged, "colour bulletin", config.colorBulletinPath, colour);
+  StageBulletin(change, staged, "plain bulletin", config.monoBulletinPath, mono);
   StageRoundReplace(change, staged, kWinnersFile, WinnersText(winners));
   StageRoundEmpty(change, kTempWinnersFile);
   DeskPrintLine("Resetting sold ticket file....");

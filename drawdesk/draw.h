@@ -17,6 +17,7 @@
 #include "common/ticket_lines.h"
 #include "common/winners_file.h"
 #include "drawdesk/sampler.h"
+#include "league/league_state.h"
 
 constexpr const char* kTempWinnersFile = "tempwin.dat";
 
@@ -45,9 +46,10 @@ void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, cons
 
 // The same recording staged into `change` (the log block's write put first, so that the
 // write steps lead), for a caller that commits it together with changes of its own (a
-// league result). Prints the recording's messages.
+// league result). Prints the recording's messages. With `league`, the bulletins and the
+// log block are the league result's, each winner with its board (drawdesk/bulletins.h).
 void StageDrawnWinners(RoundChange& change, FileChanges& staged, const RaffleConfig& config, const Winners& winners,
-                       const std::string& date);
+                       const std::string& date, const LeagueResult* league = nullptr);
 
 // Main-menu answer 1.
 void FindWinners();

@@ -252,7 +252,7 @@ void ApplyResult(Run& r, const Packet& p, const std::vector<PacketTicket>& ownVo
     Log(r, std::to_string(ownVoid.size()) + " ticket(s) of this board came too late for the draw of round " +
                std::to_string(p.round) + ": void");
   }
-  StageDrawnWinners(r.change, r.staged, ReadRaffleConfig(), WinnersOf(p.winners), DateText(Now()));
+  StageDrawnWinners(r.change, r.staged, ReadRaffleConfig(), WinnersOf(p.winners), DateText(Now()), &r.st.result);
   r.resultApplied = true;
   std::string line = "result of round " + std::to_string(p.round) + ":";
   for (const PacketWinner& w : p.winners) line += " " + w.name + " (" + w.board + ") " + w.code + ";";

@@ -1,24 +1,29 @@
-"""A caller's visits on a board that plays in a league: the round on sale is the league's,
-its tickets come from the board's granted blocks (the codes the league's own for those
-numbers), a board whose blocks are used up says so as a sold-out round does, and once the
-league's result is in the door directory the L screen shows the winners with their boards."""
+"""A caller's visits on a board that plays in a league, the league made and run with
+drawdesk's league commands (a hub and one member, their links' folders shared, so the mail
+never fails): the round on sale is the league's, its tickets come from the board's granted
+blocks with the league's codes for those numbers, used-up blocks are told as a sold-out round
+is, and once the league's result is in the door directory the L screen, both bulletins and
+raffle.log show the winners with their boards. Also an overdue draw, tickets the league voided
+because the board's mail was late, and the board's own draw refused until it leaves."""
+
+import re
 
 from drawdesk_harness import command, run
 from fault_tools import snapshot
-from test_drawdesk_commands import round_door
-from visit_harness import (ESC, MENU_MARK, Round, answer_colour, enter, menu_value, menu_values, position, quit_visit,
+from visit_harness import (ESC, MENU_MARK, Round, answer_colour, enter, menu_values, position, quit_visit,
                            take_ticket, ticket_lines, wait_quiet)
 
 RESET = ESC + b"[0m"
 BELL = b"\x07"
-ENV = {"TZ": "UTC"}  # the door's clock (harness.CLOCK) is then the league's UTC
-HUB_KEY = "11" * 32
+ENV = {"TZ": "UTC"}  # the door's clock is then the league's UTC
+OPENED = "2031-06-14 10:00:00"
+CLOSE = "2031-06-14 12:00:00"  # the round's close; the hub's grace is an hour
 
 
 def league_code(round_id, number):
-    """The league's code of ticket `number` of round `round_id`, worked out independently
-    of the door from the league's rule: index (n * 1000003 + r * 7919) mod 25^4 * 30000,
-    its quotient by 30000 as four letters from A, then its remainder."""
+    """The league's code of ticket `number` of round `round_id`, worked out here from the
+    league's rule: index (n * 1000003 + r * 7919) mod 25^4 * 30000, its quotient by 30000 as
+    four letters from A, then its remainder."""
     index = (number * 1000003 + round_id * 7919) % (25 ** 4 * 30000)
     high, low = divmod(index, 30000)
     letters = ""
@@ -28,28 +33,54 @@ def league_code(round_id, number):
     return letters + str(low)
 
 
-def league_cfg():
-    return ["raffle league 1", "league Owls", "board Night_Owl", "role member", "hub Hub_BBS " + HUB_KEY,
-            "inbound Hub_BBS in", "outbound Hub_BBS out"]
+def desk(door, *words, at=OPENED):
+    """drawdesk league WORDS in `door` at UTC time `at`; its printed lines."""
+    r = command(door.path, "league", *words, env_extra={"TZ": "UTC", "LINTEL_CLOCK_START": at})
+    assert r.rc == 0, (words, r.out, r.err)
+    return r.out
 
 
-def league_dat(used=0, blocks=((100, 103),), result=None, close="2031-06-20 18:00:00"):
-    lines = ["raffle league state 1", "league Owls", "round 7", "total 5000", "per-caller 2", "close " + close,
-             "grace-minutes 60", "sales open"]
-    lines += ["block %d %d" % b for b in blocks]
-    lines += ["used %d" % used, "league-left 1234", "heard 2031-06-14 09:30:00"]
-    if result:
-        lines.append("result %d" % result[0])
-        lines += ["winner %d %s %s %s" % (p, board, code, name.replace(" ", "%20"))
-                  for p, (board, name, code) in enumerate(result[1], 1)]
-    return "".join(l + "\n" for l in lines).encode()
+def public_key(out):
+    return next(l.split(": ", 1)[1] for l in out.splitlines() if l.startswith("public key: "))
 
 
-def league_board(tmp_path, **state):
-    door = Round(tmp_path, left=0)  # the board's own round is sold out: the league's is on sale
-    door.write("league.cfg", "".join(l + "\n" for l in league_cfg()).encode())
-    door.write("league.dat", league_dat(**state))
-    return door
+def two_boards(tmp_path):
+    """Hub_BBS (the hub, whose own door sells too) and its member Night_Owl in league Owls,
+    with blocks of three tickets; each link's folders shared by both ends."""
+    for folder in ("hub", "owl", "to_owl", "to_hub"):
+        (tmp_path / folder).mkdir()
+    hub, owl = Round(tmp_path / "hub", left=0), Round(tmp_path / "owl", left=0)
+    to_owl, to_hub = tmp_path / "to_owl", tmp_path / "to_hub"
+    hub_key, owl_key = public_key(desk(hub, "keygen")), public_key(desk(owl, "keygen"))
+    desk(hub, "create", "Owls", "Hub_BBS")
+    desk(hub, "add", "Night_Owl", owl_key, to_hub, to_owl)
+    desk(owl, "join", "Owls", "Night_Owl", "Hub_BBS", hub_key, to_owl, to_hub)
+    cfg = hub.path / "league.cfg"  # the sysop's own edit: blocks of three
+    cfg.write_text(re.sub(r"(?m)^block \d+$", "block 3", cfg.read_text()))
+    return hub, owl
+
+
+def exchange(hub, owl, at):
+    """One mail session each way: the hub's exchange, the member's, the hub's again."""
+    for board in (hub, owl, hub):
+        desk(board, "exchange", at=at)
+
+
+def opened_round(tmp_path, total="10", close=CLOSE):
+    hub, owl = two_boards(tmp_path)
+    desk(hub, "open", total, "2", close)
+    exchange(hub, owl, OPENED)
+    return hub, owl
+
+
+def state_lines(door, key):
+    """The values of league.dat's lines that start with `key`, each as its words."""
+    return [l.split(" ")[1:] for l in door.file("league.dat").decode().splitlines() if l.split(" ")[0] == key]
+
+
+def league_result(door):
+    """The result league.dat holds: [(board, name, code)] in place order."""
+    return [(w[1], w[3].replace("%20", " "), w[2]) for w in state_lines(door, "winner")]
 
 
 def notice_at_the_door(d, rows):
@@ -60,116 +91,145 @@ def notice_at_the_door(d, rows):
     d.wait_for("Press (ENTER) to Continue")
 
 
-LEAGUE_LINE = "League round 7: %s tickets left league-wide (as of 06-14-2031 09:30 UTC)"
+def refused_g(d, colours, text):
+    """G answered with `text` at the ticket's place (in `colours`), gone after its pause."""
+    mark = len(d.caller.raw)
+    d.type("g")
+    d.wait_for_bytes(position(20, 46) + ESC + colours + text.encode() + RESET + BELL, start=mark)
+    d.wait_until(lambda: text not in d.caller.row(20), "the message cleared", timeout=8)
 
 
-def test_tickets_come_from_the_boards_blocks_until_they_are_used_up(tmp_path):
-    door = league_board(tmp_path)
-    with door.start("ANN", env=ENV) as d:
+def visit_taking(door, name, count, **kw):
+    """A visit of `name` that takes `count` tickets and leaves with Q; their codes."""
+    with door.start(name, env=ENV, **kw) as d:
         enter(d)
-        assert menu_values(d) == ["3", "5000", "2", "06-20-2031 18:00 UTC", "2"]
-        assert d.caller.row(8).strip() == LEAGUE_LINE % 1234
-        first = take_ticket(d)
-        assert first == league_code(7, 100)
-        assert menu_values(d) == ["2", "5000", "2", "06-20-2031 18:00 UTC", "1"]
-        d.wait_until(lambda: d.caller.row(8).strip() == LEAGUE_LINE % 1233, "the league's count after a ticket")
-        second = take_ticket(d)
-        assert second == league_code(7, 101)
-        d.type("g")
-        d.wait_for("No Tries Left!!")
-        d.wait_until(lambda: "No Tries" not in d.caller.row(20), "the message cleared", timeout=8)
+        codes = [take_ticket(d) for _ in range(count)]
         quit_visit(d)
-    assert door.file("sold.dat") == ticket_lines([("ANN", first), ("ANN", second)])
-    assert door.file("tickleft.dat") == b"0\r\n"
-    assert b"\nused 2\n" in door.file("league.dat")
+    return codes
 
-    # BOB takes the block's last number; the next G meets blocks used up and is told so.
-    with door.start("BOB", env=ENV) as d:
+
+def test_a_league_round_from_open_to_the_result_on_a_member_board(tmp_path):
+    hub, owl = opened_round(tmp_path)
+    [(start, end)] = [tuple(map(int, b)) for b in state_lines(owl, "block")]
+    assert end - start == 3
+    [[left]], [[day, time]] = state_lines(owl, "league-left"), state_lines(owl, "heard")
+    heard = "%s-%s-%s %s" % (day[5:7], day[8:10], day[:4], time[:5])
+
+    with owl.start("ANN", env=ENV) as d:
         enter(d)
-        assert menu_value(d, 2) == "1"
-        third = take_ticket(d)
-        assert third == league_code(7, 102)
-        mark = len(d.caller.raw)
-        d.type("g")
-        d.wait_for_bytes(position(20, 46) + ESC + b"[1;33;40mSorry, there are no tickets left!!" + RESET + BELL,
-                         start=mark)
-        d.wait_until(lambda: "Sorry" not in d.caller.row(20), "the message cleared", timeout=8)
+        assert menu_values(d) == ["3", "10", "2", "06-14-2031 12:00 UTC", "2"]
+        assert d.caller.row(8).strip() == "League round 1: %s tickets left league-wide (as of %s UTC)" % (left, heard)
+        ann = [take_ticket(d), take_ticket(d)]
+        assert d.caller.row(8).strip().startswith("League round 1: %d tickets left" % (int(left) - 2))
+        refused_g(d, b"[1;33;40m" + ESC + b"[5;33;40m", "No Tries Left!!")
         quit_visit(d)
-    assert door.file("sold.dat").endswith(ticket_lines([("BOB", third)]))
-
-    # CY finds the board's blocks used up at the door, with the league not sold out.
-    with door.start("CY", env=ENV) as d:
-        answer_colour(d)
-        d.wait_for("Check back when the league sends this board more!!")
-        assert d.caller.row(2).strip() == "Sorry, there are no tickets left!!"
-        d.wait_for("Press (ENTER) to Continue")
+    with owl.start("BOB", env=ENV) as d:
+        enter(d)
+        bob = take_ticket(d)
+        refused_g(d, b"[1;33;40m", "Sorry, there are no tickets left!!")  # the board's block is used up
+        quit_visit(d)
+    # Tickets from the board's block, in order, with the league's codes for their numbers.
+    assert ann + [bob] == [league_code(1, n) for n in range(start, end)]
+    assert owl.file("sold.dat") == ticket_lines([("ANN", ann[0]), ("ANN", ann[1]), ("BOB", bob)])
+    # Before its next mail session the board has no ticket to sell: the door says so.
+    with owl.start("DEE", env=ENV) as d:
+        notice_at_the_door(d, {2: "Sorry, there are no tickets left!!",
+                               3: "Check back when the league sends this board more!!"})
         d.type("\r")
         assert d.wait_exit() == 0
+    [cy] = visit_taking(hub, "CY", 1)
 
+    # After the close: the finals go in, the hub draws, the result comes back.
+    exchange(hub, owl, "2031-06-14 12:05:00")
+    desk(hub, "draw", at="2031-06-14 13:10:00")
+    exchange(hub, owl, "2031-06-14 13:11:00")
 
-WINNERS = [("Night_Owl", "ANN", "AAAA1"), ("Dusk", "MARY JO", "BBBB22"), ("Hub_BBS", "ANN", "CCCC333")]
+    result = league_result(owl)
+    assert result == league_result(hub)
+    tickets = {("Night_Owl", "ANN", ann[0]), ("Night_Owl", "ANN", ann[1]), ("Night_Owl", "BOB", bob),
+               ("Hub_BBS", "CY", cy)}
+    assert set(result) <= tickets and len({name for _, name, _ in result}) == 3
+    shown = ["%s (%s)" % (name, board) for board, name, _ in result]
+    for door in (owl, hub):
+        colour, plain = door.file("bull.ans").decode("cp437"), door.file("bull.asc").decode("cp437")
+        assert "of league round 1 were:" in plain
+        for place, name in zip(("FIRST", "SECOND", "THIRD"), shown):
+            assert "\x1b[33m%s Prize Winner was: \x1b[37m%s\r\n" % (place, name) in colour
+            assert "\r\n    %s Prize Winner was: %s\r\n" % (place, name) in plain
+        log = door.file("raffle.log").decode("cp437")
+        assert log.endswith("****  League round 1 Winners Were Picked!\r\n****  DATE: 06-14-2031\r\n" + "".join(
+            "****  %s: %s ticket #%s\r\n" % (p, n, c) for p, n, (_, _, c) in zip(("1st", "2nd", "3rd"), shown, result)))
 
-
-def test_last_winners_are_the_leagues_with_their_boards(tmp_path):
-    door = league_board(tmp_path, result=(6, WINNERS))
-    with door.start("ANN", env=ENV) as d:
+    # The next round opens; a caller of the member board sees the last one's winners.
+    desk(hub, "open", "10", "2", "2031-06-15 12:00:00", at="2031-06-14 13:20:00")
+    exchange(hub, owl, "2031-06-14 13:21:00")
+    with owl.start("ANN", env=ENV, clock="2031-06-14 13:30:00") as d:
         enter(d)
         d.type("l")
         d.wait_for("Winners of the Last Round")
         d.wait_for("Press (ENTER) to Continue")
-        assert d.caller.row(4).strip() == "League round 6"
-        assert d.caller.row(8).strip() == "Winner was: ANN (Night_Owl) with ticket # AAAA1"
-        assert d.caller.row(14).strip() == "Winner was: MARY JO (Dusk) with ticket # BBBB22"
-        assert d.caller.row(20).strip() == "Winner was: ANN (Hub_BBS) with ticket # CCCC333"
+        assert d.caller.row(4).strip() == "League round 1"
+        for row, (board, name, code) in zip((8, 14, 20), result):
+            assert d.caller.row(row).strip() == "Winner was: %s (%s) with ticket # %s" % (name, board, code)
         d.type("\r")
         d.wait_for(MENU_MARK)
         wait_quiet(d)
         quit_visit(d)
 
 
-def test_an_overdue_result_is_shown_as_overdue(tmp_path):
-    # Round 7 closed on the 13th; with an hour's grace its draw was due at 19:00.
-    door = league_board(tmp_path, close="2031-06-13 18:00:00")
-    with door.start("ANN", env=ENV) as d:
+def test_an_overdue_draw_is_shown_as_overdue(tmp_path):
+    # The round closed at 12:00 and the hub has not drawn by 13:00, the end of its grace.
+    hub, owl = opened_round(tmp_path)
+    with owl.start("ANN", env=ENV, clock="2031-06-14 13:30:00") as d:
         notice_at_the_door(d, {2: "Sorry, the league round has closed until the", 3: "hub picks the winners!!",
-                               5: "League round 7: the hub's draw is OVERDUE since 06-13-2031 19:00 UTC"})
+                               5: "League round 1: the hub's draw is OVERDUE since 06-14-2031 13:00 UTC"})
         d.type("\r")
         assert d.wait_exit() == 0
 
 
-def test_tickets_the_league_voided_are_told_once(tmp_path):
-    door = league_board(tmp_path)
-    door.write("leaguevoid.dat", ticket_lines([("ANN", "AAAA1"), ("BOB", "BBBB2"), ("ANN", "CCCC3")]))
-    with door.start("ANN", env=ENV) as d:
+def test_tickets_the_league_voided_for_late_mail_are_told_once(tmp_path):
+    hub, owl = opened_round(tmp_path, total="20")
+    ann = visit_taking(owl, "ANN", 2)
+    for name in ("CY", "DEE", "EVE"):
+        visit_taking(hub, name, 1)
+    # The member's mail stops: the hub draws after the grace without its sales.
+    desk(hub, "exchange", at="2031-06-14 12:05:00")
+    desk(hub, "draw", at="2031-06-14 13:10:00")
+    desk(owl, "exchange", at="2031-06-14 13:11:00")
+    assert {name for _, name, _ in league_result(owl)} == {"CY", "DEE", "EVE"}
+
+    with owl.start("ANN", env=ENV, clock="2031-06-14 13:30:00") as d:
         notice_at_the_door(d, {2: "Sorry, some of your tickets are VOID!!",
-                               4: "This board's sales reached the league's draw too late for:", 5: "AAAA1  CCCC3"})
+                               4: "This board's sales reached the league's draw too late for:",
+                               5: "  ".join(ann)})
         d.type("\r")
-        d.wait_until(lambda: "VOID" not in d.caller.text() and "Press (ENTER)" in d.caller.text(), "the title")
-        d.type("\r")
-        d.wait_for(MENU_MARK)
-        wait_quiet(d)
-        quit_visit(d)
-    assert door.file("leaguevoid.dat") == ticket_lines([("BOB", "BBBB2")])
-    with door.start("ANN", env=ENV) as d:
-        enter(d)
+        d.wait_until(lambda: "VOID" not in d.caller.text(), "the notice gone")
+        d.hang_up()  # at the refusal (no round is open): the caller has been told
+        assert d.wait_exit() == 0
+    assert b"ANN" not in owl.file("leaguevoid.dat")
+    with owl.start("ANN", env=ENV, clock="2031-06-14 13:40:00") as d:
+        answer_colour(d)
+        d.wait_for("Sorry, no league round is open!!")
         assert b"VOID" not in bytes(d.caller.raw)
-        quit_visit(d)
-
-
-MEMBER_REFUSAL = "No draw: this board plays in league Owls; its hub Hub_BBS draws the rounds."
+        d.wait_for("Press (ENTER) to Continue")
+        d.type("\r")
+        assert d.wait_exit() == 0
 
 
 def test_the_boards_own_draw_refuses_until_it_leaves_the_league(tmp_path):
-    door = round_door(tmp_path)
-    (door / "league.cfg").write_bytes("".join(l + "\n" for l in league_cfg()).encode())
-    before = snapshot(door)
-    r = command(door, "draw")
-    assert (r.rc, r.out, r.err) == (2, "", "drawdesk: %s\n" % MEMBER_REFUSAL)
-    menu = run(door, "1\n\n5\n")
-    assert menu.rc == 0
-    assert MEMBER_REFUSAL in menu.out and "Are you sure" not in menu.out
-    assert snapshot(door) == before
-    # Without league.cfg the board runs its own rounds again.
-    (door / "league.cfg").unlink()
-    r = command(door, "draw")
-    assert r.rc == 0 and r.out.startswith("tickets sold: 8\n"), r.err
+    hub, owl = two_boards(tmp_path)
+    for door, why in ((owl, "this board plays in league Owls; its hub Hub_BBS draws the rounds."),
+                      (hub, "this board is the hub of league Owls; draw the league's round with: drawdesk league draw")):
+        door.write("sold.dat", ticket_lines([("ANN", "AAAA1"), ("BOB", "BBBB2"), ("CY", "CCCC3")]))
+        before = snapshot(door.path)
+        r = command(door.path, "draw")
+        assert (r.rc, r.out, r.err) == (2, "", "drawdesk: No draw: %s\n" % why)
+        menu = run(door.path, "1\n\n5\n")
+        assert menu.rc == 0 and "No draw: " + why in menu.out and "Are you sure" not in menu.out
+        assert snapshot(door.path) == before
+    # A board that leaves the league runs its own rounds again.
+    owl.write("sold.dat", b"")
+    desk(owl, "leave")
+    owl.write("sold.dat", ticket_lines([("ANN", "AAAA1"), ("BOB", "BBBB2"), ("CY", "CCCC3")]))
+    r = command(owl.path, "draw")
+    assert r.rc == 0 and r.out.startswith("tickets sold: 3\n"), r.err
