@@ -47,10 +47,11 @@ class League:
             for a, z in ((m, self.hub), (self.hub, m)):
                 self.box(a, z, "out").mkdir(parents=True)
                 self.box(a, z, "in").mkdir(parents=True)
-            self.run(self.hub, "league", "add", m, self.keys[m], str(self.box(m, self.hub, "in")),
-                     str(self.box(self.hub, m, "out")))
+            # Folders relative to the door directory: the kill sweep copies whole leagues.
+            self.run(self.hub, "league", "add", m, self.keys[m], self.rel(self.hub, self.box(m, self.hub, "in")),
+                     self.rel(self.hub, self.box(self.hub, m, "out")))
             self.run(m, "league", "join", "cave", m, self.hub, self.keys[self.hub],
-                     str(self.box(self.hub, m, "in")), str(self.box(m, self.hub, "out")))
+                     self.rel(m, self.box(self.hub, m, "in")), self.rel(m, self.box(m, self.hub, "out")))
         cfg = self.dir(self.hub) / "league.cfg"
         text = cfg.read_text()
         text = text.replace("block 50\n", "block %d\n" % block).replace("grace-minutes 60\n", "grace-minutes %d\n" % grace)
@@ -63,6 +64,20 @@ class League:
         self.injected = []   # (receiver, path) of every forged, altered or cut copy
         self.counter = 0
 
+    def rel(self, board, path):
+        return os.path.relpath(path, self.dir(board))
+
+    def copy(self, root):
+        """The same league in another folder (the door directories, the mail, the clock)."""
+        import copy
+        import shutil
+        shutil.copytree(self.root, root, symlinks=True)
+        other = copy.copy(self)
+        other.root = Path(root)
+        other.held = []
+        other.injected = []
+        return other
+
     def dir(self, board):
         return self.root / board
 
@@ -73,8 +88,8 @@ class League:
     def env(self):
         return dict(os.environ, TZ="UTC", LINTEL_CLOCK_START=stamp(self.now))
 
-    def run(self, board, *args, check=True):
-        r = subprocess.run([str(DRAWDESK), *args], cwd=self.dir(board), env=self.env(), capture_output=True,
+    def run(self, board, *args, check=True, wrap=lambda argv: argv):
+        r = subprocess.run(wrap([str(DRAWDESK), *args]), cwd=self.dir(board), env=self.env(), capture_output=True,
                            text=True, timeout=120)
         if check and r.returncode != 0:
             raise AssertionError("%s: drawdesk %s: %d\n%s%s" % (board, " ".join(args), r.returncode, r.stdout, r.stderr))

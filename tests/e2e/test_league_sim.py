@@ -109,5 +109,6 @@ def test_a_league_round_holds_whatever_the_mail_does(tmp_path):
     # Every forged, altered or cut copy was refused with its reason, and set aside.
     for receiver, path in lg.injected:
         log = (lg.dir(receiver) / "league.log").read_text(errors="replace")
-        assert re.search(r"refused %s: \S" % re.escape(path), log), (receiver, path)
+        where = "/".join(path.split("/")[-4:])  # mail/LINK/in/NAME, as league.cfg names the folder
+        assert re.search(r"refused \S*%s: \S" % re.escape(where), log), (receiver, path)
         assert not os.path.exists(path)
