@@ -29,7 +29,24 @@ std::string WholeLineAt(const LineReader& r, int n, std::string_view what, bool 
   return "";
 }
 
+// A number of line `n` refused as `range` says (nothing when the range is "").
+void CheckRange(const LineReader& r, int n, std::string_view what, const std::string& shown,
+                const std::string& range) {
+  if (!range.empty()) throw DataFileError(r.file, n, std::string(what) + " " + shown + " " + range);
+}
+
 }  // namespace
+
+std::string TotalTicketsRange(TicketCount total) { return total >= 0 ? "" : "must be 0 or more"; }
+std::string TicketsPerPlayerRange(TicketCount each) { return each >= WholeTickets(1) ? "" : "must be 1 or more"; }
+std::string EntriesPerDayRange(float entries) { return entries >= 0 ? "" : "must be 0 or more"; }
+std::string PrizeCountRange(float prizes) {
+  return prizes == 1 || prizes == 2 || prizes == 3 ? "" : "must be 1, 2 or 3";
+}
+std::string LockDateRange(std::string_view lockDate) {
+  int64_t day = 0;
+  return DayNumberOfDate(lockDate, day) ? "" : "must be a date of the calendar, MM-DD-YYYY";
+}
 
 RaffleConfig ParseRaffleConfig(const std::string& file, std::string_view text) {
   LineReader r = ReaderOfText(file, text);
@@ -44,6 +61,10 @@ RaffleConfig ParseRaffleConfig(const std::string& file, std::string_view text) {
   for (int prize = 0; prize < 3; ++prize)
     for (int line = 0; line < 3; ++line)
       c.prizeLines[prize][line] = WholeLineAt(r, 8 + prize * 3 + line, "prize line", false);
+  CheckRange(r, 1, "total tickets", TicketCountText(c.totalTickets), TotalTicketsRange(c.totalTickets));
+  CheckRange(r, 2, "tickets per player", TicketCountText(c.ticketsPerPlayer), TicketsPerPlayerRange(c.ticketsPerPlayer));
+  CheckRange(r, 6, "entries per day", SingleText(c.entriesPerDay), EntriesPerDayRange(c.entriesPerDay));
+  CheckRange(r, 7, "number of prizes", SingleText(c.prizeCount), PrizeCountRange(c.prizeCount));
   return c;
 }
 

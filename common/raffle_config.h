@@ -36,10 +36,20 @@ struct RaffleConfig {
   bool operator==(const RaffleConfig&) const = default;
 };
 
-// Reads sysop.cfg; DataFileError when it is missing, a line is missing or a number is not
-// a number. The lock date is not checked here (see RoundLocked).
+// Reads sysop.cfg; DataFileError when it is missing, a line is missing, a number is not
+// a number or a number is out of its range (below). The lock date is not checked here
+// (see RoundLocked).
 RaffleConfig ReadRaffleConfig(const std::string& file = kSysopConfigFile);
 RaffleConfig ParseRaffleConfig(const std::string& file, std::string_view text);
+
+// What each value may be, as the end of a sentence ("must be 1 or more"); "" when the
+// value can stand. The door could not run a round with another value: the editor asks
+// again, and a file holding one is refused naming its line.
+std::string TotalTicketsRange(TicketCount total);      // 0 or more
+std::string TicketsPerPlayerRange(TicketCount each);   // 1 or more
+std::string EntriesPerDayRange(float entries);         // 0 or more
+std::string PrizeCountRange(float prizes);             // 1, 2 or 3
+std::string LockDateRange(std::string_view lockDate);  // a date of the calendar
 
 // The sixteen lines, CR LF each.
 std::string RaffleConfigText(const RaffleConfig& config);

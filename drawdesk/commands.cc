@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/data_file.h"
 #include "common/players_file.h"
 #include "common/raffle_config.h"
 #include "common/text.h"
@@ -17,6 +18,7 @@
 #include "drawdesk/standings.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -86,6 +88,17 @@ void EnterDoorDirectory(const std::string& dir) {
   std::error_code ec;
   std::filesystem::current_path(dir, ec);
   if (ec) throw PlatformError{ec.value(), dir, dir + ": cannot enter the door directory: " + ec.message()};
+}
+
+void CheckDoorDirectory() {
+  if (PathExists(kSysopConfigFile)) return;
+  std::error_code ec;
+  std::string here = std::filesystem::current_path(ec).string();
+  if (ec) here = ".";
+  throw DataFileError(kSysopConfigFile, 0,
+                      "the file is missing, so " + here + " is no door directory; nothing was changed (raffle-setup " +
+                          here + " makes one)",
+                      true);
 }
 
 std::string DrawReportText(int64_t ticketsSold, const Winners& winners) {

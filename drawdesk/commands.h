@@ -42,6 +42,9 @@ int RunDeskCommand(DeskAction action, const CommandStreams& streams);
 
 // Makes `dir` the working directory; PlatformError naming it and the reason otherwise.
 void EnterDoorDirectory(const std::string& dir);
+// Refuses a working directory without sysop.cfg: it is no door directory, and nothing is
+// created or changed there. DataFileError (missing) naming the folder and raffle-setup.
+void CheckDoorDirectory();
 
 std::string DrawReportText(int64_t ticketsSold, const Winners& winners);
 

@@ -41,6 +41,7 @@ int RunMenu() {
 int Run(const DeskCommand& command) {
   try {
     if (!command.dir.empty()) EnterDoorDirectory(command.dir);
+    CheckDoorDirectory();  // before anything is opened or made there
     SeedRandom();
     if (command.action == DeskAction::kMenu) return RunMenu();
     DeskStartSilent();

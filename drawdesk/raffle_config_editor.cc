@@ -32,6 +32,18 @@ void ShowConfig(const RaffleConfig& c) {
   DeskPrintLine();
 }
 
+// Asks with `ask` until `range` takes the answer; a refused answer is told what the value
+// may be ("The number of prizes must be 1, 2 or 3.") and asked again.
+template <typename Ask, typename Range>
+auto AskInRange(const std::string& prompt, const std::string& what, Ask ask, Range range) {
+  for (;;) {
+    auto value = ask(prompt);
+    std::string refused = range(value);
+    if (refused.empty()) return value;
+    DeskPrintLine(what + " " + refused + ".");
+  }
+}
+
 void AskPrize(RaffleConfig& c, int p) {
   DeskPrintLine(std::string("Enter the ") + kPrizePlaces[p] + " PLACE PRIZE (you have three lines).");
   for (int line = 0; line < 3; ++line)
@@ -68,19 +80,24 @@ void EditRaffleConfig() {
     ShowConfig(c);
     double item = AskNumber("What number item to change ---> ");
     if (item == 1) {
-      c.totalTickets = AskTicketCount("Enter the total number of tickets available: ");
+      c.totalTickets = AskInRange("Enter the total number of tickets available: ", "The tickets in the round",
+                                  AskTicketCount, TotalTicketsRange);
     } else if (item == 2) {
-      c.ticketsPerPlayer = AskTicketCount("Total tickets any one person may have during this round: ");
+      c.ticketsPerPlayer = AskInRange("Total tickets any one person may have during this round: ",
+                                      "The tickets per caller", AskTicketCount, TicketsPerPlayerRange);
     } else if (item == 3) {
       c.colorBulletinPath = AskText("PATH/FILENAME for COLOR bulletin: ");
     } else if (item == 4) {
       c.monoBulletinPath = AskText("PATH/FILENAME for MONO bulletin: ");
     } else if (item == 5) {
-      c.lockDate = AskText("Enter the date the door will lock (MM-DD-YYYY): ");
+      c.lockDate = AskInRange("Enter the date the door will lock (MM-DD-YYYY): ", "The lock date", AskText,
+                              [](const std::string& date) { return LockDateRange(date); });
     } else if (item == 6) {
-      c.entriesPerDay = AskSingle("How many times may somebody enter the door per day: ");
+      c.entriesPerDay = AskInRange("How many times may somebody enter the door per day: ", "The entries per day",
+                                   AskSingle, EntriesPerDayRange);
     } else if (item == 7) {
-      c.prizeCount = AskSingle("How many prizes are you giving away? (1, 2, or 3): ");
+      c.prizeCount = AskInRange("How many prizes are you giving away? (1, 2, or 3): ", "The number of prizes",
+                                AskSingle, PrizeCountRange);
     } else if (item >= 8 && item <= 10 && item == static_cast<int>(item)) {
       AskPrize(c, static_cast<int>(item) - 8);
     } else if (item == 11) {

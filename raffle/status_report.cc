@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "common/tickets_left.h"
 #include "platform/clock.h"
+#include "platform/system_log.h"
 
 namespace {
 
@@ -22,8 +23,15 @@ void PrintBanner() {
   std::fflush(stdout);
 }
 
-void Complain(const std::string& message) {
-  std::fprintf(stderr, "raffle: %s; status.txt left unchanged\n", message.c_str());
+// Told on standard error and in the system log; the report's exit code then says it failed,
+// so that an event or a cron job can tell.
+int Complain(const std::vector<std::string>& problems) {
+  for (const std::string& p : problems) {
+    std::string line = p + "; status.txt left unchanged";
+    std::fprintf(stderr, "raffle: %s\n", line.c_str());
+    SystemLogError("raffle", line);
+  }
+  return 1;
 }
 
 }  // namespace
@@ -60,14 +68,8 @@ int RunStatusReport() {
   } catch (const DataFileError& e) {
     problems.push_back(e.what());
   }
-  if (!problems.empty()) {
-    for (const std::string& p : problems) Complain(p);
-    return 0;
-  }
-  if (!playersProblem.empty()) {
-    Complain(playersProblem);
-    return 0;
-  }
+  if (!problems.empty()) return Complain(problems);
+  if (!playersProblem.empty()) return Complain({playersProblem});
 
   try {
     ClockTime now = Now();
@@ -75,7 +77,7 @@ int RunStatusReport() {
     bool locked = RoundLocked(config, today);
     WriteStatusReport(StatusReportText(today, TimeText(now), locked, left, players));
   } catch (const DataFileError& e) {
-    Complain(e.what());
+    return Complain({e.what()});
   }
   return 0;
 }

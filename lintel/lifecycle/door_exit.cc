@@ -70,5 +70,7 @@ void ExitDoor(Goodbye goodbye) {
     d.CommOpened = false;
   }
   ConsoleRefresh();
-  EndDoorProgram(0);
+  // A visit ended by a failure the sysop was told of is no visit: the BBS and the sysop's
+  // scripts see it in the exit code.
+  EndDoorProgram(PendingFatalEnd() ? kFatalEndStatus : 0);
 }

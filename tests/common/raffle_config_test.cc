@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/data_errors.h"
 #include "tests/temp_dir.h"
 
@@ -73,6 +75,50 @@ TEST(RaffleConfig, MalformedOrShortFilesSayWhereAndWhat) {
             "sysop.cfg line 7: number of prizes \"three\" is not a number");
   EXPECT_EQ(Message("100\r\n5\r\nc\r\nm\r\n"), "sysop.cfg line 5: lock date is missing");
   EXPECT_EQ(Message(""), "sysop.cfg line 1: total tickets is missing");
+}
+
+TEST(RaffleConfig, ValuesTheRoundCannotRunWithNameTheirLineAndWhatTheyMayBe) {
+  struct Case {
+    const char* lines;  // lines 1, 2, 5, 6 and 7, the others as in a sound file
+    const char* told;
+  };
+  for (const Case& c : {
+           Case{"-1 5 01-02-2030 1 1", "sysop.cfg line 1: total tickets -1 must be 0 or more"},
+           Case{"100 -5 01-02-2030 1 1", "sysop.cfg line 2: tickets per player -5 must be 1 or more"},
+           Case{"100 .5 01-02-2030 1 1", "sysop.cfg line 2: tickets per player .5 must be 1 or more"},
+           Case{"100 0 01-02-2030 1 1", "sysop.cfg line 2: tickets per player 0 must be 1 or more"},
+           Case{"100 5 01-02-2030 -1 1", "sysop.cfg line 6: entries per day -1 must be 0 or more"},
+           Case{"100 5 01-02-2030 1 9", "sysop.cfg line 7: number of prizes 9 must be 1, 2 or 3"},
+           Case{"100 5 01-02-2030 1 0", "sysop.cfg line 7: number of prizes 0 must be 1, 2 or 3"},
+           Case{"100 5 01-02-2030 1 2.5", "sysop.cfg line 7: number of prizes 2.5 must be 1, 2 or 3"},
+       }) {
+    SCOPED_TRACE(c.lines);
+    char total[16], each[16], lock[16], entries[16], prizes[16];
+    ASSERT_EQ(std::sscanf(c.lines, "%15s %15s %15s %15s %15s", total, each, lock, entries, prizes), 5);
+    EXPECT_EQ(Message(std::string(total) + "\r\n" + each + "\r\nc\r\nm\r\n" + lock + "\r\n" + entries + "\r\n" +
+                      prizes + "\r\n"),
+              c.told);
+  }
+  // The edges themselves stand.
+  RaffleConfig c = ParseRaffleConfig("sysop.cfg", "0\r\n1\r\nc\r\nm\r\n01-02-2030\r\n0\r\n1\r\n");
+  EXPECT_EQ(c.totalTickets, 0);
+  EXPECT_EQ(c.ticketsPerPlayer, WholeTickets(1));
+  EXPECT_EQ(c.entriesPerDay, 0.0f);
+  EXPECT_EQ(c.prizeCount, 1.0f);
+}
+
+TEST(RaffleConfig, RangesOfTheEditorsQuestions) {
+  EXPECT_EQ(TotalTicketsRange(0), "");
+  EXPECT_EQ(TotalTicketsRange(-1), "must be 0 or more");
+  EXPECT_EQ(TicketsPerPlayerRange(WholeTickets(1)), "");
+  EXPECT_EQ(TicketsPerPlayerRange(WholeTickets(1) - 1), "must be 1 or more");
+  EXPECT_EQ(EntriesPerDayRange(0), "");
+  EXPECT_EQ(EntriesPerDayRange(-0.5f), "must be 0 or more");
+  for (float n : {1.0f, 2.0f, 3.0f}) EXPECT_EQ(PrizeCountRange(n), "");
+  for (float n : {0.0f, 1.5f, 4.0f, -1.0f}) EXPECT_EQ(PrizeCountRange(n), "must be 1, 2 or 3");
+  for (const char* date : {"02-29-2024", " 12/31/2027 "}) EXPECT_EQ(LockDateRange(date), "") << date;
+  for (const char* date : {"13-45-2027", "02-29-2023", "someday", ""})
+    EXPECT_EQ(LockDateRange(date), "must be a date of the calendar, MM-DD-YYYY") << date;
 }
 
 TEST(RaffleConfig, WriteReplacesTheFileAndReadFindsItIgnoringCase) {

@@ -180,7 +180,8 @@ def test_refused_draw_exits_2_changing_nothing(tmp_path, tickets, reason):
     ("sold.dat", b'"ANN","A1"\r\n"BOB","B1"\r\n"CY","C1\r\n"DEE","D1"\r\n',
      "drawdesk: sold.dat line 3: ticket code without its closing quote\n"),
     ("sold.dat", None, "drawdesk: sold.dat: the file is missing\n"),
-    ("sysop.cfg", None, "drawdesk: sysop.cfg: the file is missing\n"),
+    ("sysop.cfg", None, "drawdesk: sysop.cfg: the file is missing, so {dir} is no door directory; nothing was"
+                        " changed (raffle-setup {dir} makes one)\n"),
     ("sysop.cfg", b"500\r\n10\r\n", "drawdesk: sysop.cfg line 3: colour bulletin path is missing\n"),
 ], ids=["sold-malformed", "sold-missing", "config-missing", "config-short"])
 def test_missing_or_malformed_file_exits_1_changing_nothing(tmp_path, words, name, content, message):
@@ -191,8 +192,24 @@ def test_missing_or_malformed_file_exits_1_changing_nothing(tmp_path, words, nam
         (door / name).write_bytes(content)
     before = snapshot(door)
     r = command(door, *words)
-    assert (r.rc, r.out, r.err) == (1, "", message)
+    assert (r.rc, r.out, r.err) == (1, "", message.format(dir=door))
     assert snapshot(door) == before
+
+
+@pytest.mark.parametrize("words", [[], ["draw"], ["reset"], ["status"], ["page"]], ids=lambda w: w[0] if w else "menu")
+@pytest.mark.parametrize("where", ["working directory", "--dir"])
+def test_a_folder_without_sysop_cfg_is_refused_and_left_empty(tmp_path, words, where):
+    folder = tmp_path / "not-a-door"
+    folder.mkdir()
+    if where == "--dir":
+        r = command(tmp_path, "--dir", str(folder), *words)
+    else:
+        r = command(folder, *words)
+    assert r.rc == 1
+    assert r.out == ""
+    assert r.err == ("drawdesk: sysop.cfg: the file is missing, so %s is no door directory; nothing was changed"
+                     " (raffle-setup %s makes one)\n" % (folder, folder))
+    assert list(folder.iterdir()) == []
 
 
 def test_draw_with_an_unwritable_bulletin_path_exits_1_changing_nothing(tmp_path):

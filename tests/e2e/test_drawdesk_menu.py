@@ -114,9 +114,9 @@ def test_raffle_config_edited_and_saved(tmp_path):
         "2", "2.5",
         "3", "  /bbs/bull/raffle.ans",
         "4", '"/bbs/bull/raffle, plain.asc"',
-        "5", "6/30/2025",
+        "5", "6/30/2025", "06/30/2025",  # the door reads two-digit months only
         "6", "4",
-        "7", "7",
+        "7", "7", "2",
         "8", '"  Grand prize, a ship"', "second line", "",
         "10", "third", "", "x",
         "oops",
@@ -126,7 +126,7 @@ def test_raffle_config_edited_and_saved(tmp_path):
     r = run(door, script)
     assert r.rc == 0, r.err
     assert (door / "sysop.cfg").read_bytes() == crlf(
-        "750", "2.5", "/bbs/bull/raffle.ans", "/bbs/bull/raffle, plain.asc", "6/30/2025", "4", "7",
+        "750", "2.5", "/bbs/bull/raffle.ans", "/bbs/bull/raffle, plain.asc", "06/30/2025", "4", "2",
         "  Grand prize, a ship", "second line", "",
         "A mouse pad", "", "",
         "third", "", "x")
@@ -135,7 +135,8 @@ def test_raffle_config_edited_and_saved(tmp_path):
     assert ("Enter the FIRST PLACE PRIZE (you have three lines).\n1: \n2: \n3: \n") in r.out
     assert "Enter the THIRD PLACE PRIZE (you have three lines).\n" in r.out
     assert "Total tickets any one person may have during this round: \n" in r.out
-    assert " 7.] Number of Prize Winners:  7 \n" in r.out
+    assert "The number of prizes must be 1, 2 or 3.\n" in r.out  # 7 asked again
+    assert " 7.] Number of Prize Winners:  2 \n" in r.out
     assert " 2.] Tickets per Player:  2.5 \n" in r.out
     question = ("Reset to number of tickets left to the total number of tickets\n"
                 "you have selected?\n\n"
@@ -144,6 +145,35 @@ def test_raffle_config_edited_and_saved(tmp_path):
                 "are simply browsing, and a game is currently in session, then \n"
                 "select 'N'.\n\nSelection (Y or N)--> \n")
     assert question + MENU in r.out
+
+
+# (item, answers refused, the answer taken, what the refusal says, the question)
+REFUSED = [
+    ("1", ["-1", "-.5"], "500", "The tickets in the round must be 0 or more.",
+     "Enter the total number of tickets available: "),
+    ("2", ["-5", "0", ".5"], "10", "The tickets per caller must be 1 or more.",
+     "Total tickets any one person may have during this round: "),
+    ("5", ["13-45-2027", "02-29-2023", "someday"], "12-31-2024",
+     "The lock date must be a date of the calendar, MM-DD-YYYY.",
+     "Enter the date the door will lock (MM-DD-YYYY): "),
+    ("6", ["-1"], "3", "The entries per day must be 0 or more.",
+     "How many times may somebody enter the door per day: "),
+    ("7", ["9", "0", "2.5", "-1"], "3", "The number of prizes must be 1, 2 or 3.",
+     "How many prizes are you giving away? (1, 2, or 3): "),
+]
+
+
+def test_values_the_round_cannot_run_with_are_asked_again(tmp_path):
+    door = door_with_config(tmp_path)
+    before = files(door)
+    script = ["2"]  # the SYSOP.CFG editor
+    for item, bad, good, _, _ in REFUSED:
+        script += [item, *bad, good]
+    r = run(door, "\n".join(script + ["11", "N", "5", ""]))
+    assert r.rc == 0, r.err
+    for item, bad, good, told, question in REFUSED:
+        assert ((question + "\n" + told + "\n") * len(bad) + question + "\n") in r.out, item
+    assert files(door) == before  # saved with the values it had: nothing refused reached it
 
 
 def test_tickets_left_question(tmp_path):
@@ -226,7 +256,9 @@ def test_bad_files_end_the_program(tmp_path):
 def test_error_messages_say_what_is_missing(tmp_path):
     r = run(tmp_path, "5\n")
     assert r.rc == 1
-    assert r.err == "drawdesk: sysop.cfg: the file is missing\n"
+    assert r.err == ("drawdesk: sysop.cfg: the file is missing, so %s is no door directory; nothing was changed"
+                     " (raffle-setup %s makes one)\n" % (tmp_path, tmp_path))
+    assert r.out == ""  # refused before the menu starts
     (tmp_path / "sysop.cfg").write_bytes(sysop_cfg())
     (tmp_path / "raffle.cfg").write_bytes(crlf("DOOR.SYS", "BBS"))
     r = run(tmp_path, "3\n")

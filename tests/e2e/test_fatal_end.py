@@ -121,9 +121,6 @@ CASES = [
 ]
 
 
-VISIT_ENDS = (round_file_missing, display_file_missing)
-
-
 def error_log_holds(door, logged):
     path = door.path / "LINTEL.ERR"
     if logged is None:
@@ -142,9 +139,9 @@ def test_fatal_end_tells_the_sysop_on_standard_error(tmp_path, breaks, env, told
     args = breaks(door)
     round_before = door.snapshot()
     with Door(door, [RAFFLE, *args], env=env) as d:
-        # A round that cannot open still ends the visit (the caller told, the drop file
-        # written back): status 0; every other end here is fatal.
-        assert d.wait_exit() == (0 if breaks in VISIT_ENDS else 1)
+        # A round that cannot open ends the visit as a visit (the caller told, the drop file
+        # written back), and as every other end here with status 1: it was no visit.
+        assert d.wait_exit() == 1
         assert d.stderr_path.read_text() == told.replace("{dir}", str(door.path))
         assert b"raffle:" not in d.caller.raw
     assert door.snapshot() == round_before
@@ -203,12 +200,12 @@ QUIET = [
 @pytest.mark.parametrize("mode,args,to_line", QUIET, ids=["fd", "line-named-before-start", "line-opened"])
 def test_nothing_is_written_where_standard_error_is_the_caller(tmp_path, mode, args, to_line):
     door = Round(tmp_path)
-    visit = args is None  # a call whose round cannot open: the visit's end, status 0
+    visit = args is None  # a call whose round cannot open: the visit's end, status 1 too
     if visit:
         (door.path / "sysop.cfg").unlink()
         args = [door.caller()]
     with Door(door, [RAFFLE, *args], mode=mode, stderr_to_line=to_line) as d:
-        assert d.wait_exit() == (0 if visit else 1)
+        assert d.wait_exit() == 1
         assert b"raffle:" not in d.caller.raw and b"LINTEL.ERR" not in d.caller.raw
         assert d.stderr_path.read_bytes() == b""
     assert (door.path / "LINTEL.ERR").read_text().startswith("Lintel: ERROR #  53  in Line")

@@ -1,6 +1,6 @@
 """raffle STATUS when status.txt cannot be written: a read-only door directory or the
 file-size limit. The report says so, naming the file and the reason, keeps the old
-status.txt whole (no temporary file left beside it) and ends with exit code 0."""
+status.txt whole (no temporary file left beside it) and ends with exit code 1."""
 
 import contextlib
 import os
@@ -33,7 +33,7 @@ def test_status_report_that_cannot_be_written(door_dir, fault, reason):
         argv = size_limited(argv, 50)  # the report is longer
     with ReadOnly(door_dir) if fault == "read-only" else contextlib.nullcontext():
         r = subprocess.run(argv, cwd=door_dir, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
-    assert r.returncode == 0
+    assert r.returncode == 1
     assert r.stdout == BANNER
     assert r.stderr == b"raffle: status.txt: " + reason + b"; status.txt left unchanged\n"
     assert snapshot(door_dir) == before

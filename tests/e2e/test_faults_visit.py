@@ -221,7 +221,7 @@ def test_read_only_door_directory(door, layout, problem):
             else:
                 answer_colour(d)
                 sysop_told(d, problem)
-            assert d.wait_exit() == 0
+            assert d.wait_exit() == 1
             terminals_restored(d)
     after = snapshot(door.path)
     moved = changed(before, after)
@@ -241,7 +241,7 @@ def test_size_limit_in_the_middle_of_the_save(door):
     with start(door, lambda argv: size_limited(as_caller(argv), len(OLD_SOLD) * 40 + 10)) as d:
         go_to_q(d)
         sysop_told(d, "sold.dat: cannot append: File too large", NOT_SAVED)
-        assert d.wait_exit() == 0
+        assert d.wait_exit() == 1
         terminals_restored(d)
     assert door.snapshot() == before
     # EFBIG: told as a full disk.

@@ -13,7 +13,7 @@ import pytest
 from drawdesk_harness import DRAWDESK
 from harness import RAFFLE, Door, crlf, door_sys_lines
 from system_log import SystemLog
-from visit_harness import TODAY, Round, enter, quit_visit, record, take_ticket, ticket_lines
+from visit_harness import TODAY, Round, answer_colour, enter, quit_visit, record, take_ticket, ticket_lines
 
 
 def round_in(path):
@@ -177,6 +177,22 @@ def test_every_fatal_end_is_status_1_and_in_the_system_log(tmp_path, name, args,
         assert d.stderr_path.read_bytes() == b"" and b"raffle:" not in d.caller.raw
 
 
+def test_a_visit_ended_by_a_bad_round_file_is_status_1_and_in_the_system_log(tmp_path):
+    """The caller is told the raffle cannot open; the sysop's line names the file and why."""
+    door = round_in(tmp_path / "door")
+    door.write("tickleft.dat", b"lots\r\n")
+    with SystemLog(tmp_path) as log:
+        with Door(door, log.wrap([RAFFLE, door.caller()])) as d:
+            answer_colour(d)
+            d.wait_for("The SysOp has been told.")
+            assert d.wait_exit() == 1
+        lines = log.lines()
+    told = 'the raffle cannot open: tickleft.dat line 1: tickets left "lots" is not a number (error 13)' \
+           "; logged in LINTEL.ERR"
+    assert [(re.sub(r"\[\d+\]$", "[PID]", tag), text) for tag, text in lines] == [("raffle[PID]", told)]
+    assert d.stderr_path.read_text() == "raffle: " + told + "\n"
+
+
 def test_drawdesks_fatal_end_is_in_the_system_log_too(tmp_path):
     """The utility's end on a file it cannot use: status 1, its line on standard error and
     in the system log under its own name."""
@@ -184,6 +200,7 @@ def test_drawdesks_fatal_end_is_in_the_system_log_too(tmp_path):
     with SystemLog(tmp_path) as log:
         r = subprocess.run(log.wrap([DRAWDESK, "status"]), cwd=tmp_path / "door", capture_output=True, timeout=30)
         lines = log.lines()
-    assert (r.returncode, r.stderr) == (1, b"drawdesk: sysop.cfg: the file is missing\n")
-    assert [(re.sub(r"\[\d+\]$", "[PID]", tag), text) for tag, text in lines] == \
-        [("drawdesk[PID]", "sysop.cfg: the file is missing")]
+    told = "sysop.cfg: the file is missing, so %s is no door directory; nothing was changed (raffle-setup %s" \
+           " makes one)" % (tmp_path / "door", tmp_path / "door")
+    assert (r.returncode, r.stderr.decode()) == (1, "drawdesk: " + told + "\n")
+    assert [(re.sub(r"\[\d+\]$", "[PID]", tag), text) for tag, text in lines] == [("drawdesk[PID]", told)]

@@ -141,10 +141,21 @@ def test_missing_inputs_are_named_and_the_old_report_stays(tmp_path, missing, me
              lock_date=None if missing == "sysop" else "06-15-2031")
     (d / "status.txt").write_bytes(b"previous\r\n")
     r = run(d, "STATUS")
-    assert r.returncode == 0
+    assert r.returncode == 1
     assert r.stdout == BANNER
     assert r.stderr == message
     assert (d / "status.txt").read_bytes() == b"previous\r\n"
+
+
+def test_a_value_the_round_cannot_run_with_is_named_with_its_line(tmp_path):
+    d = door(tmp_path, lock_date="06-15-2031")
+    lines = (d / "sysop.cfg").read_bytes().split(b"\r\n")
+    lines[1] = b"-5"
+    (d / "sysop.cfg").write_bytes(b"\r\n".join(lines))
+    r = run(d, "STATUS")
+    assert r.returncode == 1
+    assert r.stderr == b"raffle: sysop.cfg line 2: tickets per player -5 must be 1 or more; status.txt left unchanged\n"
+    assert not (d / "status.txt").exists()
 
 
 def test_a_lock_date_that_is_not_a_date_is_named(tmp_path):

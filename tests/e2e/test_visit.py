@@ -181,7 +181,7 @@ def test_allowance_reached_says_no_tries_left_and_changes_nothing(tmp_path):
 
 
 def test_allowance_of_zero_refuses_the_first_ticket(tmp_path):
-    door = Round(tmp_path, per_player=0)
+    door = Round(tmp_path, extra=b"JOHN DOE,0\r\n")  # sysop.cfg's own allowance is 1 or more
     with door.start() as d:
         enter(d)
         assert menu_values(d)[2:] == ["0", TOMORROW, "0"]

@@ -26,6 +26,8 @@ def sysop(**changes):
 CASES = [
     ("sysop.cfg", sysop(l6="abc"), 'sysop.cfg line 6: entries per day "abc" is not a number', 13, 6, False),
     ("sysop.cfg", crlf(SYSOP_CFG[:4]), "sysop.cfg line 5: lock date is missing", 62, 5, False),
+    ("sysop.cfg", sysop(l2="-5"), "sysop.cfg line 2: tickets per player -5 must be 1 or more", 13, 2, False),
+    ("sysop.cfg", sysop(l7="9"), "sysop.cfg line 7: number of prizes 9 must be 1, 2 or 3", 13, 7, False),
     ("sysop.cfg", None, "sysop.cfg: the file is missing", 53, 0, False),
     ("main1.asc", None, "display file main1.asc is missing from the door directory", 53, 0, False),
     ("prize-3.ans", None, "display file prize-3.ans is missing from the door directory", 53, 0, False),
@@ -58,7 +60,7 @@ def test_bad_file_ends_the_visit_telling_the_sysop(tmp_path, name, content, stor
         assert asked is False or said == 9  # row 10 once the caller has ANSI
         d.wait_for("SysOp: the raffle cannot run:", side="console")
         d.wait_for(story, side="console")  # drawn after the heading, maybe in a later write
-        assert d.wait_exit() == 0
+        assert d.wait_exit() == 1  # a visit that could not be: the BBS's scripts can tell
     assert "Thank you for using" not in d.caller.text()
     assert story not in d.caller.text() and name not in d.caller.text()
     assert door.snapshot() == before

@@ -79,18 +79,14 @@ def menu_redrawn_since(d, mark):
 
 @pytest.mark.parametrize("prizes", [0, 4])
 def test_no_prize_screens_for_other_numbers_of_prizes(tmp_path, prizes):
+    """There are prize screens for 1 to 3 prizes: a sysop.cfg with another number is
+    refused as the visit starts, naming its line, and no screen of prizes is shown."""
     door = Round(tmp_path, prizes=prizes)
     with door.start() as d:
-        enter(d)
-        for key in "lv":
-            mark = len(d.caller.raw)
-            d.type(key)
-            d.wait_until(lambda: menu_redrawn_since(d, mark), "the menu again")
-            wait_quiet(d)
-            again = bytes(d.caller.raw[mark:])
-            assert b"Winners of" not in again and b"Prizes of" not in again
-            assert again.count(b"Tickets left in this round") == 1  # the menu redrawn, nothing else
-        quit_visit(d)
+        d.wait_for("The SysOp has been told.")
+        d.wait_for("sysop.cfg line 7: number of prizes %d must be 1, 2 or 3" % prizes, side="console")
+        assert d.wait_exit() == 1
+    assert b"Winners of" not in d.caller.raw and b"Prizes of" not in d.caller.raw
 
 
 @pytest.mark.parametrize("colour", ["c", "m"])

@@ -35,10 +35,11 @@ struct Output {
   std::string out, err;
 };
 
-Output RunReport() {
+// The report run with its exit code checked: 0 when status.txt was written, 1 otherwise.
+Output RunReport(int exitCode = 0) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(RunStatusReport(), 0);
+  EXPECT_EQ(RunStatusReport(), exitCode);
   Output o;
   o.out = testing::internal::GetCapturedStdout();
   o.err = testing::internal::GetCapturedStderr();
@@ -123,7 +124,7 @@ TEST(StatusReport, MissingOrBrokenInputsAreNamedAndStatusIsLeftAlone) {
     WriteBytes("status.txt", "previous report\r\n");
     if (c.tickleft) WriteBytes("tickleft.dat", c.tickleft);
     if (c.config) WriteBytes("sysop.cfg", Config(std::string(c.config) == "ok" ? "12-31-2026" : "12-32-2026"));
-    Output o = RunReport();
+    Output o = RunReport(1);
     EXPECT_EQ(o.out, kBanner);
     EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(ReadBytes("status.txt"), "previous report\r\n");
