@@ -36,6 +36,10 @@ constexpr bool IsPcboardKind(DropKind kind) { return kind == DropKind::kPcboardS
 struct CallerRecord {
   DropKind DropFileKind = DropKind::kNone;
   std::string DropFilePath;
+  // Lines of the drop file as the BBS wrote it (0: none read). A file written back keeps
+  // at least as many, up to the format's own count: an empty line the BBS wrote never
+  // ends the file early.
+  int32_t DropLinesRead = 0;
 
   // Identity and account.
   std::string FullName;

@@ -18,7 +18,8 @@
 // layout says otherwise; flags on are any nonzero value.
 //
 // DOOR.SYS (kind 3), 52 lines; written with 52 lines, but only 32 when MainDirPath is
-// empty and 33 when GenDirPath is empty.
+// empty and 33 when GenDirPath is empty, and then never fewer than the file had (up to 52):
+// the short forms are for a BBS that wrote no more (DropLinesRead).
 //   1 ComPortText, ComPort (port line; after line 2)  -> ComPortText
 //   2 DoorSysBaudText and BaudRate                    -> DoorSysBaudText (even when local)
 //   3 DataBits num   4 NodeNumber num   5 PortRate
@@ -27,7 +28,9 @@
 //   15 SecurityLevel num32  16 TimesOn num
 //   17 LastCallDate: chars 1-2 "-" chars 4-5 "-" last two (12/21/93 -> 12-21-93); an empty
 //      line stays empty                             -> LastCallDate
-//   18 SecondsLeftText (written back unchanged)  19 EntryMinutesLeft num -> MinutesLeft
+//   18 SecondsLeftText -> MinutesLeft times 60, plus the seconds line 18 gave beyond line
+//      19's minutes when that is 0-59 (so the two lines agree as the BBS wrote them)
+//   19 EntryMinutesLeft num -> MinutesLeft
 //   20 GraphicsText upper-cased; ColorOn when "GR" or "RIP"  21 PageLength num
 //   22 ExpertText  23 ConferencesText  24 ExitConferenceText (written without leading blanks)
 //   25 ExpirationDate  26 UserRecordNumber num  27 ProtocolText
@@ -71,7 +74,7 @@
 //   (num32)  19 LastScanDate (written trimmed)
 //
 // SFDOORS.DAT (kind 7), 33 lines; written with 32, plus line 33 when DorinfoLine13 is not
-// empty. Before reading: LocalScreenOn on, LastCallDate today (MM-DD-YY), LogonTime now
+// empty or the file had it. Before reading: LocalScreenOn on, LastCallDate today (MM-DD-YY), LogonTime now
 // (HH:MM) with LogonMinute, TimesOn 1.
 //   1 UserRecordNumber num  2 FullName  3 Password  4 FirstName
 //   5 BaudRate: "LOCAL" when num is 0, else the line -> "0" when "LOCAL", else BaudRate
@@ -96,7 +99,7 @@
 //   29 Downloads (num32). The other lines are not used.
 //
 // DORINFOx.DEF (kind 6), 13 lines; written with 12, plus line 13 when DorinfoLine13 is
-// not empty.
+// not empty or the file had it.
 //   1 DropBbsName (written trimmed)  2 DorinfoSysopFirst  3 DorinfoSysopLast
 //   4 ComPortText, ComPort (port line; after line 5) -> "COM0" when LocalOnly, else ComPortText
 //   5 BaudLineText; BaudRate = the text before its first blank (the whole line when it has

@@ -20,6 +20,11 @@ Lines Take(std::string_view bytes, size_t count, bool trim = true) {
   return Lines{DropFileLines(bytes, count, trim)};
 }
 
+// The file's lines as the BBS wrote them, for the write-back of a written-back format.
+void CountLines(std::string_view bytes, CallerRecord& rec) {
+  rec.DropLinesRead = static_cast<int32_t>(SplitLines(bytes).size());
+}
+
 int16_t Num16(std::string_view s) { return ToInt16(NumericValue(s)); }
 int32_t Num32(std::string_view s) { return ToInt32(NumericValue(s)); }
 int16_t YesFlag(const std::string& s) { return s == "Y" ? -1 : 0; }
@@ -69,6 +74,7 @@ std::vector<std::string> DropFileLines(std::string_view bytes, size_t count, boo
 
 void ParseDoorSys(std::string_view bytes, const ClockTime& now, CallerRecord& rec) {
   rec.DropFileKind = DropKind::kDoorSys;
+  CountLines(bytes, rec);
   Lines l = Take(bytes, 52);
   rec.DoorSysBaudText = rec.BaudRate = l[2];
   TakePort(l[1], rec);
@@ -209,6 +215,7 @@ void ParseUserinfoDat(std::string_view bytes, CallerRecord& rec) {
 
 void ParseSfdoorsDat(std::string_view bytes, const ClockTime& now, CallerRecord& rec) {
   rec.DropFileKind = DropKind::kSfdoorsDat;
+  CountLines(bytes, rec);
   rec.LocalScreenOn = true;
   rec.LastCallDate = ShortDateText(now);
   LogonNow(now, rec);
@@ -278,6 +285,7 @@ void ParseChainTxt(std::string_view bytes, CallerRecord& rec) {
 
 void ParseDorinfoDef(std::string_view bytes, const ClockTime& now, CallerRecord& rec) {
   rec.DropFileKind = DropKind::kDorinfoDef;
+  CountLines(bytes, rec);
   Lines l = Take(bytes, 13);
   rec.DropBbsName = l[1];
   rec.DorinfoSysopFirst = l[2];

@@ -1,4 +1,6 @@
 // Writers of the text drop files; the layouts are in dropfiles/drop_text.h.
+#include <algorithm>
+
 #include "common/text.h"
 #include "dropfiles/drop_text.h"
 
@@ -19,6 +21,21 @@ std::string YesNo(bool on) { return on ? "Y" : "N"; }
 // A number the DORINFOx.DEF way: a blank in the place of a plus sign.
 std::string Signed(int64_t v) { return v < 0 ? IntText(v) : " " + IntText(v); }
 std::string ZeroWhenLocal(const std::string& speed) { return speed == "LOCAL" ? "0" : speed; }
+
+// Cuts `lines` to `shortForm` lines, but never below the lines the BBS wrote: the short
+// form is for a file that ended there.
+void EndAt(std::vector<std::string>& lines, size_t shortForm, const CallerRecord& r) {
+  size_t read = r.DropLinesRead > 0 ? static_cast<size_t>(r.DropLinesRead) : 0;
+  lines.resize(std::min(lines.size(), std::max(shortForm, read)));
+}
+
+// DOOR.SYS line 18 in step with line 19: the minutes left in seconds, and the seconds the
+// BBS gave beyond its whole minutes when its two lines agreed.
+std::string DoorSysSeconds(const CallerRecord& r) {
+  double given = NumericValue(r.SecondsLeftText) - static_cast<double>(r.EntryMinutesLeft) * 60;
+  int64_t beyond = given >= 0 && given < 60 ? static_cast<int64_t>(given) : 0;
+  return Num(int64_t{r.MinutesLeft} * 60 + beyond);
+}
 
 }  // namespace
 
@@ -41,7 +58,7 @@ std::string FormatDoorSys(const CallerRecord& r) {
       Num(r.SecurityLevel),
       Num(r.TimesOn),
       r.LastCallDate,
-      r.SecondsLeftText,
+      DoorSysSeconds(r),
       Num(r.MinutesLeft),
       r.GraphicsText,
       Num(r.PageLength),
@@ -77,11 +94,11 @@ std::string FormatDoorSys(const CallerRecord& r) {
       Num(r.DoorsOpened),
       Num(r.MessagesLeft),
   };
-  // The directory lines end the file when they are empty: the BBS wrote no more.
+  // The directory lines end the file when they are empty and the BBS wrote no more.
   if (r.MainDirPath.empty())
-    lines.resize(32);
+    EndAt(lines, 32, r);
   else if (r.GenDirPath.empty())
-    lines.resize(33);
+    EndAt(lines, 33, r);
   return Join(lines);
 }
 
@@ -187,8 +204,9 @@ std::string FormatSfdoorsDat(const CallerRecord& r) {
       Num(r.KbDownloaded),
       r.HomePhone,
       r.City,
+      r.DorinfoLine13,
   };
-  if (!r.DorinfoLine13.empty()) lines.push_back(r.DorinfoLine13);
+  if (r.DorinfoLine13.empty()) EndAt(lines, 32, r);
   return Join(lines);
 }
 
@@ -206,8 +224,9 @@ std::string FormatDorinfoDef(const CallerRecord& r) {
       r.GraphicsText,
       Signed(r.SecurityLevel),
       Signed(r.MinutesLeft),
+      r.DorinfoLine13,
   };
-  if (!r.DorinfoLine13.empty()) lines.push_back(r.DorinfoLine13);
+  if (r.DorinfoLine13.empty()) EndAt(lines, 12, r);
   return Join(lines);
 }
 

@@ -58,6 +58,7 @@ inline std::string RecordDump(const CallerRecord& r, const std::string& dir = ""
   if (r.name != fresh.name) out += std::string(#name) + ": " + std::to_string(r.name.size()) + " bytes\n"
   FIELD(DropFileKind);
   FIELD(DropFilePath);
+  FIELD(DropLinesRead);
   FIELD(FullName);
   FIELD(FirstName);
   FIELD(LastName);

@@ -164,19 +164,61 @@ TEST(DoorSys, NumbersTakeTheirLeadingValueAndFieldWidth) {
   EXPECT_EQ(Door(DoorWith(19, std::string(300, '9'))).EntryMinutesLeft, 32767);
 }
 
-TEST(DoorSys, EndsAfterTheEmptyDirectoryLines) {
-  CallerRecord full = Door(DropFixture("door.sys"));
-  EXPECT_EQ(LinesOf(FormatDoorSys(full)).size(), 52u);
+TEST(DoorSys, EndsAfterTheEmptyDirectoryLinesOnlyWhereTheFileEnded) {
+  std::vector<std::string> all = DoorLines();
+  all[16] = "12-21-93";  // the last call's date as it goes back, with dashes
+  auto cut = [&](size_t count, std::vector<int> emptied) {
+    std::vector<std::string> lines(all.begin(), all.begin() + static_cast<long>(count));
+    for (int n : emptied) lines[static_cast<size_t>(n - 1)] = "";
+    return lines;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    size_t written;
+  };
+  for (const Case& c : {
+           Case{"every line", cut(52, {}), 52},
+           Case{"52 lines, the directories empty (as Magicka writes it)", cut(52, {33, 34}), 52},
+           Case{"52 lines, the main directory empty", cut(52, {33}), 52},
+           Case{"40 lines, the directories empty", cut(40, {33, 34}), 40},
+           Case{"ended after line 32", cut(32, {}), 32},
+           Case{"ended after line 33", cut(33, {}), 33},
+           Case{"33 lines, the last empty", cut(33, {33}), 33},
+       }) {
+    SCOPED_TRACE(c.what);
+    CallerRecord r = Door(CrLf(c.lines));
+    r.MinutesLeft = r.EntryMinutesLeft;
+    std::vector<std::string> expected = c.lines;
+    expected.resize(c.written);
+    EXPECT_EQ(FormatDoorSys(r), CrLf(expected));
+  }
+}
 
-  CallerRecord noMain = Door(DoorWith(33, ""));
-  std::string bytes = FormatDoorSys(noMain);
-  EXPECT_EQ(LinesOf(bytes).size(), 32u);
-  EXPECT_EQ(bytes.substr(bytes.size() - 10), "01/15/60\r\n");
-
-  CallerRecord noGen = Door(DoorWith(34, ""));
-  bytes = FormatDoorSys(noGen);
-  EXPECT_EQ(LinesOf(bytes).size(), 33u);
-  EXPECT_EQ(bytes.substr(bytes.size() - 13), "C:\\BBS\\MAIN\r\n");
+TEST(DoorSys, SecondsLeftGoBackInStepWithTheMinutes) {
+  struct Case {
+    const char* seconds;  // line 18 as the BBS wrote it, line 19 240
+    int minutesLeft;
+    const char* written;
+  };
+  for (const Case& c : {
+           Case{"14400", 240, "14400"},  // nothing spent
+           Case{"14400", 239, "14340"},
+           Case{"14430", 239, "14370"},  // the half minute the BBS gave stays
+           Case{"14400", 250, "15000"},  // the sysop gave time
+           Case{"0", 239, "14340"},      // lines that disagreed: the minutes
+           Case{"99999", 239, "14340"},
+           Case{"", 239, "14340"},
+           Case{"14400", 0, "0"},
+       }) {
+    SCOPED_TRACE(c.seconds);
+    CallerRecord r = Door(WithLine(DoorWith(18, c.seconds), 19, "240"));
+    EXPECT_EQ(r.SecondsLeftText, c.seconds);
+    r.MinutesLeft = static_cast<int16_t>(c.minutesLeft);
+    std::vector<std::string> lines = LinesOf(FormatDoorSys(r));
+    EXPECT_EQ(lines[17], c.written);
+    EXPECT_EQ(lines[18], std::to_string(c.minutesLeft));
+  }
 }
 
 TEST(DoorSys, LineEndsOfEveryKindAndBlanksAround) {
@@ -427,6 +469,9 @@ TEST(SfdoorsDat, LineThirtyThreeOnlyWhenGiven) {
   lines.resize(32);
   CallerRecord r = Sfdoors(CrLf(lines));
   EXPECT_EQ(SplitLines(FormatSfdoorsDat(r)).size(), 32u);
+  lines.push_back("");  // an empty line 33 the BBS wrote goes back
+  r = Sfdoors(CrLf(lines));
+  EXPECT_EQ(SplitLines(FormatSfdoorsDat(r)).size(), 33u);
 }
 
 TEST(SfdoorsDat, WrittenBackWithTheChangedValues) {
@@ -561,6 +606,10 @@ TEST(DorinfoDef, TwelveLinesWithoutLineThirteen) {
   CallerRecord r = Dorinfo(CrLf(lines));
   r.MinutesLeft = 45;
   lines[0] = "The Brindle BBS";
+  EXPECT_EQ(FormatDorinfoDef(r), CrLf(lines));
+  lines.push_back("");  // an empty line 13 the BBS wrote goes back
+  r = Dorinfo(CrLf(lines));
+  r.MinutesLeft = 45;
   EXPECT_EQ(FormatDorinfoDef(r), CrLf(lines));
 }
 
@@ -737,16 +786,18 @@ TEST(TextDropFiles, ArbitraryBytesGiveWholeFiles) {
     CallerRecord r;
     r.DropFilePath = "/BBS/DORINFO" + bytes.substr(0, 1) + ".DEF";
     ParseDoorSys(bytes, now, r);
-    int door = CrLfLines(FormatDoorSys(r));
-    EXPECT_TRUE(door == 32 || door == 33 || door == 52) << door;
+    // The short forms never below the lines the file had (at most the format's 52).
+    const int had = std::min(r.DropLinesRead, 52);
+    const int rule = r.MainDirPath.empty() ? 32 : (r.GenDirPath.empty() ? 33 : 52);
+    EXPECT_EQ(CrLfLines(FormatDoorSys(r)), std::max(rule, had)) << had;
     ParseCallinfoBbs(bytes, r);
     EXPECT_EQ(CrLfLines(FormatCallinfoBbs(r)), 36);
     ParseUserinfoDat(bytes, r);
     EXPECT_EQ(CrLfLines(FormatUserinfoDat(r)), 19);
     ParseSfdoorsDat(bytes, now, r);
-    EXPECT_EQ(CrLfLines(FormatSfdoorsDat(r)), r.DorinfoLine13.empty() ? 32 : 33);
+    EXPECT_EQ(CrLfLines(FormatSfdoorsDat(r)), r.DorinfoLine13.empty() && r.DropLinesRead < 33 ? 32 : 33);
     ParseDorinfoDef(bytes, now, r);
-    EXPECT_EQ(CrLfLines(FormatDorinfoDef(r)), r.DorinfoLine13.empty() ? 12 : 13);
+    EXPECT_EQ(CrLfLines(FormatDorinfoDef(r)), r.DorinfoLine13.empty() && r.DropLinesRead < 13 ? 12 : 13);
     EXPECT_GE(r.NodeNumber, 1);
     ParseTribbsSys(bytes, now, r);
     EXPECT_EQ(CrLfLines(FormatTribbsSys(r)), 18);

@@ -3,6 +3,8 @@ package's drop file written as that package writes it, the door started as that 
 starts a native door (the caller on standard input and output, or a socket left open in
 the door), and a whole visit with a ticket saved under the caller's name."""
 
+import time
+
 import pyte
 import pytest
 
@@ -72,6 +74,32 @@ def test_a_whole_visit_under_the_package(tmp_path, name, drop_name, drop_bytes, 
             quit_visit(d)
     assert door.file("sold.dat") == ticket_lines([(saved_as.upper(), code)])
     assert door.file("players.dat") == record(saved_as.upper(), TODAY, 1, 1)
+
+
+def magicka_door_sys():
+    """DOOR.SYS as Magicka writes it: all 52 lines, the two directory lines empty."""
+    lines = door_sys_lines(name="JOHN DOE", com="COM1:", minutes_left=240)
+    lines[32] = lines[33] = ""
+    return lines
+
+
+def test_magickas_door_sys_goes_back_whole_with_its_seconds_in_step(tmp_path):
+    door = Round(tmp_path)
+    written = magicka_door_sys()
+    door.write("DOOR.SYS", crlf(written))
+    door.write_config("DOOR.SYS")
+    # The door's clock starts a second before the minute turns: the visit spends a minute.
+    began = time.monotonic()
+    with Door(door, [RAFFLE, "raffle.cfg", "/FD"], mode="fd", clock="2031-06-14 10:00:59") as d:
+        enter(d)
+        take_ticket(d)
+        time.sleep(max(0.0, 1.5 - (time.monotonic() - began)))
+        quit_visit(d)
+    back = door.drop_lines("DOOR.SYS")
+    assert len(back) == 52
+    assert back[32:] == written[32:]  # the sysop's name, the caller's alias, ... to line 52
+    assert back[18] == "239", "the minute in the door was counted"
+    assert int(back[17]) == int(back[18]) * 60
 
 
 def visit_of(door, drop_bytes, env=None):

@@ -51,7 +51,7 @@ def test_a_last_line_cut_short_refuses_the_save_and_tells_the_sysop(tmp_path):
         # The story is wrapped onto the console's rows from 15 on, maybe in a later write.
         d.wait_until(lambda: " ".join(d.console.row(r).strip() for r in (15, 16)) == story, "the story")
         d.wait_for(NOT_SAVED)
-        assert d.wait_exit() == 0
+        assert d.wait_exit() == 1  # the visit's tickets were not saved
     assert story not in d.caller.text()
     assert door.snapshot() == before, "nothing of the round written"
     assert d.stderr_path.read_text() == (
