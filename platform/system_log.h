@@ -5,5 +5,6 @@
 #include <string>
 
 // One error-priority line under `ident` ("raffle", "drawdesk"), with the process id.
-// Nothing is reported back: a system without a log leaves nothing further to do.
-void SystemLogError(const std::string& ident, const std::string& line);
+// False when no system log listens (no /dev/log, as in many containers): the line went
+// nowhere, and the caller may keep it elsewhere.
+bool SystemLogError(const std::string& ident, const std::string& line);

@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "lintel/state/door_state.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/serial.h"
 #include "platform/system_log.h"
 
@@ -16,7 +19,21 @@ bool StandardErrorIsTheCaller() {
   return StandardErrorIsCallerLine();
 }
 
+// With no system log listening, the sysop's line stays in the door directory, where the
+// BBS cannot discard it as it may the door's standard error. A file that cannot be written
+// leaves nothing further to try.
+void KeepFatalEndLine(const std::string& program, const FatalEnd& end) {
+  ClockTime now = Now();
+  try {
+    AppendToFile(FatalEndLogFile(program),
+                 DateText(now) + " " + TimeText(now) + " " + program + ": " + FatalEndText(end) + "\r\n");
+  } catch (const PlatformError&) {
+  }
+}
+
 }  // namespace
+
+std::string FatalEndLogFile(const std::string& program) { return program + "-errors.log"; }
 
 std::string FatalEndText(const FatalEnd& end) {
   const FailureStory& s = end.story;
@@ -44,7 +61,7 @@ void TellFatalEnd() {
   FatalEnd end = *gDoor.PendingFatalEnd;
   gDoor.PendingFatalEnd.reset();
   std::string program = gDoor.ProgramName.empty() ? "door" : gDoor.ProgramName;
-  SystemLogError(program, FatalEndText(end));
+  if (!SystemLogError(program, FatalEndText(end))) KeepFatalEndLine(program, end);
   if (StandardErrorIsTheCaller()) return;
   std::fputs(FatalEndLine(program, end).c_str(), stderr);
   std::fflush(stderr);

@@ -10,6 +10,7 @@ import pytest
 
 from fault_tools import ReadOnly, as_caller, hand_over, remove_tree, shared_dir, snapshot
 from harness import RAFFLE, Door
+from system_log import take_kept_end
 from test_sysop_keys import pcboard
 from visit_harness import Round
 
@@ -183,6 +184,9 @@ def test_the_write_back_that_fails_is_told(start_door):
             "raffle: the raffle cannot open: sysop.cfg: the file is missing (error 53)" + LOGGED
         after = snapshot(path)
         assert after.pop("LINTEL.ERR").count(b"\r\n") == 2
+        kept = take_kept_end(after, "raffle")
+        assert kept is None or kept.endswith(b"raffle: the raffle cannot open: sysop.cfg: the file is missing"
+                                             b" (error 53); logged in LINTEL.ERR\r\n")
         assert after == before
     finally:
         remove_tree(path)

@@ -11,6 +11,7 @@ import pytest
 from fault_tools import ReadOnly, as_caller, changed, fresh_modes, hand_over, modes, remove_tree, shared_dir, \
     size_limited, snapshot
 from harness import PROBE, DoorDir
+from system_log import take_kept_end
 
 
 @pytest.fixture
@@ -65,6 +66,7 @@ def test_drop_file_that_cannot_be_written_back(door_dir, start_door, leave, faul
         assert door.wait_exit() == 1
     assert_error_shown(door, text)
     after = snapshot(path)
+    take_kept_end(after, "door_probe")
     assert changed(before, after) == ["LINTEL.ERR"]
     assert after["LINTEL.ERR"].startswith(b"Lintel: ERROR #  %d  in Line 0  ON 06-14-2031 AT 10:00:" % number)
     assert after["LINTEL.ERR"].count(b"\r\n") == 1

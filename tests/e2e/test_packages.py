@@ -105,7 +105,9 @@ def test_apt_finds_every_dependency_among_the_architectures_packages(arch):
     native = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, check=True).stdout.decode().strip()
     if arch != native and arch not in foreign:
         pytest.skip("dpkg here knows no %s packages (scripts/setup.sh --cross adds them)" % arch)
-    r = run(["apt-get", "install", "--simulate", "-q", "-o", "Debug::NoLocking=1", package(arch)])
+    # --reinstall: where this version is installed already (a sysop's or a developer's
+    # machine), apt still lays out the install it would make instead of saying so.
+    r = run(["apt-get", "install", "--simulate", "--reinstall", "-q", "-o", "Debug::NoLocking=1", package(arch)])
     assert r.returncode == 0, r.stdout.decode() + r.stderr.decode()
     # "Inst NAME[:ARCH] (VERSION SOURCE [ARCH])" per package it would install: the door's
     # package, and whatever of its dependencies is missing here, all of the same architecture.

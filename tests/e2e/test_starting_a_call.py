@@ -160,19 +160,29 @@ FATAL = [
 ]
 
 
+@pytest.mark.parametrize("listening", [True, False], ids=["system-log", "no-system-log"])
 @pytest.mark.parametrize("name,args,told", FATAL, ids=[f[0] for f in FATAL])
-def test_every_fatal_end_is_status_1_and_in_the_system_log(tmp_path, name, args, told):
-    """Under /FD too, where standard error is the caller's and says nothing."""
+def test_every_fatal_end_is_status_1_and_in_the_system_log(tmp_path, name, args, told, listening):
+    """Under /FD too, where standard error is the caller's and says nothing. With no system
+    log (no /dev/log: a container, a minimal system) and the BBS discarding standard error,
+    raffle-errors.log in the door directory keeps the line; LINTEL.ERR keeps its own."""
     door = round_in(tmp_path / "door")
     argv = args(door)
-    with SystemLog(tmp_path) as log:
+    told = told.replace("{dir}", str(door.path))
+    with SystemLog(tmp_path, listening=listening) as log:
         mode = "fd" if "/FD" in argv else "uart"
         with Door(door, log.wrap([RAFFLE, *argv]), mode=mode, console=name != "local-call-headless") as d:
             assert d.wait_exit() == 1
         lines = log.lines()
     assert [(re.sub(r"\[\d+\]$", "[PID]", tag), text) for tag, text in lines] == \
-        [("raffle[PID]", told.replace("{dir}", str(door.path)))]
-    assert (door.path / "LINTEL.ERR").exists()
+        ([("raffle[PID]", told)] if listening else [])
+    kept = door.path / "raffle-errors.log"
+    if listening:
+        assert not kept.exists(), "the system log has it"
+    else:
+        assert re.fullmatch(r"06-14-2031 10:00:\d\d raffle: %s\r\n" % re.escape(told), kept.read_bytes().decode())
+    error_log = (door.path / "LINTEL.ERR").read_bytes().decode()
+    assert re.fullmatch(r"Lintel: ERROR # +\d+ +in Line +\d+ +ON 06-14-2031 AT 10:00:\d\d\r\n", error_log), error_log
     if mode == "fd":
         assert d.stderr_path.read_bytes() == b"" and b"raffle:" not in d.caller.raw
 
