@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 
 int64_t CivilSeconds(const ClockTime& t) {
   return DayNumber(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
@@ -84,7 +85,9 @@ ClockReading ReadSystemClock() {
   ClockReading r;
   const ShiftedStart& s = Shifted();
   if (s.active) {
-    r.tick = s.civil + (MonotonicMs() - s.atMs) / 1000;
+    const int64_t ran = MonotonicMs() - s.atMs;
+    r.tick = s.civil + ran / 1000;
+    r.ms = static_cast<int>(ran % 1000);
     r.time = TimeAtCivilSeconds(r.tick);
     return r;
   }
@@ -102,6 +105,7 @@ ClockReading ReadSystemClock() {
   t.minute = tm.tm_min;
   t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;  // a leap second reads as :59
   r.tick = ts.tv_sec;
+  r.ms = static_cast<int>(ts.tv_nsec / 1000000);
   return r;
 }
 
@@ -110,11 +114,52 @@ namespace {
 // The clock put in force; nullptr: the system's.
 const Clock* gClock = nullptr;
 
+// Where the call's clock starts: the wall clock's time (civil milliseconds) and the
+// steady count, read together at its first reading. Guarded: a test's threads read it too.
+struct CallStart {
+  bool taken = false;
+  int64_t civilMs = 0;
+  int64_t steadyMs = 0;
+};
+std::mutex gCallStartMutex;
+CallStart gCallStart;
+
+CallStart TheCallStart() {
+  std::lock_guard<std::mutex> hold(gCallStartMutex);
+  if (!gCallStart.taken) {
+    const Clock& clock = CurrentClock();
+    const ClockReading wall = clock.read();
+    gCallStart = {.taken = true, .civilMs = CivilSeconds(wall.time) * 1000 + wall.ms, .steadyMs = clock.steadyMs()};
+  }
+  return gCallStart;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
 }  // namespace
 
 const Clock& CurrentClock() { return gClock != nullptr ? *gClock : SystemClock(); }
 
-void UseClock(const Clock* clock) { gClock = clock; }
+void UseClock(const Clock* clock) {
+  std::lock_guard<std::mutex> hold(gCallStartMutex);
+  gClock = clock;
+  gCallStart = {};
+}
+
+ClockReading ReadCallClock() {
+  const CallStart start = TheCallStart();
+  const int64_t ms = start.civilMs + (CurrentClock().steadyMs() - start.steadyMs);
+  ClockReading r;
+  r.tick = FloorDiv(ms, 1000);
+  r.ms = static_cast<int>(ms - r.tick * 1000);
+  r.time = TimeAtCivilSeconds(r.tick);
+  return r;
+}
+
+int64_t CallTickSteadyMs(int64_t tick) {
+  const CallStart start = TheCallStart();
+  return start.steadyMs + (tick * 1000 - start.civilMs);
+}
 
 ClockTime Now() { return ReadClock().time; }
 
@@ -138,12 +183,6 @@ int64_t UtcSeconds() {
 ClockReading ReadClock() { return CurrentClock().read(); }
 
 int64_t SteadyMs() { return CurrentClock().steadyMs(); }
-
-TickStart WhenTickBegins(int64_t tick) {
-  const ShiftedStart& s = Shifted();
-  if (s.active) return {.wallClock = false, .ns = (s.atMs + (tick - s.civil) * 1000) * 1000000};
-  return {.wallClock = true, .ns = tick * 1000000000};
-}
 
 std::string DateText(const ClockTime& t) {
   char buf[16];

@@ -5,6 +5,10 @@
 // still until a sleep moves it). For tests of the real programs the environment variable
 // LINTEL_CLOCK_START ("YYYY-MM-DD HH:MM:SS") makes the system's clock start at that
 // moment and then run at real speed.
+//
+// Two readings: ReadClock, the wall clock, for the dates and times shown or written; and
+// ReadCallClock, which every timer of a call counts on (idle time, the time limit, the
+// status line's minutes, waits): it never moves when the wall clock is set or stepped.
 #pragma once
 
 #include <cstdint>
@@ -22,23 +26,24 @@ struct ClockTime {
 // The current local time on the clock in force.
 ClockTime Now();
 
-// One reading of the clock: the time it shows, and its count of whole seconds, which
-// steps with the time's seconds but never wraps at midnight or moves with the zone. A
-// wait for a later second is given as a count.
+// One reading of a clock: the time it shows, its count of whole seconds, which steps
+// with the time's seconds but never wraps at midnight, and the milliseconds into that
+// second. A wait for a later second of the call's clock is given as its count.
 struct ClockReading {
   ClockTime time;
   int64_t tick = 0;
+  int ms = 0;  // 0-999
 };
+// The wall clock: what the clock in force shows now.
 ClockReading ReadClock();
 
-// Where second `tick` of the system's count begins, on the system clock a timer can be
-// armed on: the wall clock (nanoseconds since 1970) or the monotonic one (as MonotonicMs
-// counts, in nanoseconds).
-struct TickStart {
-  bool wallClock = true;
-  int64_t ns = 0;
-};
-TickStart WhenTickBegins(int64_t tick);
+// The call's clock: what the wall clock showed at the first reading since the clock in
+// force was put in (the door's start), run on from there by the steady count alone
+// (SteadyMs), so that a step of the wall clock or of the zone's offset never moves it.
+// Its count is in seconds of the civil calendar of the time shown (CivilSeconds).
+ClockReading ReadCallClock();
+// The steady count (SteadyMs) at which second `tick` of the call's clock begins.
+int64_t CallTickSteadyMs(int64_t tick);
 
 // "MM-DD-YYYY".
 std::string DateText(const ClockTime& t);
@@ -68,9 +73,10 @@ int64_t MonotonicMs();
 // What the programs read the time from and sleep on.
 struct SleepRequest;  // platform/sleep.h
 struct Clock {
-  // The time now.
+  // The wall clock's time now.
   ClockReading (*read)() = nullptr;
-  // Milliseconds on a count that steps with the clock, for the bounds of short waits.
+  // Milliseconds on a count that only ever runs on with time (never set or stepped): the
+  // call's clock and the bounds of short waits count on it.
   int64_t (*steadyMs)() = nullptr;
   // Sleeps as the request says (platform/sleep.h has the contract).
   int (*sleep)(const SleepRequest& request) = nullptr;
@@ -79,9 +85,10 @@ struct Clock {
 // The clock in force: the system's, or the one put in last.
 const Clock& CurrentClock();
 // Puts `clock` in force; nullptr gives the system's back. The clock must outlive its use.
+// The call's clock starts again from the new clock's next reading.
 void UseClock(const Clock* clock);
-// The system's clock: the local time (shifted by LINTEL_CLOCK_START when set), sleeping
-// in ppoll() (platform/sleep.h), and its reading.
+// The system's clock: the local time (shifted by LINTEL_CLOCK_START when set), the
+// monotonic count (MonotonicMs), sleeping in ppoll() (platform/sleep.h), and its reading.
 const Clock& SystemClock();
 ClockReading ReadSystemClock();
 

@@ -10,7 +10,7 @@
 struct SleepRequest {
   pollfd* fds = nullptr;  // ready ones end the sleep; their revents are set
   int count = 0;
-  int64_t untilTick = -1;  // the clock's second (ReadClock().tick) to wake at; -1: none
+  int64_t untilTick = -1;  // the call clock's second (ReadCallClock().tick) to wake at; -1: none
   int maxMs = -1;          // at most this many milliseconds; -1: no bound
   // The signal mask to sleep under (as ppoll takes it); nullptr: the mask as it is.
   const sigset_t* mask = nullptr;
@@ -19,10 +19,10 @@ struct SleepRequest {
 };
 
 // Sleeps on the clock in force. Returns how many of `fds` are ready, 0 when a limit
-// passed, -1 when a signal ended it. A second on the clock wakes it no earlier than the
-// clock shows it. Without fds and limits it sleeps until a signal.
+// passed, -1 when a signal ended it. A second of the call's clock wakes it no earlier than
+// that clock shows it. Without fds and limits it sleeps until a signal.
 int ClockSleep(const SleepRequest& request);
 
-// The system clock's sleep: ppoll() with a timer armed for `untilTick`; a change of the
-// wall clock wakes it at once.
+// The system clock's sleep: ppoll() bounded by the monotonic span until `untilTick`; a
+// change of the wall clock changes nothing of it.
 int SystemSleep(const SleepRequest& request);

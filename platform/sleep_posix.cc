@@ -1,10 +1,9 @@
-// The system clock's sleep: ppoll() on the descriptors asked for and a timer armed for
-// the clock's second to wake at.
+// The system clock's sleep: ppoll() on the descriptors asked for, bounded by the time
+// until the call clock's second to wake at.
 #include "platform/sleep.h"
 
 #include <errno.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
+#include <time.h>
 
 #include <algorithm>
 
@@ -12,43 +11,21 @@
 
 namespace {
 
-// Descriptors a sleep may be asked to watch, besides its own timer.
-constexpr int kMaxFds = 7;
+// Descriptors a sleep may be asked to watch.
+constexpr int kMaxFds = 8;
 
-// One timer per system clock, made at the first sleep that needs it (never before the
-// door has checked the descriptors it inherited). The wall clock's timer is cancelled
-// when the clock is set, so a sleep until a second of it never sleeps through a change.
-int gTimer[2] = {-1, -1};
-
-// Arms the timer of the clock second `tick` begins on; its descriptor, or -1 when no
-// timer can be had (the sleep then falls back to a bound in milliseconds).
-int ArmTimer(int64_t tick) {
-  TickStart start = WhenTickBegins(tick);
-  int& fd = gTimer[start.wallClock ? 1 : 0];
-  if (fd < 0) {
-    fd = timerfd_create(start.wallClock ? CLOCK_REALTIME : CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd < 0) return -1;
-  }
-  itimerspec at{};
-  at.it_value.tv_sec = static_cast<time_t>(start.ns / 1000000000);
-  at.it_value.tv_nsec = static_cast<long>(start.ns % 1000000000);
-  if (at.it_value.tv_sec <= 0 && at.it_value.tv_nsec <= 0) at.it_value.tv_nsec = 1;  // zero would disarm
-  int flags = TFD_TIMER_ABSTIME | (start.wallClock ? TFD_TIMER_CANCEL_ON_SET : 0);
-  if (timerfd_settime(fd, flags, &at, nullptr) != 0) return -1;
-  return fd;
-}
-
-// Milliseconds until `tick` begins, rounded up; the fallback when no timer can be armed.
-int MsUntilTick(int64_t tick) {
-  TickStart start = WhenTickBegins(tick);
+int64_t MonotonicNs() {
   timespec now{};
-  clock_gettime(start.wallClock ? CLOCK_REALTIME : CLOCK_MONOTONIC, &now);
-  int64_t left = start.ns - (int64_t{now.tv_sec} * 1000000000 + now.tv_nsec);
-  if (left <= 0) return 0;
-  return static_cast<int>(std::min<int64_t>((left + 999999) / 1000000, 60000));
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
-int Tighter(int a, int b) { return a < 0 ? b : (b < 0 ? a : std::min(a, b)); }
+// Nanoseconds from now until the call clock's second `tick` begins (0 once it has). The
+// call's clock counts on the monotonic clock, and a sleep bounded by a span of it wakes no
+// earlier: a step of the wall clock neither wakes it nor stretches it.
+int64_t NsUntilTick(int64_t tick) { return std::max<int64_t>(0, CallTickSteadyMs(tick) * 1000000 - MonotonicNs()); }
+
+int64_t Tighter(int64_t a, int64_t b) { return a < 0 ? b : (b < 0 ? a : std::min(a, b)); }
 
 }  // namespace
 
@@ -64,44 +41,25 @@ void SleepSeconds(int seconds) {
 }
 
 int SystemSleep(const SleepRequest& request) {
-  pollfd fds[kMaxFds + 1];
+  pollfd fds[kMaxFds];
   const int count = std::min(request.count, kMaxFds);
   std::copy(request.fds, request.fds + count, fds);
-  int total = count;
-  int maxMs = request.maxMs;
-  if (request.untilTick >= 0) {
-    int timer = ArmTimer(request.untilTick);
-    if (timer >= 0) {
-      fds[total++] = {timer, POLLIN, 0};
-    } else {
-      maxMs = Tighter(maxMs, MsUntilTick(request.untilTick));
-    }
-  }
-  const int64_t endMs = maxMs >= 0 ? MonotonicMs() + maxMs : -1;
+  int64_t boundNs = request.maxMs >= 0 ? int64_t{request.maxMs} * 1000000 : -1;
+  if (request.untilTick >= 0) boundNs = Tighter(boundNs, NsUntilTick(request.untilTick));
+  const int64_t endNs = boundNs >= 0 ? MonotonicNs() + boundNs : -1;
 
   int ready = 0;
   for (;;) {
     timespec bound{};
-    if (maxMs >= 0) {
-      bound.tv_sec = maxMs / 1000;
-      bound.tv_nsec = static_cast<long>(maxMs % 1000) * 1000000;
+    if (boundNs >= 0) {
+      bound.tv_sec = static_cast<time_t>(boundNs / 1000000000);
+      bound.tv_nsec = static_cast<long>(boundNs % 1000000000);
     }
-    ready = ppoll(fds, static_cast<nfds_t>(total), maxMs >= 0 ? &bound : nullptr, request.mask);
+    ready = ppoll(fds, static_cast<nfds_t>(count), boundNs >= 0 ? &bound : nullptr, request.mask);
     if (ready >= 0 || errno != EINTR || request.signalEnds) break;
-    if (endMs >= 0) maxMs = static_cast<int>(std::max<int64_t>(0, endMs - MonotonicMs()));
+    if (endNs >= 0) boundNs = std::max<int64_t>(0, endNs - MonotonicNs());
   }
   if (ready <= 0) return ready;
-
-  int inputs = 0;
-  for (int i = 0; i < total; i++) {
-    if (i < count) {
-      request.fds[i].revents = fds[i].revents;
-      if (fds[i].revents != 0) inputs++;
-    } else if (fds[i].revents != 0) {
-      uint64_t expired = 0;
-      while (read(fds[i].fd, &expired, sizeof expired) > 0) {
-      }
-    }
-  }
-  return inputs;
+  for (int i = 0; i < count; i++) request.fds[i].revents = fds[i].revents;
+  return ready;
 }

@@ -7,15 +7,15 @@
 
 // How long a wait may sleep. Without any limit it sleeps until input or a signal.
 struct WaitLimits {
-  int64_t untilTick = -1;  // the clock's second (ReadClock().tick) to wake at; -1: none
+  int64_t untilTick = -1;  // the call clock's second (ReadCallClock().tick) to wake at; -1: none
   int maxMs = -1;          // at most this many milliseconds; -1: no bound
   bool line = true;        // the caller's line wakes it too
 };
 
 // True when input is ready; false when a limit passed or a hang-up signal came (the
-// caller then looks at the hang-up flag). A second on the clock wakes it no earlier than
-// the clock shows it, and a change of the wall clock wakes it at once. A line whose
-// carrier is DCD is looked at every 100 ms. Never spins.
+// caller then looks at the hang-up flag). A second of the call's clock wakes it no earlier
+// than that clock shows it; a step of the wall clock changes nothing of the wait. A line
+// whose carrier is DCD is looked at every 100 ms. Never spins.
 bool WaitForWork(const WaitLimits& limits);
 
 // WaitForWork bounded by `maxMs` (0 or less: only a look).

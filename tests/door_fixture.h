@@ -107,8 +107,8 @@ class DoorTest : public ::testing::Test {
     ArmCarrierNotify(false);
   }
 
-  // Seconds of the day on the fake clock.
-  static int32_t ClockSecond() { return SecondOfDay(Now()); }
+  // Seconds of the day on the fake clock, as the call's clock shows them.
+  static int32_t ClockSecond() { return SecondOfDay(ReadCallClock().time); }
 
   // Runs `body`, which must end the door; returns what the caller received meanwhile.
   template <typename F>

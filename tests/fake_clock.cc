@@ -6,19 +6,23 @@
 
 namespace {
 
-// Milliseconds since 1970-01-01 00:00:00 in the civil calendar of the time shown.
-int64_t gCivilMs = 0;
+// The steady count, and how far the wall clock stands from it: the wall clock shows the
+// civil calendar's milliseconds gSteadyMs + gWallOffsetMs.
+int64_t gSteadyMs = 0;
+int64_t gWallOffsetMs = 0;
 
 int64_t FloorSeconds(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
 
 ClockReading FakeReading() {
+  const int64_t civilMs = gSteadyMs + gWallOffsetMs;
   ClockReading r;
-  r.tick = FloorSeconds(gCivilMs);
+  r.tick = FloorSeconds(civilMs);
+  r.ms = static_cast<int>(civilMs - r.tick * 1000);
   r.time = TimeAtCivilSeconds(r.tick);
   return r;
 }
 
-int64_t FakeSteadyMs() { return gCivilMs; }
+int64_t FakeSteadyMs() { return gSteadyMs; }
 
 int FakeSleep(const SleepRequest& request) {
   if (request.count > 0) {
@@ -27,15 +31,15 @@ int FakeSleep(const SleepRequest& request) {
   }
   int64_t until = -1;
   if (request.untilTick >= 0) {
-    until = std::max(request.untilTick * 1000, (FloorSeconds(gCivilMs) + 1) * 1000);
+    until = std::max(CallTickSteadyMs(request.untilTick), CallTickSteadyMs(ReadCallClock().tick + 1));
   }
   if (request.maxMs >= 0) {
-    int64_t bound = gCivilMs + request.maxMs;
+    int64_t bound = gSteadyMs + request.maxMs;
     until = until < 0 ? bound : std::min(until, bound);
   }
   // Nothing but a signal would end it, and none will come: it returns as one would.
   if (until < 0) return -1;
-  gCivilMs = std::max(gCivilMs, until);
+  gSteadyMs = std::max(gSteadyMs, until);
   return 0;
 }
 
@@ -44,11 +48,14 @@ const Clock kFakeClock = {.read = FakeReading, .steadyMs = FakeSteadyMs, .sleep 
 }  // namespace
 
 void SetFakeClock(const ClockTime& t) {
-  gCivilMs = CivilSeconds(t) * 1000;
+  gSteadyMs = CivilSeconds(t) * 1000;
+  gWallOffsetMs = 0;
   UseClock(&kFakeClock);
 }
 
-void AdvanceFakeClock(int seconds) { gCivilMs += int64_t{seconds} * 1000; }
+void AdvanceFakeClock(int seconds) { gSteadyMs += int64_t{seconds} * 1000; }
+
+void StepFakeWallClock(int64_t seconds) { gWallOffsetMs += seconds * 1000; }
 
 void ClearFakeClock() { UseClock(nullptr); }
 

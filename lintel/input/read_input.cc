@@ -76,7 +76,7 @@ std::optional<std::string> ReadInput(const InputOptions& o) {
 
   for (;;) {
     // Read before any check, so the wait's deadline counts from a second no check is past.
-    const ClockReading pass = ReadClock();
+    const ClockReading pass = ReadCallClock();
     SafePoint();
     // The status line at its mark comes first: when the mark is the one the caller's time
     // runs out at, the sysop sees it drawn before the end.

@@ -235,7 +235,9 @@ void InitDoor() {
   const DoorCommand& command = gDoor.Command;
   // Linux has no DOS version to test: the version check always passes.
   rec.MinutesCharged = 0;
-  ClockTime now = Now();
+  // The call's clock starts here, showing the wall clock's time; the door's timers count
+  // on it from now on.
+  ClockTime now = ReadCallClock().time;
   gDoor.DoorStartMinute = static_cast<int16_t>(MinuteOfDay(now));
   gDoor.LastActivity = SecondOfDay(now);
   gDoor.CursorRow = 1;

@@ -38,7 +38,7 @@ std::string KeyboardTimeoutText(int seconds) {
 
 }  // namespace
 
-int32_t SecondsOfDay() { return SecondOfDay(Now()); }
+int32_t SecondsOfDay() { return SecondOfDay(ReadCallClock().time); }
 
 bool IdleRefreshApplies() {
   const CallerRecord& rec = gDoor.Caller;

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// hours * 3600 + minutes * 60 + seconds of the current clock time.
+// hours * 3600 + minutes * 60 + seconds of the call's clock (platform/clock.h), which
+// every timer of the call counts on.
 int32_t SecondsOfDay();
 
 // True for the idle seconds in which the line is refreshed: 50-55 and 110-115.

@@ -74,16 +74,16 @@ void LeaveBottomRows() {
   ScreenShowCursor(s, true);
 }
 
-// The clock's minute of the day, carried past midnight when the call started before it.
-int MinuteInCall() {
-  int now = MinuteOfDay(Now());
+// The call clock's minute of the day, carried past midnight when the call started before it.
+int MinuteInCall(const ClockTime& callTime) {
+  int now = MinuteOfDay(callTime);
   if (gDoor.DoorStartMinute > now) now += kMinutesPerDay;  // the call has passed midnight
   return now;
 }
 
 void UpdateTimeAccounting() {
   CallerRecord& c = gDoor.Caller;
-  int now = MinuteInCall();
+  int now = MinuteInCall(ReadCallClock().time);
   int inDoor = now - gDoor.DoorStartMinute;
   int used = now - c.LogonMinute;
   if (used < 0) used += kMinutesPerDay;
@@ -105,7 +105,8 @@ int SecondsUntilTimeIsUp() {
   // minute of the door on.
   int lastMinute = c.EntryMinutesLeft - c.MinutesCharged - 1;
   int64_t upAt = (int64_t{gDoor.DoorStartMinute} + lastMinute) * 60;
-  int64_t now = int64_t{MinuteInCall()} * 60 + Now().second;
+  const ClockTime callTime = ReadCallClock().time;
+  int64_t now = int64_t{MinuteInCall(callTime)} * 60 + callTime.second;
   return static_cast<int>(std::clamp<int64_t>(upAt - now, 0, INT32_MAX));
 }
 

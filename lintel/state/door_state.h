@@ -72,15 +72,15 @@ struct DoorState {
   // The answer in progress ends without a line end (ReadInput's lineEnd off); the chat
   // and the shell save and give it back with the answer.
   bool SkipInputNewLine = false;
-  // Second of the day of the last accepted key: written by InitDoor, ReadInput and the
-  // shell's return, read by the line watch's idle limit.
+  // Second of the day, on the call's clock, of the last accepted key: written by InitDoor,
+  // ReadInput and the shell's return, read by the line watch's idle limit.
   int32_t LastActivity = 0;
   // A sysop chat is on: written by the chat, read by the sysop keys (Esc ends it, F10
   // does not start another).
   bool ChatActive = false;
 
-  // Minute of the day the door started: written by InitDoor, read by the status line's
-  // time accounting.
+  // Minute of the day, on the call's clock, the door started: written by InitDoor, read by
+  // the status line's time accounting.
   int16_t DoorStartMinute = 0;
 
   // The caller's line. UseFossil (/FD): written by InitDoor, read by ReadInput (the

@@ -41,7 +41,7 @@ void SysopChat() {
 
   ClearScreen();
   ShowChatTime("Sysop CHAT active at ");
-  int startMinute = MinuteOfDay(Now());
+  int startMinute = MinuteOfDay(ReadCallClock().time);
   d.ChatActive = true;
   d.CursorRow = 3;
   d.CursorCol = 1;
@@ -56,7 +56,7 @@ void SysopChat() {
   NewLines(2);
   ShowChatTime("Sysop CHAT ended at ");
   // The chat's minutes are given back.
-  c.MinutesCharged = static_cast<int16_t>(c.MinutesCharged - ChatMinutes(startMinute, MinuteOfDay(Now())));
+  c.MinutesCharged = static_cast<int16_t>(c.MinutesCharged - ChatMinutes(startMinute, MinuteOfDay(ReadCallClock().time)));
   DrawStatusLine();
 
   d.ChatActive = false;

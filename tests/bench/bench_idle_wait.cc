@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     if (CarrierGone()) break;
     ReadChar();
     ConsoleReadKey();
-    ClockReading pass = ReadClock();
+    ClockReading pass = ReadCallClock();
     int64_t mark = pass.tick + 30 - SecondOfDay(pass.time) % 30;
     WaitForWork({.untilTick = mark, .maxMs = static_cast<int>(std::max<int64_t>(0, end - MonotonicMs()))});
     passes++;

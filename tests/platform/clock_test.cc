@@ -140,12 +140,12 @@ TEST(Clock, ASleepOnTheFakeClockMovesItToTheSleepsLimit) {
     }
     pollfd fd = {fds[0], POLLIN, 0};
     const int64_t start = SteadyMs();
-    const int64_t tick = ReadClock().tick;
+    const int64_t tick = ReadCallClock().tick;
     EXPECT_EQ(ClockSleep({.fds = &fd, .count = 1, .untilTick = c.aheadTicks < 0 ? -1 : tick + c.aheadTicks,
                           .maxMs = c.maxMs}),
               c.answer);
     EXPECT_EQ(SteadyMs() - start, c.movedMs);
-    EXPECT_EQ(ReadClock().tick - tick, c.movedMs / 1000);
+    EXPECT_EQ(ReadCallClock().tick - tick, c.movedMs / 1000);
     char byte;
     if (c.byteWaiting) {
       ASSERT_EQ(read(fds[0], &byte, 1), 1);
@@ -153,6 +153,35 @@ TEST(Clock, ASleepOnTheFakeClockMovesItToTheSleepsLimit) {
   }
   close(fds[0]);
   close(fds[1]);
+}
+
+TEST(Clock, TheCallsClockRunsOnTheSteadyCountWhateverTheWallClockDoes) {
+  FakeClockGuard guard;
+  SetFakeClock(At(2031, 6, 14, 23, 59, 50));
+  EXPECT_EQ(TimeText(ReadCallClock().time), "23:59:50");  // it starts at the wall clock's time
+  const int64_t tick = ReadCallClock().tick;
+  StepFakeWallClock(540);
+  EXPECT_EQ(TimeText(Now()), "00:08:50");
+  EXPECT_EQ(TimeText(ReadCallClock().time), "23:59:50");
+  StepFakeWallClock(-86400 - 540);
+  EXPECT_EQ(DateText(Now()), "06-13-2031");
+  EXPECT_EQ(DateText(ReadCallClock().time), "06-14-2031");
+  // Time that passes moves both; a sleep until a second of the call's clock ends there.
+  EXPECT_EQ(ClockSleep({.untilTick = tick + 15}), 0);
+  EXPECT_EQ(ReadCallClock().tick, tick + 15);
+  EXPECT_EQ(TimeText(ReadCallClock().time), "00:00:05");
+  EXPECT_EQ(TimeText(Now()), "00:00:05");
+  EXPECT_EQ(DateText(Now()), "06-14-2031");
+  EXPECT_EQ(CallTickSteadyMs(tick + 15), SteadyMs());
+  // Another clock put in starts the call's clock again from its own time.
+  SetFakeClock(At(2031, 6, 20, 8, 0, 0));
+  StepFakeWallClock(3600);
+  EXPECT_EQ(TimeText(ReadCallClock().time), "09:00:00");
+  ClearFakeClock();
+  const ClockTime wall = Now();
+  const ClockTime call = ReadCallClock().time;
+  EXPECT_LE(CivilSeconds(call) - CivilSeconds(wall), 1);
+  EXPECT_GE(CivilSeconds(call) - CivilSeconds(wall), 0);
 }
 
 TEST(Clock, MonotonicMsRuns) {

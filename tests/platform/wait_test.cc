@@ -111,16 +111,16 @@ TEST_F(WaitTest, AHangupSignalJustBeforeTheWaitEndsItAndOnlyThatWait) {
 TEST_F(WaitTest, TheClocksSecondEndsTheWaitOnceTheClockShowsIt) {
   OpenComm(1, 0, false);
   for (int i = 0; i < 2; i++) {
-    ClockReading before = ReadClock();
+    ClockReading before = ReadCallClock();
     EXPECT_FALSE(WaitForWork({.untilTick = before.tick + 1}));
-    ClockReading after = ReadClock();
+    ClockReading after = ReadCallClock();
     EXPECT_GE(after.tick, before.tick + 1);  // never before the second begins
     EXPECT_LE(after.tick, before.tick + 2);
     EXPECT_EQ(SecondOfDay(after.time), (SecondOfDay(before.time) + (after.tick - before.tick)) % 86400);
   }
   // A second already shown ends it at once.
   int64_t start = MonotonicMs();
-  EXPECT_FALSE(WaitForWork({.untilTick = ReadClock().tick - 5, .maxMs = 60000}));
+  EXPECT_FALSE(WaitForWork({.untilTick = ReadCallClock().tick - 5, .maxMs = 60000}));
   EXPECT_LT(MonotonicMs() - start, 30000);
 }
 

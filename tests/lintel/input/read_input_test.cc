@@ -318,6 +318,46 @@ TEST_F(ReadInputTest, TimeLeftIsCountedAgainAtEveryPass) {
   }
 }
 
+// The wall clock set forward or back in the middle of a call (an NTP step, a resumed
+// virtual machine, date -s) moves none of its timers: a key is still taken, the minutes
+// stay, and the keyboard time-out and the end of the caller's time come at the seconds
+// they would have come at.
+TEST_F(ReadInputTest, AStepOfTheWallClockMovesNoTimerOfTheCall) {
+  struct Case {
+    int64_t step;      // seconds the wall clock is set on (back when negative)
+    int minutesLeft;   // the caller's minutes at entry
+    int startSecond;   // of 10:00
+    const char* end;   // what ends the idle answer after the step
+    int32_t endSecond; // on the call's clock, the farewell's pause included
+  };
+  const char* kIdle = "Keyboard timeout after 4.0 minutes . . .";
+  const char* kUsedUp = "Sorry, but your time has expired!";
+  for (const Case& c : {Case{540, 60, 1, kIdle, 10 * 3600 + 1 + 241 + 3},
+                        Case{-86400, 60, 1, kIdle, 10 * 3600 + 1 + 241 + 3},
+                        Case{-3600, 60, 1, kIdle, 10 * 3600 + 1 + 241 + 3},
+                        Case{86400 * 400, 60, 1, kIdle, 10 * 3600 + 1 + 241 + 3},
+                        Case{540, 2, 40, kUsedUp, 10 * 3600 + 60},
+                        Case{-86400, 2, 40, kUsedUp, 10 * 3600 + 60}}) {
+    SCOPED_TRACE(std::to_string(c.step) + " s, " + std::to_string(c.minutesLeft) + " minutes");
+    SetFakeClock(ClockTime{2031, 6, 14, 10, 0, c.startSecond});
+    gDoor.Caller.EntryMinutesLeft = static_cast<int16_t>(c.minutesLeft);
+    gDoor.Caller.AnsiOn = false;
+    OpenComm(1, 0, false);
+    gDoor.CommOpened = true;
+    line.incoming = "G";
+    EXPECT_EQ(Ask(1, true, 4, 1), "G");
+    const int minutes = gDoor.Caller.MinutesLeft;
+    StepFakeWallClock(c.step);
+    line.incoming = "G";
+    EXPECT_EQ(Ask(1, true, 4, 1), "G");
+    EXPECT_EQ(gDoor.Caller.MinutesLeft, minutes);
+    line.Sent().clear();
+    std::string sent = EndsTheDoor([&] { Ask(1, true, 4, 1); });
+    EXPECT_NE(sent.find(c.end), std::string::npos) << sent;
+    EXPECT_EQ(ClockSecond(), c.endSecond);
+  }
+}
+
 TEST_F(ReadInputTest, IdleRefreshAtFiftySecondsPutsTheLineBackInUse) {
   // A call marked local-only but not a local run: the refresh takes the line up again,
   // and only from then on is the caller read.
