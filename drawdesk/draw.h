@@ -16,7 +16,7 @@
 #include "platform/files.h"
 #include "common/ticket_lines.h"
 #include "common/winners_file.h"
-#include "drawdesk/sampler.h"
+#include "drawdesk/sold_draw.h"
 #include "league/league_state.h"
 
 constexpr const char* kTempWinnersFile = "tempwin.dat";

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "drawdesk/sampler.h"
+#include "drawdesk/sold_draw.h"
 #include "league/packet.h"
 
 // The hash of the list as the result packet writes it ("ticket N BOARD NAME" lines).

@@ -1,9 +1,17 @@
-// The draw straight from sold.dat, read in passes through common/ticket_stream.h, holding
-// per caller a few counts and per ticket code that occurs more than once its counts by
-// caller: memory in proportion to the callers, not the tickets. It draws exactly as the
-// sampler (drawdesk/sampler.h) does from the same records: every ordered triple of records
-// with three different names and three different codes equally likely, with the same
-// random numbers taken in the same order, so the same seed picks the same records.
+// The round's draw: three winners of sold.dat, three different callers with three
+// different ticket codes, every such ordered triple of tickets equally likely. Two draws
+// make it, and DrawSoldWinners says which runs when:
+//
+//  1. The tries, first, over the index's one read (sold_index.h): up to kSoldDrawTries
+//     times three ticket numbers taken at random; the first three so taken with three
+//     different names and three different codes are the winners.
+//  2. The exact passes, when every try failed (few callers, or no valid triple at all):
+//     PrepareSoldDraw and DrawFromSold read sold.dat in passes through
+//     common/ticket_stream.h, holding per caller a few counts and per ticket code that
+//     occurs more than once its counts by caller: memory in proportion to the callers, not
+//     the tickets. They draw with the same distribution, and exactly as the tests' oracle
+//     (tests/drawdesk/sampler.h) does from the same records, with the same random numbers
+//     taken in the same order.
 //
 // Pass 1 counts each caller's tickets and marks each code's hash in a bit table; a code
 // whose bit was set already may occur twice. Pass 2 counts those codes exactly, by their
@@ -11,13 +19,31 @@
 // sums; passes 3 to 5 pick the first, second and third winners, each ending at its pick.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "common/winners_file.h"
-#include "drawdesk/sampler.h"
 #include "drawdesk/sold_index.h"
+
+// The most records a draw counts.
+constexpr size_t kMaxDrawRecords = size_t{1} << 30;
+
+enum class DrawVerdict {
+  kReady,
+  kFewNames,  // fewer than three different names
+  kFewCodes,  // fewer than three different codes
+  kNoTriple,  // three of each, but no three tickets of different names with different codes
+  kTooMany,   // more records than the draw's counts can hold
+};
+
+// Three records, by their numbers from 0: the first, second and third winner.
+struct DrawTriple {
+  size_t first = 0;
+  size_t second = 0;
+  size_t third = 0;
+};
 
 struct SoldCounts;  // what passes 1 and 2 found
 
@@ -45,13 +71,12 @@ struct SoldPicks {
 // when the file no longer holds what pass 1 read.
 SoldPicks DrawFromSold(const SoldDraw& draw);
 
-// The draw drawdesk makes, in about one read of the file (the index's): up to `tries`
-// times three ticket numbers taken at random, each of the file's tickets equally likely
-// each time; the first three tickets so taken with three different names and three
-// different codes are the winners. Each try is equally likely to be any triple, so the
-// first valid one is equally likely to be any valid triple; when every try fails (few
-// callers, or no valid triple at all) the draw above makes it, from the same bytes, with
-// the same distribution: either way every valid triple is equally likely.
+// The draw drawdesk makes: the tries, then the exact passes when every try failed. Up to
+// `tries` times three ticket numbers taken at random, each of the file's tickets equally
+// likely each time; each try is equally likely to be any triple, so the first valid one is
+// equally likely to be any valid triple. When every try fails, PrepareSoldDraw and
+// DrawFromSold make it from the same bytes with the same distribution: either way every
+// valid triple is equally likely.
 constexpr int kSoldDrawTries = 64;
 struct SoldOutcome {
   DrawVerdict verdict = DrawVerdict::kFewNames;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "drawdesk/sampler.h"
+#include "tests/drawdesk/sampler.h"
 #include "platform/random.h"
 
 using Tickets = std::vector<std::pair<std::string, std::string>>;  // name, code

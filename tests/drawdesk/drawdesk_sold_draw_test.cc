@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/data_file.h"
-#include "drawdesk/sampler.h"
+#include "tests/drawdesk/sampler.h"
 #include "platform/random.h"
 #include "tests/data_errors.h"
 #include "tests/drawdesk/draw_pools.h"

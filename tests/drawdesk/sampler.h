@@ -1,16 +1,19 @@
-// The winner sampler: three sold tickets of three different callers with three different
+// The draw's test oracle, the in-memory winner sampler: three sold tickets of three different callers with three different
 // ticket codes, every such ordered triple of sold.dat records equally likely. That is the
 // distribution of drawing three records at random and drawing all three again until
 // names and codes all differ, reached here in a bounded number of steps (two linear
 // passes per draw) however the tickets are spread.
 //
-// Tickets are given as small ids: equal ids mean equal texts (exact comparison).
+// Tickets are given as small ids: equal ids mean equal texts (exact comparison). The
+// product's draw (drawdesk/sold_draw.h) reads sold.dat instead and must draw as this does.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "drawdesk/sold_draw.h"
 
 // Ids of the texts of a list, in order: the first text seen gets 0, the next new one 1...
 // At most kMaxDrawRecords texts.
@@ -19,16 +22,6 @@ struct InternedTexts {
   uint32_t distinct = 0;
 };
 InternedTexts InternTexts(const std::vector<std::string_view>& texts);
-
-constexpr size_t kMaxDrawRecords = size_t{1} << 30;
-
-enum class DrawVerdict {
-  kReady,
-  kFewNames,  // fewer than three different names
-  kFewCodes,  // fewer than three different codes
-  kNoTriple,  // three of each, but no three tickets of different names with different codes
-  kTooMany,   // more records than the sampler's counts can hold
-};
 
 // What the sampler keeps between draws from the same tickets.
 struct DrawPool {
@@ -40,12 +33,6 @@ struct DrawPool {
   std::vector<uint64_t> weight;  // per record: the valid ordered completions it starts
   std::vector<uint32_t> nameDegree;
   std::vector<uint32_t> codeDegree;
-};
-
-struct DrawTriple {
-  size_t first = 0;
-  size_t second = 0;
-  size_t third = 0;
 };
 
 // Builds the pool from the records' name and code ids (both lists as long as sold.dat).

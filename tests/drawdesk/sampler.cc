@@ -1,4 +1,4 @@
-#include "drawdesk/sampler.h"
+#include "tests/drawdesk/sampler.h"
 
 #include <bit>
 #include <functional>
