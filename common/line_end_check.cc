@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "common/line_forms.h"
-#include "common/ticket_stream.h"
+#include "common/ticket_lines.h"
 #include "platform/files.h"
 
 namespace {

@@ -13,7 +13,7 @@
 // DataFileError when the file cannot be read.
 std::string LogLineEndToAdd(const std::string& file);
 
-// The same for a file of tickets, one a line (common/ticket_stream.h). A last line without
+// The same for a file of tickets, one a line (common/ticket_lines.h). A last line without
 // its line end must be a whole ticket: anything else (a line cut short in a ticket) is
 // refused with DataFileError naming that line, before anything is written, so that an
 // append never turns a cut-short line into a ticket of the wrong name or code.

@@ -1,6 +1,4 @@
-#include "common/ticket_lines_strict.h"
-
-#include "common/ticket_stream.h"
+#include "common/ticket_lines.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/players_file.h"
 #include "common/raffle_config.h"
 #include "common/text.h"
-#include "common/ticket_stream.h"
+#include "common/ticket_lines.h"
 #include "common/tickets_left.h"
 #include "drawdesk/draw.h"
 #include "drawdesk/reset.h"

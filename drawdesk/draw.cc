@@ -12,7 +12,7 @@
 #include "common/round_commit.h"
 #include "common/round_lock.h"
 #include "common/text.h"
-#include "common/ticket_lines_strict.h"
+#include "common/ticket_lines.h"
 #include "common/tickets_left.h"
 #include "drawdesk/answers.h"
 #include "drawdesk/bulletins.h"

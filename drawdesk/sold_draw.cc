@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/data_file.h"
-#include "common/ticket_stream.h"
+#include "common/ticket_lines.h"
 #include "drawdesk/wide_total.h"
 #include "platform/random.h"
 

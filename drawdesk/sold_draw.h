@@ -7,7 +7,7 @@
 //     different names and three different codes are the winners.
 //  2. The exact passes, when every try failed (few callers, or no valid triple at all):
 //     PrepareSoldDraw and DrawFromSold read sold.dat in passes through
-//     common/ticket_stream.h, holding per caller a few counts and per ticket code that
+//     common/ticket_lines.h, holding per caller a few counts and per ticket code that
 //     occurs more than once its counts by caller: memory in proportion to the callers, not
 //     the tickets. They draw with the same distribution, and exactly as the tests' oracle
 //     (tests/drawdesk/sampler.h) does from the same records, with the same random numbers

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "common/data_file.h"
-#include "common/ticket_stream.h"
+#include "common/ticket_lines.h"
 #include "platform/processors.h"
 
 namespace {

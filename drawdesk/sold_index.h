@@ -1,7 +1,7 @@
 // sold.dat counted and checked in one read, keeping where every 1024th ticket begins, so
 // that any ticket is read again by its number with one short read. The file is split at
 // line ends into parts read side by side, one per usable processor (at most 8) for a large
-// file; each part is read and checked by common/ticket_stream.h as every reader of
+// file; each part is read and checked by common/ticket_lines.h as every reader of
 // sold.dat is, and a malformed line is told by its number in the whole file.
 #pragma once
 

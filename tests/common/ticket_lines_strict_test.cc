@@ -1,4 +1,4 @@
-#include "common/ticket_lines_strict.h"
+#include "common/ticket_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/data_file.h"
-#include "common/ticket_lines_strict.h"
+#include "common/ticket_lines.h"
 #include "tests/data_errors.h"
 #include "tests/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/data_file.h"
-#include "common/ticket_lines_strict.h"
+#include "common/ticket_lines.h"
 #include "drawdesk/sold_index.h"
 #include "tests/fuzz/fuzz_support.h"
 

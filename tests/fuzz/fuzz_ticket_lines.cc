@@ -8,7 +8,6 @@
 
 #include "common/data_file.h"
 #include "common/ticket_lines.h"
-#include "common/ticket_lines_strict.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/ticket_stream.h"
+#include "common/ticket_lines.h"
 
 #include <algorithm>
 #include <bit>

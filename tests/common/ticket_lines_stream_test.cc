@@ -1,11 +1,10 @@
-#include "common/ticket_stream.h"
+#include "common/ticket_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "common/data_file.h"
-#include "common/ticket_lines.h"
 #include "tests/data_errors.h"
 #include "tests/temp_dir.h"
 
