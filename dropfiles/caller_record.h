@@ -1,6 +1,6 @@
 // The one record of the caller and the call, filled once by the drop-file reader, changed
 // by the status line and the sysop keys, written back once at the end. It holds the union
-// of what the ten drop-file formats carry; texts the door does not interpret are kept
+// of what the eleven drop-file formats carry; texts the door does not interpret are kept
 // only to be written back unchanged. Texts are PC-character-set bytes.
 //
 // Widths: int16_t for 16-bit fields, int32_t for 32-bit ones. Flags are int16_t, -1 on and

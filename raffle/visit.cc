@@ -1,6 +1,7 @@
 #include "raffle/visit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "common/round_lock.h"
 #include "common/text.h"
 #include "common/tickets_left.h"
+#include "common/version.h"
 #include "lintel/lifecycle/door_exit.h"
 #include "lintel/lifecycle/door_config.h"
 #include "lintel/lifecycle/door_init.h"
@@ -36,8 +38,10 @@
 
 namespace {
 
-// Seconds the caller has for the colour question and for each key of the main menu.
-constexpr int kAnswerTimeout = 240;
+// Seconds without a key before the line watch ends the call, and the seconds the caller
+// has for the colour question and for each key of the main menu: the same wait.
+constexpr int16_t kKeyboardTimeout = 240;
+constexpr int kAnswerTimeout = kKeyboardTimeout;
 
 void CheckScreenFiles(const RaffleConfig& config) {
   std::vector<std::string> missing;
@@ -141,8 +145,8 @@ void LoadRound(RaffleGame& game) {
 
 void Visit() {
   gDoor.GameTitle = "Brindle Raffle!";
-  gDoor.GameVersion = " v1.0";
-  gDoor.KeyboardTimeout = 240;
+  gDoor.GameVersion = std::string(" v") + kShortVersion;
+  gDoor.KeyboardTimeout = kKeyboardTimeout;
   InitDoor();
   CloseConfigFile();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dropfiles/caller_record.h"
+#include "lintel/state/door_command.h"
 #include "lintel/state/fatal_end_record.h"
 #include "term/screen.h"
 
@@ -22,7 +23,6 @@ enum class CharsetStep { kNone, kSet, kDue, kAsked };
 // The caller's picture at program start: blank, in 7 on 0, cursor at 1,1; rows 1-23
 // clear and scroll, as on the mirror.
 PcScreen BlankCallerPicture();
-#include "lintel/state/door_command.h"
 
 // A display file as the visit first found it.
 struct DisplayFile {
