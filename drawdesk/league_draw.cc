@@ -39,7 +39,9 @@ LeagueDrawOutcome DrawLeague(int64_t round, const std::vector<PacketTicket>& lis
   for (const PacketTicket& t : list)
     lines += TicketLineText(TicketLine{t.board + ":" + t.name, LeagueTicketCode(round, t.number)});
   try {
-    WriteWholeSynced(kScratch, lines);
+    // A scratch copy: nothing depends on it surviving a crash, so it is not synced.
+    TruncateFile(kScratch);
+    AppendToFile(kScratch, lines);
   } catch (const PlatformError& e) {
     throw DataFileErrorOf(kScratch, e);
   }

@@ -414,7 +414,11 @@ void ReadLink(Run& r, const LeagueLink& link) {
   }
   for (const auto& e : it) {
     std::string name = e.path().filename().string();
-    if (name.empty() || name[0] == '.' || !e.is_regular_file(ec)) continue;
+    // A regular file only, never one a link points at: the box is the mailer's, and a link
+    // there could make the exchange read any file the sysop's account can.
+    if (name.empty() || name[0] == '.' || e.is_symlink(ec) ||
+        !std::filesystem::is_regular_file(e.symlink_status(ec)))
+      continue;
     names.push_back(name);
     if (names.size() >= kMaxFilesPerRun) break;
   }
