@@ -83,11 +83,11 @@ int64_t LineNumberAt(const std::string& file, int64_t offset) {
 
 }  // namespace
 
-std::string LogLineEndToAdd(const std::string& file) {
+std::string LogLineEndToAdd(const std::string& file, const char* lineEnd) {
   const int64_t size = DataFileSize(file);
   if (size <= 0) return "";
   std::string last = OnDataFile(file, [&] { return ReadAt(file, size - 1, 1); });
-  return last.empty() || IsLineEnd(last.back()) ? "" : kLineEnd;
+  return last.empty() || IsLineEnd(last.back()) ? "" : lineEnd;
 }
 
 std::string TicketLineEndToAdd(const std::string& file) {
@@ -105,5 +105,6 @@ std::string TicketLineEndToAdd(const std::string& file) {
 }
 
 void AppendLogLines(const std::string& file, const std::string& lines) {
-  AppendDataFile(file, LogLineEndToAdd(file) + lines);
+  const bool lfAlone = lines.size() >= 1 && lines.back() == '\n' && (lines.size() < 2 || lines[lines.size() - 2] != '\r');
+  AppendDataFile(file, LogLineEndToAdd(file, lfAlone ? "\n" : kLineEnd) + lines);
 }

@@ -9,6 +9,7 @@
 
 #include "common/data_file.h"
 #include "common/league_files.h"
+#include "common/line_end_check.h"
 #include "common/players_file.h"
 #include "common/raffle_config.h"
 #include "common/round_commit.h"
@@ -698,7 +699,8 @@ void Finish(Run& r, const LeagueStreams& streams) {
   for (const auto& s : r.store) WriteAside(kSentDir, s.first.substr(std::string(kSentDir).size() + 1), s.second);
   std::vector<JournalStep> writes;
   if (!r.soldAppend.empty())
-    writes.push_back(WriteStep(kLeagueSoldFile, std::max<int64_t>(0, DataFileSize(kLeagueSoldFile)), r.soldAppend, true));
+    writes.push_back(WriteStep(kLeagueSoldFile, std::max<int64_t>(0, DataFileSize(kLeagueSoldFile)),
+                               LogLineEndToAdd(kLeagueSoldFile, "\n") + r.soldAppend, true));
   if (r.st.round > 0) StageLeagueState(r.change, r.staged, r.st);
   StageRoundReplace(r.change, r.staged, kLeagueLinksFile, LinkStateText(r.ls));
   // The write steps first, as the commit wants them.
@@ -733,9 +735,9 @@ void Finish(Run& r, const LeagueStreams& streams) {
     std::string text;
     for (const std::string& l : r.log) text += l + "\n";
     try {
-      AppendToFile(r.cfg.logFile, text);
-    } catch (const PlatformError& e) {
-      streams.err << "drawdesk: " << e.message << "\n";
+      AppendLogLines(r.cfg.logFile, text);
+    } catch (const DataFileError& e) {
+      streams.err << "drawdesk: " << e.what() << "\n";
     }
   }
 }

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "common/line_end_check.h"
 #include "lintel/state/door_state.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/serial.h"
 #include "platform/system_log.h"
 
@@ -25,9 +25,9 @@ bool StandardErrorIsTheCaller() {
 void KeepFatalEndLine(const std::string& program, const FatalEnd& end) {
   ClockTime now = Now();
   try {
-    AppendToFile(FatalEndLogFile(program),
-                 DateText(now) + " " + TimeText(now) + " " + program + ": " + FatalEndText(end) + "\r\n");
-  } catch (const PlatformError&) {
+    AppendLogLines(FatalEndLogFile(program),
+                   DateText(now) + " " + TimeText(now) + " " + program + ": " + FatalEndText(end) + "\r\n");
+  } catch (const DataFileError&) {
   }
 }
 

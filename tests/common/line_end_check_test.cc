@@ -94,6 +94,10 @@ TEST(LineEndCheck, AppendsStartALineOfTheirOwn) {
   AppendLogLines(dir / "LINTEL.ERR", "first\r\n");
   AppendLogLines(dir / "LINTEL.ERR", "second\r\n");
   EXPECT_EQ(ReadBytes(dir / "LINTEL.ERR"), "first\r\nsecond\r\n");
+  // A log of LF lines gets the LF its last line lacks.
+  WriteBytes(dir / "league.log", "one\ntwo");
+  AppendLogLines(dir / "league.log", "three\n");
+  EXPECT_EQ(ReadBytes(dir / "league.log"), "one\ntwo\nthree\n");
 
   WriteBytes(dir / "temptick.dat", kTwo);
   AppendTicketLine(dir / "temptick.dat", {"CY", "CCCC9"});

@@ -53,10 +53,12 @@ class SteppedClock:
         return int(time.time() + self.offset) % 60
 
 
-def starting_at_second(folder, second):
-    """A stepped clock that shows `second` of its minute now (or a moment later)."""
+def starting_at(folder, hour, minute, second):
+    """A stepped clock that shows that time of day now (or a moment later): far from
+    midnight, which the call's seconds of the day wrap at."""
+    now = time.localtime()
     clock = SteppedClock(folder)
-    clock.set((second - int(time.time()) % 60) % 60)
+    clock.set(hour * 3600 + minute * 60 + second - (now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec))
     return clock
 
 
@@ -67,7 +69,7 @@ def test_a_call_stepped_forward_and_back_runs_to_its_real_time_limit(tmp_path):
     door = Round(tmp_path / "door", players=record("JOHN DOE", "06-01-2031", 0, 1))
     door.write_door_sys("door.sys", minutes_left=2)
     door.write_config("door.sys")
-    clock = starting_at_second(tmp_path, 48)
+    clock = starting_at(tmp_path, 10, 0, 48)
     with Door(door, [RAFFLE, "raffle.cfg"], clock="", env={"LINTEL_CHARSET": "cp437", **clock.env()}) as d:
         limit = 60 - clock.second_shown()
         answer_colour(d)
@@ -91,7 +93,7 @@ def test_the_keyboard_time_out_comes_a_real_minute_after_the_last_key_whatever_t
     door_dir = DoorDir(tmp_path / "door")
     door_dir.write_door_sys(minutes_left=45)
     door_dir.write_config("door.sys")
-    clock = SteppedClock(tmp_path)
+    clock = starting_at(tmp_path, 10, 0, 5)
     with Door(door_dir, [PROBE, "raffle.cfg"], clock="", env={"PROBE_TIMEOUT": "60", **clock.env()}) as d:
         d.wait_for_bytes(b"Say something: \x1b[0m")
         asked = time.monotonic()
