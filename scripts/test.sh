@@ -14,12 +14,14 @@ echo "== includes point down"
 /usr/bin/python3 scripts/check-includes.py
 
 scripts/build.sh build -DRAFFLE_WERROR=ON
-scripts/build.sh build-asan -DRAFFLE_SANITIZE=ON -DRAFFLE_WERROR=ON
+# One sanitized build (clang) for the unit tests and the sanitized end-to-end pass, whose
+# programs need clang (scripts/test-sanitized-e2e.sh); the plain build above is GCC's.
+scripts/build.sh build-asan-e2e -DCMAKE_CXX_COMPILER=clang++-14 -DRAFFLE_SANITIZE=ON
 
 echo "== unit tests"
 (cd build && ctest --output-on-failure --no-tests=error -j "$(nproc)")
 echo "== unit tests under sanitizers"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --no-tests=error -j "$(nproc)")
+(cd build-asan-e2e && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --no-tests=error -j "$(nproc)")
 
 echo "== fuzzing, 10 seconds per target"
 scripts/fuzz.sh
