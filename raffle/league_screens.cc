@@ -14,10 +14,6 @@ NoticeLine Line(std::string text, int fg, int row) {
   return {std::move(text), fg, row};
 }
 
-std::string OverdueText(const LeagueVisit& league) {
-  return "League round " + league.overdueRound + ": the hub's draw is OVERDUE since " + league.overdueSince;
-}
-
 }  // namespace
 
 std::string LeagueWinnerLineText(const LeagueWinner& place) {
@@ -32,18 +28,15 @@ std::vector<NoticeLine> LeagueMenuLines(const LeagueVisit& league, TicketCount l
                              " tickets left league-wide" + asOf,
                          kCyan, kLeagueMenuRow));
   }
-  if (!league.overdueRound.empty()) lines.push_back(Line(OverdueText(league), kBrightRed, kLeagueOverdueMenuRow));
   return lines;
 }
 
 std::vector<NoticeLine> LeagueWinnerLines(const LeagueVisit& league, int places) {
   std::vector<NoticeLine> lines;
-  if (!league.drawnRound.empty()) {
-    lines.push_back(Line("League round " + league.drawnRound, kCyan, kLeagueRoundRow));
-    for (int k = 0; k < places && k < 3; ++k)
-      lines.push_back(Line(LeagueWinnerLineText(league.drawn[k]), kGrey, 8 + 6 * k));
-  }
-  if (!league.overdueRound.empty()) lines.push_back(Line(OverdueText(league), kBrightRed, kLeagueOverdueWinnersRow));
+  if (league.drawnRound.empty()) return lines;
+  lines.push_back(Line("League round " + league.drawnRound, kCyan, kLeagueRoundRow));
+  for (int k = 0; k < places && k < 3; ++k)
+    lines.push_back(Line(LeagueWinnerLineText(league.drawn[k]), kGrey, 8 + 6 * k));
   return lines;
 }
 
@@ -68,7 +61,9 @@ std::vector<NoticeLine> LeagueRefusalLines(LeagueSale sale, const LeagueVisit& l
                     kYellow, 3)};
       break;
   }
-  if (!league.overdueRound.empty()) lines.push_back(Line(OverdueText(league), kBrightRed, 5));
+  if (!league.overdueRound.empty())
+    lines.push_back(Line("League round " + league.overdueRound + ": the hub's draw is OVERDUE since " + league.overdueSince,
+                         kBrightRed, 5));
   return lines;
 }
 

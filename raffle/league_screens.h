@@ -27,25 +27,22 @@ struct LeagueVisit {
   std::array<LeagueWinner, 3> drawn;  // its winners, first to third
 };
 
-// Rows the league's lines take: free rows of the main menu and of the prize screens.
+// Rows the league's lines take: a free row of the main menu and of the prize screens.
 constexpr int kLeagueMenuRow = 8;
-constexpr int kLeagueOverdueMenuRow = 19;
 constexpr int kLeagueRoundRow = 4;
-constexpr int kLeagueOverdueWinnersRow = 22;
 
 // "Winner was: ANN LEE (Night Owl) with ticket # ABCD123".
 std::string LeagueWinnerLineText(const LeagueWinner& place);
 
-// The main menu's league lines:
-//   row 8   "League round 7: 1234 tickets left league-wide (as of 06-14-2031 10:00 UTC)"  cyan
-//   row 19  "League round 6: the hub's draw is OVERDUE since 06-15-2031 10:00 UTC"        bright red
-// (the second only while a result is overdue; the first without "(as of ...)" before the
-// hub has told a count). `leagueLeft` is the count as last known, less the tickets of
-// this visit.
+// The main menu's league line, at row 8 in cyan, while a round is on sale:
+//   "League round 7: 1234 tickets left league-wide (as of 06-14-2031 10:00 UTC)"
+// (without "(as of ...)" before the hub has told a count). `leagueLeft` is the count as
+// last known, less the tickets of this visit. (A draw can be overdue only once the round
+// has closed, and the door then lets no caller in: the refusal tells it.)
 std::vector<NoticeLine> LeagueMenuLines(const LeagueVisit& league, TicketCount leagueLeft);
-// The L screen's league lines over the prize screen of `places` prizes: once the league
-// has drawn a round, at row 4 the round and at rows 8, 14, 20 its winners (before that the
-// screen shows winner.dat's, as a board of its own does); at row 22 an overdue result.
+// The L screen's league lines over the prize screen of `places` prizes, once the league has
+// drawn a round: at row 4 the round, at rows 8, 14, 20 its winners. Empty before that (the
+// screen then shows winner.dat's, as a board of its own does).
 std::vector<NoticeLine> LeagueWinnerLines(const LeagueVisit& league, int places);
 
 // Why a caller cannot take league tickets now: two lines (rows 2 and 3, yellow, as the

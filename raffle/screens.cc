@@ -69,11 +69,11 @@ void ShowLastWinners(const RaffleGame& game) {
   if (n == 0) return;
   ShowScreen("prize" + std::to_string(n), {.clearFirst = true});
   // Until the league has drawn a round, the last winners are the board's own.
-  if (!game.league || game.league->view.drawnRound.empty())
+  std::vector<NoticeLine> league;
+  if (game.league) league = LeagueWinnerLines(game.league->view, n);
+  if (league.empty())
     for (int k = 0; k < n; ++k) Centred(WinnerLineText(game.winners[k]), 8 + 6 * k);
-  if (game.league)
-    for (const NoticeLine& line : LeagueWinnerLines(game.league->view, n))
-      PrintText(line.text, {.fg = line.fg, .row = line.row, .col = 1, .center = true});
+  for (const NoticeLine& line : league) PrintText(line.text, {.fg = line.fg, .row = line.row, .col = 1, .center = true});
   PressEnter();
 }
 

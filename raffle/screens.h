@@ -16,11 +16,11 @@ void ShowMainMenu(const RaffleGame& game);
 std::optional<std::string> ReadMenuKey(int timeout);
 // One value of the main menu, written into its field at column 57 of `row` (2-6).
 void ShowMenuValue(const RaffleGame& game, int row);
-// A league board's lines of the main menu (the league's tickets left, an overdue result).
+// A league board's line of the main menu: the league's tickets left.
 void ShowLeagueMenuLines(const RaffleGame& game);
 // Key L: the last round's winners on the screen for the number of prizes, then a pause
 // (a "-1" answer ends the visit). Nothing for a number of prizes other than 1-3. On a
-// league board, once the league has drawn a round (or one is overdue), the league's.
+// league board, once the league has drawn a round, the league's.
 void ShowLastWinners(const RaffleGame& game);
 // Key V: this round's prizes, the same way.
 void ShowPrizes(const RaffleGame& game);

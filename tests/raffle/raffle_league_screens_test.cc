@@ -50,15 +50,12 @@ TEST(LeagueScreens, WinnerLineNamesTheBoard) {
 
 TEST(LeagueScreens, MenuLines) {
   const std::string left = "League round 7: 1230 tickets left league-wide (as of 06-14-2031 10:00 UTC)";
-  const std::string overdue = "League round 6: the hub's draw is OVERDUE since 06-15-2031 10:00 UTC";
   struct Case {
     const char* what;
     LeagueVisit league;
     std::vector<NoticeLine> want;
   } cases[] = {
       {"open", OpenRound(), {{left, kCyan, 8}}},
-      {"open, the last round overdue", Overdue(OpenRound()), {{left, kCyan, 8}, {overdue, kBrightRed, 19}}},
-      {"no round open, one overdue", Overdue(LeagueVisit{}), {{overdue, kBrightRed, 19}}},
       {"nothing", LeagueVisit{}, {}},
       {"no count heard yet",
        [] {
@@ -85,18 +82,10 @@ TEST(LeagueScreens, WinnerLinesForEachNumberOfPrizes) {
   const NoticeLine first{"Winner was: ANN LEE (Night_Owl) with ticket # ABCD123", kGrey, 8};
   const NoticeLine second{"Winner was: BOB (Dusk) with ticket # EFGH4", kGrey, 14};
   const NoticeLine third{"Winner was: CY (The.Den) with ticket # QRST29999", kGrey, 20};
-  const NoticeLine overdue{"League round 6: the hub's draw is OVERDUE since 06-15-2031 10:00 UTC", kBrightRed, 22};
   LeagueVisit drawn = Drawn(OpenRound());
   ExpectLines(LeagueWinnerLines(drawn, 1), {heading, first}, "one prize");
   ExpectLines(LeagueWinnerLines(drawn, 2), {heading, first, second}, "two prizes");
   ExpectLines(LeagueWinnerLines(drawn, 3), {heading, first, second, third}, "three prizes");
-  // A later round overdue: the last drawn one stays, and the overdue one is told.
-  LeagueVisit late = Overdue(drawn);
-  late.overdueRound = "7";
-  NoticeLine overdue7 = overdue;
-  overdue7.text = "League round 7: the hub's draw is OVERDUE since 06-15-2031 10:00 UTC";
-  ExpectLines(LeagueWinnerLines(late, 3), {heading, first, second, third, overdue7}, "drawn and a later overdue");
-  ExpectLines(LeagueWinnerLines(Overdue(OpenRound()), 3), {overdue}, "nothing drawn yet, overdue");
   ExpectLines(LeagueWinnerLines(OpenRound(), 3), {}, "nothing drawn yet");
 }
 
