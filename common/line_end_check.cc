@@ -28,7 +28,7 @@ OpenLastLine FindOpenLastLine(const std::string& file) {
   OpenLastLine open;
   const int64_t size = DataFileSize(file);
   if (size <= 0) return open;
-  try {
+  return OnDataFile(file, [&]() -> OpenLastLine {
     for (int64_t want = kTailPiece;; want *= 2) {
       const int64_t from = std::max<int64_t>(0, size - want);
       const std::string tail = ReadAt(file, from, static_cast<size_t>(size - from));
@@ -50,9 +50,7 @@ OpenLastLine FindOpenLastLine(const std::string& file) {
         return open;
       }
     }
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
+  });
 }
 
 // The number of the line that starts at `offset`: the line ends before it counted, CR LF
@@ -60,7 +58,7 @@ OpenLastLine FindOpenLastLine(const std::string& file) {
 int64_t LineNumberAt(const std::string& file, int64_t offset) {
   int64_t ends = 0;
   bool afterCr = false;
-  try {
+  return OnDataFile(file, [&]() -> int64_t {
     ReadStream stream;
     if (!OpenReadStream(file, stream)) return 1;
     std::string piece(64 * 1024, '\0');
@@ -75,10 +73,8 @@ int64_t LineNumberAt(const std::string& file, int64_t offset) {
       }
       at += static_cast<int64_t>(got);
     }
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
-  return ends + 1;
+    return ends + 1;
+  });
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ int64_t FindPlayerRecord(std::string_view name, PlayerRecord& found, const std::
                          PlayersSeen* seen) {
   const std::string wanted = StoredPlayerName(name);
   if (from < 1) from = 1;
-  try {
+  return OnDataFile(file, [&]() -> int64_t {
     ReadStream stream;
     bool there = OpenReadStream(file, stream, (from - 1) * kPlayerRecordSize);
     if (seen != nullptr) *seen = {stream.identity, there ? CountOfSize(stream.identity.size) : 0};
@@ -127,7 +127,5 @@ int64_t FindPlayerRecord(std::string_view name, PlayerRecord& found, const std::
       held -= at;
     }
     return 0;
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
+  });
 }

@@ -234,7 +234,7 @@ int64_t CountTickets(const std::string& file) {
 
 int64_t NextLineStart(const std::string& file, int64_t offset, int64_t length) {
   ReadStream source;
-  try {
+  return OnDataFile(file, [&]() -> int64_t {
     if (offset >= length || !OpenReadStream(file, source, offset)) return length;
     std::string piece(64 * 1024, '\0');
     for (int64_t at = offset; at < length;) {
@@ -254,8 +254,6 @@ int64_t NextLineStart(const std::string& file, int64_t offset, int64_t length) {
       }
       at += static_cast<int64_t>(got);
     }
-  } catch (const PlatformError& e) {
-    throw DataFileErrorOf(file, e);
-  }
-  return length;
+    return length;
+  });
 }
