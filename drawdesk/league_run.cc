@@ -54,7 +54,8 @@ struct Run {
   std::vector<std::pair<std::string, std::string>> refused;  // file, reason
   std::vector<std::string> log;
   std::string soldAppend;        // the hub: lines for leaguesold.dat
-  std::vector<char> counted;     // the hub: numbers counted, by number
+  std::vector<bool> counted;     // the hub: numbers counted, by number
+  int64_t countedTotal = 0;
   std::set<std::string> ackDue;  // links to acknowledge
   std::map<std::string, int64_t> ackRound;  // the round an ack is of (a past round's duplicate)
   bool resultApplied = false;
@@ -102,9 +103,7 @@ void Send(Run& r, const std::string& peer, Packet p, int64_t sentTickets = 0) {
 }
 
 int64_t LeagueLeftAtHub(const Run& r) {
-  int64_t counted = 0;
-  for (char c : r.counted) counted += c;
-  return std::max<int64_t>(0, r.st.total - counted);
+  return std::max<int64_t>(0, r.st.total - r.countedTotal);
 }
 
 // ---- this board's own sales, read from its sold.dat ----
@@ -151,7 +150,8 @@ OwnSales ReadOwnSales(Run& r, int64_t from, int64_t to = -1) {
 // ---- the hub's count ----
 
 void LoadCounted(Run& r) {
-  r.counted.assign(static_cast<size_t>(r.st.total), 0);
+  r.counted.assign(static_cast<size_t>(r.st.total), false);
+  r.countedTotal = 0;
   if (DataFileSize(kLeagueSoldFile) < 0) return;
   std::string text = ReadDataFile(kLeagueSoldFile);
   size_t at = 0;
@@ -161,7 +161,8 @@ void LoadCounted(Run& r) {
     auto w = Words(std::string_view(text).substr(at, lf - at));
     std::optional<int64_t> n = w && w->size() == 3 ? Count((*w)[0], r.st.total - 1) : std::nullopt;
     if (!n) throw DataFileError(kLeagueSoldFile, 0, "a line that is not NUMBER BOARD NAME");
-    r.counted[static_cast<size_t>(*n)] = 1;
+    if (!r.counted[static_cast<size_t>(*n)]) ++r.countedTotal;
+    r.counted[static_cast<size_t>(*n)] = true;
     at = lf + 1;
   }
 }
@@ -193,7 +194,8 @@ int64_t CountSold(Run& r, const std::string& board, const std::vector<TicketBloc
       Log(r, board + " sold ticket " + std::to_string(t.number) + " again: counted once");
       continue;
     }
-    r.counted[static_cast<size_t>(t.number)] = 1;
+    r.counted[static_cast<size_t>(t.number)] = true;
+    ++r.countedTotal;
     r.soldAppend += std::to_string(t.number) + " " + board + " " + WordOfText(t.name) + "\n";
     ++added;
   }
@@ -813,7 +815,7 @@ int OpenLeagueRound(int64_t now, int64_t total, int64_t perCaller, int64_t close
   next.heard = now;
   next.result = r.st.result;
   r.st = next;
-  r.counted.assign(static_cast<size_t>(total), 0);
+  r.counted.assign(static_cast<size_t>(total), false);
   StageRoundEmpty(r.change, kLeagueSoldFile);
   std::optional<TicketBlock> own = NextBlock(r);
   if (own) {

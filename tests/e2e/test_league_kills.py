@@ -14,7 +14,7 @@ from datetime import timedelta
 import pytest
 
 from league_sim import League, stamp
-from test_round_commit import CHANGES, STRACE, killed_at
+from test_round_commit import CHANGES, STRACE, killed_at, sweep as sweep_calls
 
 pytestmark = pytest.mark.skipif(STRACE is None, reason="strace is not installed (scripts/setup.sh installs it)")
 
@@ -81,15 +81,8 @@ def league(tmp_path_factory):
 
 
 def sweep(run_once):
-    kills = 0
-    for call in CHANGES + ["write"]:
-        for n in range(1, MOST):
-            if run_once(call, n):
-                break
-            kills += 1
-        else:
-            raise AssertionError("%s: the program never got through" % call)
-    return kills
+    # write too: the journal, the kept packets and the postings are written with it.
+    return sweep_calls(CHANGES + ["write"], run_once, most=MOST)
 
 
 @pytest.mark.parametrize("who", ["hub", "member"])

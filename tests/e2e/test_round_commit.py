@@ -46,12 +46,12 @@ def killed_at(call, n):
                          "-e", "inject=%s:signal=KILL:when=%d" % (call, n), "--", *map(str, argv)]
 
 
-def sweep(calls, run_once):
+def sweep(calls, run_once, most=MOST):
     """run_once(call, n) for every kind of call and n = 1, 2, ... until it says the program
     got through; the number of runs that were stopped."""
     kills = 0
     for call in calls:
-        for n in range(1, MOST):
+        for n in range(1, most):
             if run_once(call, n):
                 break
             kills += 1
