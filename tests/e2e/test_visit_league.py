@@ -7,9 +7,14 @@ raffle.log show the winners with their boards. Also an overdue draw, tickets the
 because the board's mail was late, and the board's own draw refused until it leaves."""
 
 import re
+import shutil
+
+import pytest
 
 from drawdesk_harness import command, run
 from fault_tools import snapshot
+from harness import RAFFLE, Door
+from test_round_commit import CHANGES, STRACE, holdings, killed_at, left_over, sweep
 from visit_harness import (ESC, MENU_MARK, Round, answer_colour, enter, menu_values, position, quit_visit,
                            take_ticket, ticket_lines, wait_quiet)
 
@@ -48,7 +53,7 @@ def two_boards(tmp_path):
     """Hub_BBS (the hub, whose own door sells too) and its member Night_Owl in league Owls,
     with blocks of three tickets; each link's folders shared by both ends."""
     for folder in ("hub", "owl", "to_owl", "to_hub"):
-        (tmp_path / folder).mkdir()
+        (tmp_path / folder).mkdir(parents=True)
     hub, owl = Round(tmp_path / "hub", left=0), Round(tmp_path / "owl", left=0)
     to_owl, to_hub = tmp_path / "to_owl", tmp_path / "to_hub"
     hub_key, owl_key = public_key(desk(hub, "keygen")), public_key(desk(owl, "keygen"))
@@ -233,3 +238,74 @@ def test_the_boards_own_draw_refuses_until_it_leaves_the_league(tmp_path):
     owl.write("sold.dat", ticket_lines([("ANN", "AAAA1"), ("BOB", "BBBB2"), ("CY", "CCCC3")]))
     r = command(owl.path, "draw")
     assert r.rc == 0 and r.out.startswith("tickets sold: 3\n"), r.err
+
+
+# ---- a kill at every step of a league visit's changes -----------------------------------------
+
+def late_void_and_next_round(tmp_path):
+    """A member board whose caller ANN has tickets the league voided (its mail came after the
+    hub's draw) and a second round on sale: a visit of ANN then changes leaguevoid.dat (the
+    notice told), league.dat (G) and the round's files (Q), each in a commit of its own."""
+    hub, owl = opened_round(tmp_path, total="20")
+    visit_taking(owl, "ANN", 2)
+    for name in ("CY", "DEE", "EVE"):
+        visit_taking(hub, name, 1)
+    desk(hub, "exchange", at="2031-06-14 12:05:00")
+    desk(hub, "draw", at="2031-06-14 13:10:00")
+    desk(owl, "exchange", at="2031-06-14 13:11:00")
+    desk(hub, "open", "20", "2", "2031-06-15 12:00:00", at="2031-06-14 13:20:00")
+    exchange(hub, owl, "2031-06-14 13:21:00")
+    assert b'"ANN"' in owl.file("leaguevoid.dat") and state_lines(owl, "round") == [["2"]]
+    return owl
+
+
+def killable_visit(d):
+    """ANN's visit: the notice, the title, one G, Q and the goodbye, each step waited for
+    unless the door has been killed first."""
+    steps = [(lambda: "Select [C]olor" in d.caller.text(), "c"),
+             (lambda: "VOID!!" in d.caller.text() and "Press (ENTER)" in d.caller.text(), "\r"),
+             (lambda: "VOID!!" not in d.caller.text() and "Press (ENTER)" in d.caller.text(), "\r"),
+             (lambda: menu_values(d)[4] == "2", "g"),
+             (lambda: "You Get TICKET#" in d.caller.text() and "Press (ENTER)" in d.caller.text(), "\r"),
+             (lambda: menu_values(d)[4] == "1", "q"),
+             (lambda: "Thanks for playing" in d.caller.text(), "\r")]
+    for ready, key in steps:
+        d.wait_until(lambda: d.proc.poll() is not None or ready(), "the next step or the kill")
+        if d.proc.poll() is not None:
+            break
+        d.type(key)
+    return d.wait_exit()
+
+
+@pytest.mark.skipif(STRACE is None, reason="strace is not installed (scripts/setup.sh installs it)")
+def test_a_kill_at_any_step_of_a_league_visit_leaves_each_change_whole(tmp_path):
+    made = late_void_and_next_round(tmp_path / "made")
+    before = {name: made.file(name) for name in ("league.dat", "leaguevoid.dat", "sold.dat", "players.dat")}
+    [[used]] = state_lines(made, "used")
+    [(start, _), *_] = [tuple(map(int, b)) for b in state_lines(made, "block")]
+    ticket = ticket_lines([("ANN", league_code(2, start + int(used)))])
+    told = re.sub(rb'"ANN","[^"]*"\r\n', b"", before["leaguevoid.dat"])
+
+    def run_once(call, n):
+        path = tmp_path / ("%s-%d" % (call, n))
+        path.mkdir()
+        door = Round(path)
+        shutil.copytree(made.path, path, dirs_exist_ok=True)  # the board as the league left it
+        config = door.caller("ANN")
+        with Door(door, killed_at(call, n)([RAFFLE, config]), env=ENV, clock="2031-06-14 13:30:00") as d:
+            rc = killable_visit(d)
+        status = command(path, "status")  # takes the lock: a change left half made is finished or dropped
+        assert status.rc == 0, status.err
+        where = "%s %d" % (call, n)
+        assert left_over(path) == [], where
+        assert door.file("leaguevoid.dat") in (before["leaguevoid.dat"], told), where
+        [[now_used]] = state_lines(door, "used")
+        assert int(now_used) - int(used) in (0, 1), where
+        sold = door.file("sold.dat")
+        assert sold in (b"", ticket), where
+        # A ticket saved is the caller's one number taken, and the caller's record holds it.
+        if sold:
+            assert now_used != used and holdings(door.file("players.dat")) == {"ANN": 1}, where
+        return rc == 0
+
+    assert sweep(CHANGES, run_once) > 6, "the visit's changes were never stopped in the middle"
