@@ -8,6 +8,7 @@
 #include "common/round_commit.h"
 #include "common/round_lock.h"
 #include "common/ticket_lines.h"
+#include "drawdesk/league_mailer.h"
 #include "league/board_key.h"
 #include "league/league_config.h"
 #include "league/league_text.h"
@@ -147,6 +148,19 @@ int RunLeagueCommand(const std::vector<std::string>& words, const LeagueStreams&
     if (what == "draw") {
       Expect(words, 0, "no values");
       return DrawLeagueRound(now, streams);
+    }
+    if (what == "mailer") {
+      // mailer [--test [--wait SECONDS]]
+      bool test = words.size() >= 2 && words[1] == "--test";
+      int64_t wait = 30;
+      if (test && words.size() == 4 && words[2] == "--wait") {
+        std::optional<int64_t> n = Count(words[3], 3600);
+        if (!n || *n < 1) Wrong("--wait takes 1 to 3600 seconds");
+        wait = *n;
+      } else if (words.size() != (test ? 2u : 1u)) {
+        Wrong("league mailer takes --test [--wait SECONDS] or nothing");
+      }
+      return RunLeagueMailer(test, wait, streams.out, streams.err);
     }
     Wrong("unknown league command '" + what + "'");
   } catch (const Usage& u) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/data_file.h"
+#include "common/round_lock.h"
 #include "drawdesk/mailer_busy.h"
 #include "drawdesk/mailer_lines.h"
 #include "drawdesk/mailer_password.h"
@@ -23,7 +24,11 @@ namespace fs = std::filesystem;
 [[noreturn]] void Fail(const std::string& problem) { throw DataFileError("league.cfg", 0, problem); }
 
 // binkd runs elsewhere than the door directory: every path it is given is absolute.
-std::string Absolute(const std::string& path) { return fs::absolute(path).lexically_normal().string(); }
+std::string Absolute(const std::string& path) {
+  std::string a = fs::absolute(path).lexically_normal().string();
+  if (a.size() > 1 && a.back() == '/') a.pop_back();
+  return a;
+}
 
 std::string ThisProgram() {
   std::error_code ec;
@@ -85,6 +90,8 @@ int SelfTest(const LeagueConfig& c, const BoardKey& key, int64_t waitSeconds, st
   if (c.hub) Fail("the self-test runs on a member board: it pings the hub (run it there)");
   if (c.pollCommand.empty()) Fail("the self-test needs a poll line (the command that polls the hub)");
   const LeagueLink& hub = c.links.at(0);
+  // Held throughout: the board's own exchange would take the pong away as a stale one.
+  RoundLockHeld held;
   if (!c.busyFolder.empty())
     for (const std::string& line : StaleBusyFlags(c.busyFolder, c.busyMinutes)) out << "warning: " << line << "\n";
   int64_t mark = c.mailerLog.empty() ? 0 : std::max<int64_t>(0, FileSize(c.mailerLog));

@@ -1,6 +1,7 @@
 #include "drawdesk/league_run.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -19,6 +20,8 @@
 #include "common/winners_file.h"
 #include "drawdesk/draw.h"
 #include "drawdesk/league_draw.h"
+#include "drawdesk/mailer_busy.h"
+#include "drawdesk/mailer_ping.h"
 #include "league/board_key.h"
 #include "league/league_config.h"
 #include "league/league_door.h"
@@ -418,8 +421,10 @@ void ReadLink(Run& r, const LeagueLink& link) {
   for (const auto& e : it) {
     std::string name = e.path().filename().string();
     // A regular file only, never one a link points at: the box is the mailer's, and a link
-    // there could make the exchange read any file the sysop's account can.
-    if (name.empty() || name[0] == '.' || e.is_symlink(ec) ||
+    // there could make the exchange read any file the sysop's account can. Any name is
+    // taken (binkd saves a second file of one name as name.1) but one binkd may still be
+    // writing: the packet, not its name, says what it is.
+    if (name.empty() || MailerMayBeWriting(name) || e.is_symlink(ec) ||
         !std::filesystem::is_regular_file(e.symlink_status(ec)))
       continue;
     names.push_back(name);
@@ -749,17 +754,24 @@ void Start(Run& r, int64_t now) {
   r.cfg = ReadLeagueConfig(kLeagueConfigFile);
   r.key = ReadBoardKey(r.cfg.secretKeyFile);
   r.st = ReadLeagueState(kLeagueStateFile);
+  // Before the first round league.dat is missing: the state written back names the league,
+  // as league.dat must.
+  if (r.st.league.empty()) r.st.league = r.cfg.league;
   r.ls = ReadLinkState(kLeagueLinksFile);
 }
 
-}  // namespace
 
-int RunExchange(int64_t now, const LeagueStreams& streams) {
+// One pass of the exchange, under the round's lock; returns league.cfg as it read it.
+LeagueConfig ExchangePass(int64_t now, const LeagueStreams& streams) {
   RoundLockHeld held;
   Run r;
   Start(r, now);
   if (r.cfg.hub && r.ls.round > 0) LoadCounted(r);
-  for (const LeagueLink& link : r.cfg.links) ReadLink(r, link);
+  for (const LeagueLink& link : r.cfg.links) {
+    // The mailer's self-test first: its pings are no packets of the round.
+    AnswerPings(r.cfg, r.key, link);
+    ReadLink(r, link);
+  }
   OwnWork(r);
   Acks(r);
   Resends(r);
@@ -770,6 +782,35 @@ int RunExchange(int64_t now, const LeagueStreams& streams) {
               << "held: " << r.held << "\n"
               << "packets made: " << r.made << "\n"
               << "packets left for the mailer: " << r.post.size() << "\n";
+  return r.cfg;
+}
+
+}  // namespace
+
+int RunExchange(int64_t now, const LeagueStreams& streams) {
+  LeagueConfig cfg = ExchangePass(now, streams);
+  if (!cfg.busyFolder.empty()) {
+    std::vector<std::string> stale = StaleBusyFlags(cfg.busyFolder, cfg.busyMinutes);
+    std::string text;
+    for (const std::string& line : stale) {
+      streams.err << "drawdesk: warning: " << line << "\n";
+      text += UtcText(now) + " warning: " + line + "\n";
+    }
+    try {
+      if (!text.empty()) AppendToFile(cfg.logFile, text);
+    } catch (const PlatformError& e) {
+      streams.err << "drawdesk: " << e.message << "\n";
+    }
+  }
+  if (cfg.pollCommand.empty()) return 0;
+  // Without the round's lock: a poll may wait long on a link that is down, and callers save
+  // meanwhile. Its exit status tells nothing (binkd -p ends with 0 after a refused session):
+  // what it brought is read by a second pass.
+  streams.out << "poll: " << cfg.pollCommand << "\n";
+  streams.out.flush();
+  int ignored = std::system(cfg.pollCommand.c_str());
+  (void)ignored;
+  ExchangePass(UtcSeconds(), streams);
   return 0;
 }
 

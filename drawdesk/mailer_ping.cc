@@ -45,15 +45,19 @@ bool SmallPacketOfKind(const std::string& path, const char* kind, std::string& b
 
 }  // namespace
 
+bool MailerMayBeWriting(const std::string& name) {
+  return name.starts_with(".") ||
+         std::any_of(std::begin(kPartial), std::end(kPartial), [&](const char* end) { return name.ends_with(end); });
+}
+
 std::vector<std::string> WholeFilesOf(const std::string& folder) {
   namespace fs = std::filesystem;
   std::vector<std::string> files;
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
     std::string name = e.path().filename().string();
-    if (name.starts_with(".") || !e.is_regular_file(ec)) continue;
-    if (std::any_of(std::begin(kPartial), std::end(kPartial), [&](const char* end) { return name.ends_with(end); }))
-      continue;
+    // Never a file a link points at: the box is the mailer's.
+    if (MailerMayBeWriting(name) || e.is_symlink(ec) || !fs::is_regular_file(e.symlink_status(ec))) continue;
     files.push_back(e.path().string());
   }
   std::sort(files.begin(), files.end());
@@ -76,6 +80,13 @@ int AnswerPings(const LeagueConfig& config, const BoardKey& key, const LeagueLin
   int answered = 0;
   for (const std::string& path : WholeFilesOf(link.inbound)) {
     std::string bytes;
+    if (SmallPacketOfKind(path, "pong", bytes)) {
+      // The answer to a self-test that gave up before it came (a running one holds the
+      // round's lock, as this does): nothing waits for it.
+      ReadPacket r = ParsePacket(bytes, link.publicKey);
+      if (r.packet && r.packet->kind == PacketKind::kPong) RemoveFile(path);
+      continue;
+    }
     if (!SmallPacketOfKind(path, "ping", bytes)) continue;
     ReadPacket r = ParsePacket(bytes, link.publicKey);
     // A ping that does not check, or is not this link's, is the exchange's to refuse and log.

@@ -15,6 +15,9 @@
 #include "league/board_key.h"
 #include "league/league_config.h"
 
+// True for a name binkd may still be writing into an inbound folder (a dot-file, *.hr, *.dt).
+bool MailerMayBeWriting(const std::string& name);
+
 // The regular files of `folder` a reader may take, in name order (see above).
 std::vector<std::string> WholeFilesOf(const std::string& folder);
 
@@ -26,8 +29,9 @@ void LeavePacket(const std::string& folder, const std::string& name, const std::
 std::string SendPing(const LeagueConfig& config, const BoardKey& key, const LeagueLink& link);
 
 // Answers every ping of the link's inbound folder that checks with the link's key (and is
-// for this board and league) with a pong, and removes it; any other file stays for the
-// exchange. Returns the pings answered.
+// for this board and league) with a pong, and removes it; a pong that checks is removed
+// too (its self-test gave up); any other file stays for the exchange. Returns the pings
+// answered. Run under the round's lock, which a running self-test holds.
 int AnswerPings(const LeagueConfig& config, const BoardKey& key, const LeagueLink& link);
 
 enum class PongSeen {

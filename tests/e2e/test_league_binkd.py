@@ -1,0 +1,179 @@
+"""The league over Debian's binkd, set up word for word as docs/league-binkd.md says (its
+`e2e:` blocks, with /bbs/ under a folder of each board's own and the hub's host name its
+address): a hub and two members in network namespaces, each with its own binkd. The mailer's
+printed lines are the page's, both ends of a link make the same session password, and the
+self-test tells each way a link fails: a refused session, a hub that is down, a stale .bsy."""
+
+import os
+import subprocess
+import time
+
+import pytest
+
+from binkd_net import BINKD, Net, run, wait_until
+from doc_blocks import doc_blocks
+from drawdesk_harness import DRAWDESK, command_env
+
+DOC = doc_blocks("league-binkd.md")
+ADDRESS = {"hub": "1:100/1", "m1": "1:100/2", "m2": "1:100/3"}
+
+
+def keygen(path):
+    """A board key file as drawdesk keeps it ("raffle board key 1", the secret key's 128 hex
+    digits), made with openssl; returns the public key's hex."""
+    der = subprocess.run(["openssl", "genpkey", "-algorithm", "ed25519", "-outform", "DER"], capture_output=True,
+                         check=True, timeout=30).stdout
+    pub = subprocess.run(["openssl", "pkey", "-inform", "DER", "-pubout", "-outform", "DER"], input=der,
+                         capture_output=True, check=True, timeout=30).stdout
+    seed, public = der[-32:], pub[-32:]
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+    os.write(fd, b"raffle board key 1\n" + (seed + public).hex().encode() + b"\n")
+    os.close(fd)
+    return public.hex()
+
+
+class Board:
+    def __init__(self, net, name, root):
+        self.net, self.name, self.root = net, name, root
+        self.door = root / "bbs" / "doors" / "raffle"
+        for d in ("bbs/doors/raffle", "bbs/binkd/outbound", "bbs/binkd/inbound", "bbs/binkd/insecure"):
+            (root / d).mkdir(parents=True, exist_ok=True)
+        self.key = keygen(self.door / "board.key")
+
+    def local(self, text):
+        """The page's text for this board: its /bbs/ folder, the hub's address on its link,
+        the programs of this build; a member's names for m2."""
+        if self.name == "m2":
+            text = text.replace("m1", "m2").replace("1:100/2", "1:100/3")
+        member = self.name if self.name != "hub" else "m1"
+        return (text.replace("/bbs/", f"{self.root}/bbs/")
+                .replace("hub.example.org", self.net.address("hub", member))
+                .replace("/usr/bin/drawdesk", str(DRAWDESK)).replace("/usr/sbin/binkd", BINKD))
+
+    def folder(self, path):
+        path = self.root / "bbs" / path
+        path.mkdir(parents=True, exist_ok=True)
+        return path
+
+    def drawdesk(self, *words, timeout=60):
+        return run(self.net.in_ns(self.name, [str(DRAWDESK), "--dir", str(self.door), *words]), check=False,
+                   timeout=timeout, env=command_env())
+
+    @property
+    def log(self):
+        return self.root / "bbs" / "binkd" / "binkd.log"
+
+
+def league_cfg(board, links):
+    """league.cfg as drawdesk's league commands leave it, then the page's mailer lines."""
+    role = "hub" if board.name == "hub" else "member"
+    lines = ["raffle league 1", "league raffnet", f"board {board.name}", f"role {role}"]
+    for other in links:
+        lines += [f"{'member' if role == 'hub' else 'hub'} {other.name} {other.key}",
+                  f"inbound {other.name} {board.folder('league/in/' + other.name)}",
+                  f"outbound {other.name} {board.folder('league/out/' + other.name)}"]
+    extra = board.local(DOC["hub league.cfg" if role == "hub" else "member league.cfg"])
+    if role == "hub":
+        extra += "mail m2 1:100/3\n"
+    (board.door / "league.cfg").write_text("\n".join(lines) + "\n" + extra)
+
+
+@pytest.fixture
+def league(tmp_path):
+    with Net(["hub", "m1", "m2"]) as net:
+        boards = {n: Board(net, n, tmp_path / n) for n in ("hub", "m1", "m2")}
+        hub, m1, m2 = boards["hub"], boards["m1"], boards["m2"]
+        league_cfg(hub, [m1, m2])
+        league_cfg(m1, [hub])
+        league_cfg(m2, [hub])
+        for b in boards.values():
+            (b.root / "bbs" / "binkd" / "binkd.cfg").write_text(b.local(DOC[("hub" if b is hub else "member") + " binkd.cfg"]))
+            printed = b.drawdesk("league", "mailer")
+            assert printed.returncode == 0, printed.stderr.decode()
+            (b.root / "bbs" / "binkd" / "league.inc").write_bytes(printed.stdout)
+        started = run(net.in_ns("hub", hub.local(DOC["hub start"]).split()))
+        pid_file = hub.root / "bbs" / "binkd" / "binkd.pid"
+        wait_until("the hub's binkd listening", lambda: hub.log.exists() and "listen on" in hub.log.read_text())
+        try:
+            yield net, hub, m1, m2
+        finally:
+            # The daemon the page's line started, stopped by the process id it wrote.
+            if pid_file.exists():
+                pid = int(pid_file.read_text().split()[0])
+                os.kill(pid, 15)
+                wait_until("the hub's binkd gone", lambda: not os.path.exists(f"/proc/{pid}"))
+        assert started.returncode == 0
+
+
+def password_of(printed, address):
+    line = next(l for l in printed.splitlines() if l.startswith(f"node {address} "))
+    return line.split()[4]
+
+
+def test_printed_lines_are_the_pages_and_both_ends_share_the_password(league):
+    net, hub, m1, m2 = league
+    at_hub = (hub.root / "bbs" / "binkd" / "league.inc").read_text()
+    at_m1 = (m1.root / "bbs" / "binkd" / "league.inc").read_text()
+    at_m2 = (m2.root / "bbs" / "binkd" / "league.inc").read_text()
+    pw1, pw2 = password_of(at_hub, "1:100/2"), password_of(at_hub, "1:100/3")
+    assert pw1 == password_of(at_m1, "1:100/1") and pw2 == password_of(at_m2, "1:100/1") and pw1 != pw2
+    assert at_m1 == m1.local(DOC["member mailer"]).replace("PASSWORD", pw1)
+    # The hub's lines for m1 are the page's; m2's node and exec lines follow them the same way.
+    page = hub.local(DOC["hub mailer"]).replace("PASSWORD", pw1)
+    for line in page.splitlines():
+        assert line in at_hub.splitlines(), line
+
+
+def test_self_test_tells_a_refused_session_a_hub_down_and_a_stale_busy_flag(league):
+    net, hub, m1, m2 = league
+    # m2's key at the hub is not m2's own: the two ends make different passwords.
+    cfg = hub.door / "league.cfg"
+    cfg.write_text(cfg.read_text().replace(m2.key, keygen(hub.root / "stray.key")))
+    printed = hub.drawdesk("league", "mailer")
+    (hub.root / "bbs" / "binkd" / "league.inc").write_bytes(printed.stdout)
+    os.kill(int((hub.root / "bbs" / "binkd" / "binkd.pid").read_text().split()[0]), 1)  # SIGHUP: read it again
+    r = m2.drawdesk("league", "mailer", "--test", "--wait", "2")
+    assert r.returncode == 2, r.stderr.decode()
+    out = r.stdout.decode()
+    assert out.startswith("self-test: the hub refused the session: wrong password (binkd's log: "), out
+    assert "Bad password" in out
+    assert os.listdir(m2.folder("league/out/hub")) == [], "the unsent ping is taken back"
+
+    # The member's link down: the ping never leaves.
+    net.link("m1", up=False)
+    r = m1.drawdesk("league", "mailer", "--test", "--wait", "1")
+    assert r.returncode == 2
+    assert r.stdout.decode().startswith("self-test: the ping was never sent: binkd did not reach hub (binkd's log: ")
+    net.link("m1", up=True)
+
+    # A .bsy two hours old: binkd polls nobody, silently; the self-test names the flag.
+    busy = m1.root / "bbs" / "binkd" / "outbound" / "00640001.bsy"
+    busy.write_text("4242\n")
+    old = time.time() - 7200
+    os.utime(busy, (old, old))
+    r = m1.drawdesk("league", "mailer", "--test", "--wait", "1")
+    out = r.stdout.decode().splitlines()
+    assert r.returncode == 2
+    assert out[0] == (f"warning: binkd busy flag {busy} is 120 minutes old: a session was cut short, and binkd "
+                      "polls nobody of that address until it is removed")
+    assert out[1].startswith("self-test: the ping was never sent: binkd did not reach hub"), out
+
+
+def test_self_test_answered_through_the_exec_hook_and_a_wrong_key_told(league):
+    """The ping goes with the member's poll, the hub's binkd runs the exchange (its exec
+    line), which answers; the member's next poll brings the pong, checked with the hub's key.
+    With another key for the hub in league.cfg (binkd's lines printed before), the pong comes
+    but does not check: the self-test says so."""
+    net, hub, m1, m2 = league
+    r = m1.drawdesk("league", "mailer", "--test", "--wait", "20")
+    out = r.stdout.decode()
+    assert r.returncode == 0, (out, r.stderr.decode(), hub.log.read_text()[-3000:])
+    assert out.startswith("self-test: the hub answered: its pong checked with the hub's key ("), out
+    assert os.listdir(m1.folder("league/in/hub")) == [] and os.listdir(hub.folder("league/in/m1")) == []
+
+    cfg = m1.door / "league.cfg"
+    cfg.write_text(cfg.read_text().replace(hub.key, keygen(m1.root / "stray.key")))
+    r = m1.drawdesk("league", "mailer", "--test", "--wait", "20")
+    assert r.returncode == 2
+    assert r.stdout.decode() == ("self-test: wrong key: a pong came back, but its signature does not check with the "
+                                 "key league.cfg gives for hub (the hub line)\n")
