@@ -7,6 +7,7 @@ self-test tells each way a link fails: a refused session, a hub that is down, a 
 import os
 import subprocess
 import time
+from pathlib import Path
 
 import pytest
 
@@ -15,6 +16,7 @@ from doc_blocks import doc_blocks
 from drawdesk_harness import DRAWDESK, command_env
 
 DOC = doc_blocks("league-binkd.md")
+SETUP = Path(__file__).resolve().parents[2] / "tools" / "setup-demo.sh"
 ADDRESS = {"hub": "1:100/1", "m1": "1:100/2", "m2": "1:100/3"}
 
 
@@ -36,8 +38,9 @@ class Board:
     def __init__(self, net, name, root):
         self.net, self.name, self.root = net, name, root
         self.door = root / "bbs" / "doors" / "raffle"
-        for d in ("bbs/doors/raffle", "bbs/binkd/outbound", "bbs/binkd/inbound", "bbs/binkd/insecure"):
+        for d in ("bbs/doors", "bbs/binkd/outbound", "bbs/binkd/inbound", "bbs/binkd/insecure"):
             (root / d).mkdir(parents=True, exist_ok=True)
+        subprocess.run([str(SETUP), str(self.door)], check=True, capture_output=True, timeout=30)
         self.key = keygen(self.door / "board.key")
 
     def local(self, text):
