@@ -8,10 +8,15 @@ import glob
 import os
 import time
 
+import pytest
+
 from harness import PROBE, RAFFLE, Door, DoorDir
 from visit_harness import MENU_MARK, Round, answer_colour, record, take_ticket, wait_quiet
 
 LIBFAKETIME = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))
+# libfaketime and AddressSanitizer deadlock at a program's start (each hooks the other's
+# first clock reading and allocation); the plain programs' run checks these calls.
+pytestmark = pytest.mark.skipif("ASAN_OPTIONS" in os.environ, reason="libfaketime deadlocks a sanitized program")
 EXPIRED = "Sorry, but your time has expired!"
 # The pass that finds the end, the door's own end, a loaded machine.
 SLACK = 4.0
@@ -38,11 +43,8 @@ class SteppedClock:
         self.set(self.offset + seconds)
 
     def env(self):
-        env = {"LD_PRELOAD": LIBFAKETIME[0], "FAKETIME_TIMESTAMP_FILE": str(self.file), "FAKETIME_NO_CACHE": "1",
-               "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
-        if "ASAN_OPTIONS" in os.environ:  # the sanitized programs: libfaketime is loaded first
-            env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":verify_asan_link_order=0"
-        return env
+        return {"LD_PRELOAD": LIBFAKETIME[0], "FAKETIME_TIMESTAMP_FILE": str(self.file), "FAKETIME_NO_CACHE": "1",
+                "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
 
     def minutes_shown(self):
         """"HH:MM" of the stepped clock now and a minute ago."""
