@@ -1,7 +1,9 @@
 // DOOR.SYS as any BBS (or anything in its place) wrote it: read into the caller record,
 // shown on the status line, written back with its lines and the texts the door keeps.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -19,11 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckStatusLine(rec);
 
   std::vector<std::string> in = DropFileLines(bytes, 52, true);
-  size_t lines = in[32].empty() ? 32 : in[33].empty() ? 33 : 52;
+  // The short forms only where the file ended there: never fewer lines than it had.
+  size_t shortForm = in[32].empty() ? 32 : in[33].empty() ? 33 : 52;
+  size_t lines = std::min<size_t>(52, std::max(shortForm, SplitLines(bytes).size()));
   std::string written = FormatDoorSys(rec);
   CheckWrittenBack(bytes, written, lines, true,
-                   {1, 2, 5, 10, 11, 12, 13, 14, 18, 22, 23, 24, 25, 27, 32, 33, 34, 35, 36, 37, 39, 40, 43, 45, 50});
+                   {1, 2, 5, 10, 11, 12, 13, 14, 22, 23, 24, 25, 27, 32, 33, 34, 35, 36, 37, 39, 40, 43, 45, 50});
   std::vector<std::string> out = SplitLines(written);
+  // Line 18, the seconds left, in step with line 19's minutes: at most 59 seconds beyond.
+  int64_t seconds = std::strtoll(out[17].c_str(), nullptr, 10);
+  int64_t beyond = seconds - int64_t{rec.MinutesLeft} * 60;
+  FUZZ_CHECK(out[17] == std::to_string(seconds) && beyond >= 0 && beyond < 60);
   FUZZ_CHECK(out[19] == ToUpper(in[19]));
   if (lines == 52 && !in[43].empty()) FUZZ_CHECK(out[43] == in[43]);
   return 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/text.h"
 #include "dropfiles/drop_text.h"
 #include "tests/fuzz/door_checks.h"
 
@@ -16,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(rec.NodeNumber == 3);
   FUZZ_CHECK(rec.ComPort >= 0 && rec.ComPort <= 15);
   CheckStatusLine(rec);
-  bool line13 = !DropFileLines(bytes, 13, true)[12].empty();
+  // Line 13 when it holds something or the file had it.
+  bool line13 = !DropFileLines(bytes, 13, true)[12].empty() || SplitLines(bytes).size() >= 13;
   CheckWrittenBack(bytes, FormatDorinfoDef(rec), line13 ? 13 : 12, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13});
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/text.h"
 #include "dropfiles/drop_text.h"
 #include "tests/fuzz/door_checks.h"
 
@@ -13,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseSfdoorsDat(bytes, FuzzNow(), rec);
   FUZZ_CHECK(rec.DropFileKind == DropKind::kSfdoorsDat);
   CheckStatusLine(rec);
-  bool line33 = !DropFileLines(bytes, 33, true)[32].empty();
+  // Line 33 when it holds something or the file had it.
+  bool line33 = !DropFileLines(bytes, 33, true)[32].empty() || SplitLines(bytes).size() >= 33;
   CheckWrittenBack(bytes, FormatSfdoorsDat(rec), line33 ? 33 : 32, true,
                    {2, 3, 4, 9, 10, 17, 18, 19, 20, 22, 23, 31, 32, 33});
   return 0;
