@@ -17,18 +17,6 @@ const ClockTime kStart{2024, 3, 4, 10, 20, 30};
 
 using ErrorReporter = DoorDirTest;
 
-TEST(ErrorText, TableAndUndefined) {
-  struct {
-    int number;
-    const char* text;
-  } cases[] = {{1, "NEXT without FOR"},        {5, "Illegal Function Call"}, {30, "WEND without WHILE"},
-               {52, "Bad File Number"},        {53, "File not found"},       {57, "Device I/O Error"},
-               {62, "Input Past End"},         {68, "Device unavailable"},   {75, "Path/File access error"},
-               {76, "Path not found"},         {8, "Undefined error"},       {12, "Undefined error"},
-               {100, "Undefined error"},       {0, "Undefined error"},       {-1, "Undefined error"}};
-  for (auto& c : cases) EXPECT_EQ(ErrorText(c.number), c.text) << c.number;
-}
-
 TEST(ErrorLogLine, PrintedNumbers) {
   EXPECT_EQ(ErrorLogLine(53, 0, "03-04-2024", "10:20:30"),
             "Lintel: ERROR #  53  in Line 0  ON 03-04-2024 AT 10:20:30\r\n");

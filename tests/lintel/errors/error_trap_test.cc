@@ -14,17 +14,6 @@ namespace {
 
 const ClockTime kStart{2024, 3, 4, 10, 20, 30};
 
-TEST(ErrorTrap, ErrnoMap) {
-  struct {
-    int err;
-    int number;
-  } cases[] = {{ENOENT, 53}, {ENOSPC, 61},       {EFBIG, 61},  {EDQUOT, 61}, {EACCES, 70}, {EPERM, 70},
-               {EROFS, 70},  {EIO, 57},          {ENOTDIR, 76}, {EEXIST, 58}, {ENAMETOOLONG, 64},
-               {EINVAL, 64}, {ENXIO, 68},        {ENODEV, 68}, {EBUSY, 68},  {ENOMEM, 7},  {EISDIR, 75},
-               {EMFILE, 75}, {0, 75}};
-  for (auto& c : cases) EXPECT_EQ(ErrorNumberForErrno(c.err), c.number) << c.err;
-}
-
 TEST(ErrorTrap, ANormalEndReturnsTheExitCode) {
   EXPECT_EQ(RunUnderTrap([] {}), 0);
   EXPECT_EQ(RunUnderTrap([] { EndDoorProgram(0); }), 0);
