@@ -1,8 +1,9 @@
 #include "common/round_commit.h"
 
 #include <algorithm>
-#include <optional>
 #include <cctype>
+#include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "common/data_file.h"
@@ -19,26 +20,77 @@ namespace {
 
 constexpr const char* kTempWinners = "tempwin.dat";
 
-// The files a write or a cut step may touch: the round's own, by their plain names.
-bool RoundFile(const std::string& path) {
-  std::string lower = path;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* name : {kPlayersFile, kSoldFile, kTicketsLeftFile, kRaffleLogFile, kTempWinners, kWinnersFile})
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+bool NamedIn(const std::string& path, std::initializer_list<const char*> names) {
+  std::string lower = Lower(path);
+  for (const char* name : names)
     if (lower == name) return true;
+  return false;
+}
+
+bool LeagueFile(const std::string& path) {
+  std::string lower = Lower(path);
   for (const char* name : kLeagueRoundFiles)
     if (lower == name) return true;
   return false;
 }
 
-bool Acceptable(const RoundChange& change) {
+// The files a write or a cut step may touch: the round's own and the league's, by their
+// plain names (no folder, no "..", no absolute path: names of the door directory, which
+// platform/ never opens through a link).
+bool RoundFile(const std::string& path) {
+  return NamedIn(path, {kPlayersFile, kSoldFile, kTicketsLeftFile, kRaffleLogFile, kTempWinners, kWinnersFile}) ||
+         LeagueFile(path);
+}
+
+// The files a change may replace that the sysop's settings name wherever they like: the
+// bulletins of sysop.cfg and the standings page of standings.cfg (none of what cannot be
+// read).
+std::vector<std::string> PathsNamedElsewhere() {
+  std::vector<std::string> paths;
+  try {
+    RaffleConfig config = ReadRaffleConfig();
+    paths.push_back(config.colorBulletinPath);
+    paths.push_back(config.monoBulletinPath);
+  } catch (const DataFileError&) {
+    // Without sysop.cfg no draw could have staged a bulletin.
+  }
+  try {
+    if (std::optional<std::string> page = ReadStandingsPagePath()) paths.push_back(*page);
+  } catch (const DataFileError&) {
+    // Without a readable standings.cfg no change could have staged a page.
+  }
+  std::erase_if(paths, [](const std::string& p) { return p.find_first_not_of(' ') == std::string::npos; });
+  return paths;
+}
+
+// A rename puts a staged file, by its fixed name beside its file, in place of one of the
+// round's replaced files, or of a file the settings name now (its path found again the way
+// the change found it).
+bool AcceptableRename(const JournalStep& s, const std::vector<std::string>& elsewhere) {
+  if (NamedIn(s.path, {kWinnersFile, kTicketsLeftFile, kPlayersFile}) || LeagueFile(s.path))
+    return s.temp == "." + s.path + kStagedSuffix;
+  for (const std::string& path : elsewhere)
+    if (s.path == ReplacementTarget(path) && s.temp == ReplacementTempPath(path, kStagedSuffix)) return true;
+  return false;
+}
+
+// The first step that reaches beyond the round's own files, told as what it names; ""
+// when every step is the round's.
+std::string StrayStep(const RoundChange& change) {
+  const std::vector<std::string> elsewhere = PathsNamedElsewhere();
   for (const JournalStep& s : change.steps) {
     if (s.kind == JournalStep::kRename) {
-      if (s.temp != ReplacementTempPath(s.path, kStagedSuffix)) return false;
+      if (!AcceptableRename(s, elsewhere)) return "a rename of " + s.temp + " over " + s.path;
     } else if (!RoundFile(s.path) || s.offset < 0) {
-      return false;
+      return (s.kind == JournalStep::kWrite ? "a write to " : "a cut of ") + s.path;
     }
   }
-  return true;
+  return "";
 }
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -109,20 +161,8 @@ void RemoveStaged(const RoundChange& change) {
 void RemoveLeftStaged() {
   std::vector<std::string> replaced = {kWinnersFile, kTicketsLeftFile, kPlayersFile};
   for (const char* name : kLeagueRoundFiles) replaced.push_back(name);
-  try {
-    RaffleConfig config = ReadRaffleConfig();
-    replaced.push_back(config.colorBulletinPath);
-    replaced.push_back(config.monoBulletinPath);
-  } catch (const DataFileError&) {
-    // Without sysop.cfg no draw could have staged a bulletin.
-  }
-  try {
-    if (std::optional<std::string> page = ReadStandingsPagePath()) replaced.push_back(*page);
-  } catch (const DataFileError&) {
-    // Without a readable standings.cfg no change could have staged a page.
-  }
+  for (const std::string& path : PathsNamedElsewhere()) replaced.push_back(path);
   for (const std::string& file : replaced) {
-    if (file.find_first_not_of(' ') == std::string::npos) continue;
     try {
       std::string staged = ReplacementTempPath(file, kStagedSuffix);
       if (EntryExists(staged)) RemoveSynced(staged);
@@ -196,11 +236,13 @@ void CommitRoundChange(const RoundChange& change, FileChanges& staged) {
 }
 
 void FinishLeftRoundChange() {
+  std::string stray;
   if (EntryExists(kRoundJournalFile)) {
     std::string path = kRoundJournalFile;
     try {
       ParsedJournal journal = ParseJournal(ReadFile(kRoundJournalFile));
-      if (journal.complete && Acceptable(journal.change)) {
+      if (journal.complete) stray = StrayStep(journal.change);
+      if (journal.complete && stray.empty()) {
         for (const JournalStep& s : journal.change.steps) {
           path = s.path;
           Apply(s);
@@ -213,4 +255,7 @@ void FinishLeftRoundChange() {
     }
   }
   RemoveLeftStaged();
+  // No change of this program's makes such a journal: whoever wrote it is told of once.
+  if (!stray.empty())
+    throw DataFileError(kRoundJournalFile, 0, "dropped unapplied: " + stray + " is not a change of the round's own files");
 }

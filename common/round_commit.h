@@ -32,6 +32,9 @@ void CommitRoundChange(const RoundChange& change, FileChanges& staged);
 // What a holder stopped in the middle left: a complete journal is finished, any other
 // dropped, and staged files beside the round's replaced files (and the bulletins sysop.cfg
 // names) removed. A journal whose steps touch anything but the round's own files (or a
-// staged file by its fixed name) is dropped unapplied. DataFileError when a step fails;
+// staged file by its fixed name) is dropped unapplied, and told: DataFileError of raffle.jnl
+// naming the step, once (the journal is gone). The round's own files are plain names of the
+// door directory; a rename may also put a bulletin sysop.cfg names now in place. Every step
+// goes through platform/'s opens again as it is applied. DataFileError when a step fails;
 // the journal then stays for the next try.
 void FinishLeftRoundChange();

@@ -13,6 +13,7 @@
 #include "drawdesk/desk_console.h"
 #include "drawdesk/league_commands.h"
 #include "drawdesk/menu.h"
+#include "platform/door_owner.h"
 #include "platform/errors.h"
 #include "platform/random.h"
 #include "platform/system_log.h"
@@ -41,6 +42,7 @@ int RunMenu() {
 int Run(const DeskCommand& command) {
   try {
     if (!command.dir.empty()) EnterDoorDirectory(command.dir);
+    EnterDoorDirectoryAsOwner();
     CheckDoorDirectory();  // before anything is opened or made there
     SeedRandom();
     if (command.action == DeskAction::kMenu) return RunMenu();

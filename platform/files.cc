@@ -29,9 +29,61 @@ void CutBack(int fd, off_t size) {
   if (::ftruncate(fd, size) != 0) return;
 }
 
+// The door directory's descriptor; the current directory's until PinDoorDirectory.
+int gDoorDir = AT_FDCWD;
+
+// A plain name is a file of the door directory: opened relative to its descriptor, never
+// through a symbolic link. A path with a '/' is the system's to find.
+bool DoorName(const std::string& path) {
+  return !path.empty() && path.find('/') == std::string::npos && path != "." && path != "..";
+}
+
+const char* KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a plain file";
+}
+
+// "<name>: cannot <action>: it is a symbolic link, not a plain file of the door directory".
+[[noreturn]] void Refuse(const std::string& name, const std::string& action, mode_t mode) {
+  PlatformError e;
+  e.err = S_ISLNK(mode) ? ELOOP : S_ISDIR(mode) ? EISDIR : EINVAL;
+  e.path = name;
+  e.message = name + ": cannot " + action + ": it is " + KindOf(mode) + ", not a plain file of the door directory";
+  throw e;
+}
+
+// lstat, a door file's relative to the door directory.
+int Lstat(const std::string& path, struct stat& st) {
+  if (DoorName(path)) return ::fstatat(gDoorDir, path.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  return ::lstat(path.c_str(), &st);
+}
+
 bool Exists(const std::string& path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  return Lstat(path, st) == 0;
+}
+
+// stat for a length or an identity: a door file must be a plain file; other paths follow
+// their links. -1 with errno set when it cannot be had.
+int StatFile(const std::string& path, struct stat& st, const std::string& action) {
+  if (!DoorName(path)) return ::stat(path.c_str(), &st);
+  if (Lstat(path, st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) Refuse(path, action, st.st_mode);
+  return 0;
+}
+
+int Unlink(const std::string& path) {
+  if (DoorName(path)) return ::unlinkat(gDoorDir, path.c_str(), 0);
+  return ::unlink(path.c_str());
+}
+
+int Rename(const std::string& from, const std::string& to) {
+  return ::renameat(DoorName(from) ? gDoorDir : AT_FDCWD, from.c_str(), DoorName(to) ? gDoorDir : AT_FDCWD,
+                    to.c_str());
 }
 
 bool SameIgnoringCase(const char* a, const std::string& b) {
@@ -48,7 +100,13 @@ bool SameIgnoringCase(const char* a, const std::string& b) {
 // The entry of `dir` whose name equals `name` ignoring case; "" when none does. An exact
 // match would have been found by the caller already, so the first match wins.
 std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  DIR* d = nullptr;
+  if (dir.empty()) {
+    int fd = ::openat(gDoorDir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && (d = ::fdopendir(fd)) == nullptr) ::close(fd);
+  } else {
+    d = ::opendir(dir.c_str());
+  }
   if (d == nullptr) return "";
   std::string found;
   while (dirent* entry = ::readdir(d)) {
@@ -67,12 +125,58 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-int OpenOrFail(const std::string& path, int flags, const std::string& action) {
+// A door file opened: refused unless it is a plain file (checked before the open, so that
+// no device or pipe is ever opened, and again on what was opened); O_CREAT makes a new one
+// with O_EXCL. -1 with errno ENOENT when it is missing and not to be created.
+int OpenDoorFile(const std::string& name, int flags, const std::string& action) {
+  const int access = flags & ~(O_CREAT | O_EXCL);
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    struct stat st;
+    if (::fstatat(gDoorDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (!S_ISREG(st.st_mode)) Refuse(name, action, st.st_mode);
+      fd = ::openat(gDoorDir, name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } else if (errno == ENOENT && (flags & O_CREAT)) {
+      fd = ::openat(gDoorDir, name.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } else if (errno == ENOENT) {
+      return -1;
+    } else {
+      Fail(name, action, errno);
+    }
+    if (fd >= 0) break;
+    // Changed between the look and the open: look again (a few times).
+    if (errno == EINTR || ((errno == EEXIST || errno == ENOENT) && attempt < 8)) continue;
+    if (errno == ELOOP) Refuse(name, action, S_IFLNK);
+    Fail(name, action, errno);
+  }
+  struct stat st;
+  int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+  if (err == 0 && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    Refuse(name, action, st.st_mode);
+  }
+  if (err == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) err = errno;
+  if (err != 0) {
+    ::close(fd);
+    Fail(name, action, err);
+  }
+  return fd;
+}
+
+// -1 (errno ENOENT) only for a missing file opened without O_CREAT; other failures throw.
+int TryOpen(const std::string& path, int flags, const std::string& action) {
+  if (DoorName(path)) return OpenDoorFile(path, flags, action);
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) Fail(path, action, errno);
+  if (fd < 0 && !(errno == ENOENT && !(flags & O_CREAT))) Fail(path, action, errno);
+  return fd;
+}
+
+int OpenOrFail(const std::string& path, int flags, const std::string& action) {
+  int fd = TryOpen(path, flags, action);
+  if (fd < 0) Fail(path, action, ENOENT);
   return fd;
 }
 
@@ -151,13 +255,34 @@ std::string ResolvePath(const std::string& path) {
 }
 
 bool PathExists(const std::string& path) {
+  std::string real = ResolvePath(path);
   struct stat st;
-  return ::stat(ResolvePath(path).c_str(), &st) == 0;
+  // A door file is there whatever stands in its place: opening it tells what is wrong.
+  if (DoorName(real)) return Lstat(real, st) == 0;
+  return ::stat(real.c_str(), &st) == 0;
 }
 
 std::string DirectoryWriteProblem(const std::string& dir) {
-  if (::access(ResolvePath(dir).c_str(), W_OK | X_OK) == 0) return "";
+  int ok = dir == "." ? ::faccessat(gDoorDir, ".", W_OK | X_OK, 0) : ::access(ResolvePath(dir).c_str(), W_OK | X_OK);
+  if (ok == 0) return "";
   return std::strerror(errno);
+}
+
+void PinDoorDirectory() {
+  int fd;
+  do {
+    fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail(".", "open the door directory", errno);
+  if (gDoorDir != AT_FDCWD) ::close(gDoorDir);
+  gDoorDir = fd;
+}
+
+int DoorDirectoryDescriptor() { return gDoorDir; }
+
+void UnpinDoorDirectory() {
+  if (gDoorDir != AT_FDCWD) ::close(gDoorDir);
+  gDoorDir = AT_FDCWD;
 }
 
 namespace {
@@ -190,6 +315,7 @@ std::string ReadFile(const std::string& path) { return ReadRange(path, 0, 0, tru
 
 std::string ReplacementTarget(const std::string& path) {
   std::string real = ResolvePath(path);
+  if (DoorName(real)) return real;  // never followed
   struct stat link;
   if (::lstat(real.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     // The file a link names is replaced; the link stays a link.
@@ -211,8 +337,10 @@ std::string ReplacementTempPath(const std::string& path, const std::string& suff
 void StageReplace(FileChanges& changes, const std::string& path, const std::string& bytes,
                   const std::string& fixedSuffix) {
   std::string real = ReplacementTarget(path);
+  const bool door = DoorName(real);
   struct stat old;
-  bool hadOld = ::stat(real.c_str(), &old) == 0;
+  bool hadOld = (door ? Lstat(real, old) : ::stat(real.c_str(), &old)) == 0;
+  if (door && hadOld && !S_ISREG(old.st_mode)) Refuse(real, "replace", old.st_mode);
   if (hadOld && !S_ISREG(old.st_mode)) {
     // A device or a pipe (a bulletin sent to /dev/null) is written as it is: renaming a
     // file over it would put a plain file where the device was.
@@ -230,14 +358,17 @@ void StageReplace(FileChanges& changes, const std::string& path, const std::stri
   static unsigned counter = 0;
   std::string temp;
   int fd = -1;
+  const int tempDir = door ? gDoorDir : AT_FDCWD;
   if (!fixedSuffix.empty()) {
+    // A leftover of that name goes first (a link only loses itself), then a file of our own.
     temp = Join(dir, "." + base + fixedSuffix);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (Unlink(temp) != 0 && errno != ENOENT) Fail(real, "create a temporary file", errno);
+    fd = ::openat(tempDir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) Fail(real, "create a temporary file", errno);
   }
   for (int attempt = 0; fd < 0; ++attempt) {
     temp = Join(dir, "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp");
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::openat(tempDir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && (errno != EEXIST || attempt > 100)) Fail(real, "create a temporary file", errno);
   }
   int err = WriteAll(fd, bytes.data(), bytes.size());
@@ -252,7 +383,7 @@ void StageReplace(FileChanges& changes, const std::string& path, const std::stri
   }
   ::close(fd);
   if (err != 0) {
-    ::unlink(temp.c_str());
+    Unlink(temp);
     Fail(real, action, err);
   }
   changes.replaced.push_back({temp, real});
@@ -269,7 +400,7 @@ void StageEmpty(FileChanges& changes, const std::string& path) {
 void CommitFileChanges(FileChanges& changes) {
   for (size_t i = 0; i < changes.replaced.size(); ++i) {
     const FileChanges::Replacement& r = changes.replaced[i];
-    if (::rename(r.temp.c_str(), r.target.c_str()) != 0) {
+    if (Rename(r.temp, r.target) != 0) {
       int err = errno;
       changes.replaced.erase(changes.replaced.begin(), changes.replaced.begin() + static_cast<long>(i));
       Fail(r.target, "replace", err);
@@ -286,7 +417,7 @@ void CommitFileChanges(FileChanges& changes) {
 }
 
 FileChanges::~FileChanges() {
-  for (const Replacement& r : replaced) ::unlink(r.temp.c_str());
+  for (const Replacement& r : replaced) Unlink(r.temp);
   for (const Emptying& e : emptied) ::close(e.fd);
 }
 
@@ -323,7 +454,7 @@ FileIdentity IdentityOf(const std::string& path) {
   std::string real = ResolvePath(path);
   struct stat st;
   FileIdentity id;
-  if (::stat(real.c_str(), &st) != 0) {
+  if (StatFile(real, st, "get the length") != 0) {
     if (errno == ENOENT) return id;
     Fail(real, "get the length", errno);
   }
@@ -339,14 +470,8 @@ ReadStream::~ReadStream() {
 
 bool OpenReadStream(const std::string& path, ReadStream& stream, int64_t offset) {
   std::string real = ResolvePath(path);
-  int fd;
-  do {
-    fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    if (errno == ENOENT) return false;
-    Fail(real, "open for reading", errno);
-  }
+  int fd = TryOpen(real, O_RDONLY, "open for reading");
+  if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     int err = errno;
@@ -386,12 +511,22 @@ void SyncOrFail(int fd, const std::string& path) {
 }
 
 void SyncDirectoryOf(const std::string& path) {
+  if (DoorName(path) && gDoorDir != AT_FDCWD) {
+    if (::fsync(gDoorDir) != 0) Fail(".", "flush", errno);
+    return;
+  }
+  // A folder is opened as the system finds it (a bulletin's, which may be a link).
   std::string dir = DirectoryOf(path);
-  int fd = OpenOrFail(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY, "open the folder");
+  if (dir.empty()) dir = ".";
+  int fd;
+  do {
+    fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail(dir, "open the folder", errno);
   if (::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
-    Fail(dir.empty() ? "." : dir, "flush", err);
+    Fail(dir, "flush", err);
   }
   ::close(fd);
 }
@@ -448,12 +583,12 @@ void WriteWholeSynced(const std::string& path, const std::string& bytes) {
 }
 
 void RenameSynced(const std::string& temp, const std::string& target) {
-  if (::rename(temp.c_str(), target.c_str()) != 0) Fail(target, "replace", errno);
+  if (Rename(temp, target) != 0) Fail(target, "replace", errno);
   SyncDirectoryOf(target);
 }
 
 bool RemoveFile(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) {
+  if (Unlink(path) != 0) {
     if (errno == ENOENT) return false;
     Fail(path, "remove", errno);
   }
@@ -477,7 +612,7 @@ bool EntryExists(const std::string& path) { return Exists(path); }
 int64_t FileSize(const std::string& path) {
   std::string real = ResolvePath(path);
   struct stat st;
-  if (::stat(real.c_str(), &st) != 0) {
+  if (StatFile(real, st, "get the length") != 0) {
     if (errno == ENOENT) return -1;
     Fail(real, "get the length", errno);
   }

@@ -1,6 +1,13 @@
 // Files: case-insensitive name lookup, whole-file reads, atomic replacement, whole-line
 // appends, fixed-record access and an advisory lock. Every failure throws PlatformError
 // naming the path and the system's reason.
+//
+// A plain name (no '/', not "." or "..") is a file of the door directory: every function
+// here opens it relative to the door directory's descriptor and never through a symbolic
+// link; it must be a plain file, and a link, folder, device, pipe or socket in its place is
+// refused before anything is written ("sold.dat: cannot append: it is a symbolic link, not
+// a plain file of the door directory"); a new one is created with O_EXCL. A path with a '/'
+// (a bulletin elsewhere, a node's drop file) is found as the system finds it.
 #pragma once
 
 #include <cstdint>
@@ -18,16 +25,25 @@ std::string ResolvePath(const std::string& path);
 // True when the path (resolved ignoring case) names an existing file.
 bool PathExists(const std::string& path);
 
-// Why no file can be created in the directory (the system's reason), or "" when one can.
+// Why no file can be created in the directory (the system's reason), or "" when one can;
+// "." is the door directory.
 std::string DirectoryWriteProblem(const std::string& dir);
+
+// Makes the current directory the door directory (until then plain names are the current
+// directory's, whatever it is at the time); a second call moves it.
+void PinDoorDirectory();
+// Its descriptor (AT_FDCWD before PinDoorDirectory).
+int DoorDirectoryDescriptor();
+// Plain names are the working directory's again.
+void UnpinDoorDirectory();
 
 // The whole content of a file.
 std::string ReadFile(const std::string& path);
 
 // Replaces the file with `bytes`: written to a temporary file in the same directory,
-// flushed, then renamed over the old one, keeping the old file's permission bits. A
-// symbolic link is followed (the file it names is replaced); a device or a pipe is
-// written directly.
+// flushed, then renamed over the old one, keeping the old file's permission bits. Outside
+// the door directory's plain names, a symbolic link is followed (the file it names is
+// replaced) and a device or a pipe is written directly.
 void ReplaceFile(const std::string& path, const std::string& bytes);
 
 // Several files changed as one step: the Stage calls do everything that can fail (each
@@ -58,7 +74,8 @@ struct FileChanges {
 void StageReplace(FileChanges& changes, const std::string& path, const std::string& bytes,
                   const std::string& fixedSuffix = "");
 // The file a replacement of `path` writes (resolved ignoring case, a symbolic link
-// followed), and the temporary file "." + its name + `suffix` beside it.
+// followed unless it is a door file), and the temporary file "." + its name + `suffix`
+// beside it (a leftover of that name is removed first).
 std::string ReplacementTarget(const std::string& path);
 std::string ReplacementTempPath(const std::string& path, const std::string& suffix);
 void StageEmpty(FileChanges& changes, const std::string& path);

@@ -4,6 +4,9 @@
 
 #include "lintel/errors/toolkit_error.h"
 #include "lintel/state/door_command.h"
+#include "platform/door_owner.h"
+#include "platform/errors.h"
+#include "platform/system_log.h"
 #include "raffle/status_report.h"
 #include "raffle/usage.h"
 #include "raffle/visit.h"
@@ -21,6 +24,12 @@ int main(int argc, char** argv) {
         break;
     }
     DoorCommand command = ParseDoorCommand(CommandWords(argc, argv));
+    try {
+      EnterDoorDirectoryAsOwner();
+    } catch (const PlatformError& e) {
+      SystemLogError("raffle", e.message);
+      throw;
+    }
     if (command.statusReport) return RunStatusReport();
     RunVisit(command);
   } catch (const std::exception& e) {

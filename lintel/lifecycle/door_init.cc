@@ -21,6 +21,7 @@
 #include "lintel/output/status_line.h"
 #include "lintel/output/text_output.h"
 #include "platform/console.h"
+#include "platform/door_owner.h"
 #include "platform/files.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
@@ -85,6 +86,11 @@ DoorPaths EnterDoorFolder(DoorPaths typed) {
   std::filesystem::path config = start / ResolvePath(typed.config);
   std::filesystem::current_path(ResolvePath(folder.string()), ec);
   if (ec) return typed;
+  try {
+    EnterDoorDirectoryAsOwner();
+  } catch (const PlatformError& e) {
+    FailStartUp("Cannot act as the door directory's owner!", {.reason = e.message});
+  }
   DoorPaths paths{.config = config.string(), .dropFile = typed.dropFile};
   if (!paths.dropFile.empty() && paths.dropFile[0] != '/') paths.dropFile = (start / paths.dropFile).string();
   return paths;

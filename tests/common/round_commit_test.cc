@@ -125,25 +125,75 @@ TEST(RoundCommit, TakingTheLockFinishesWhatWasLeft) {
   EXPECT_EQ(Entries(r.dir), want);
 }
 
-// Whoever can write raffle.jnl must not reach other files through it.
+// Whoever can write raffle.jnl must not reach other files through it: such a journal is
+// dropped unapplied and told once.
 TEST(RoundCommit, AJournalReachingBeyondTheRoundIsDroppedUnapplied) {
   struct Case {
     const char* what;
     JournalStep step;
+    const char* told;
   } cases[] = {
-      {"write elsewhere", WriteStep("../elsewhere", 0, "x", true)},
-      {"write by path", WriteStep("sub/sold.dat", 0, "x", true)},
-      {"cut elsewhere", CutStep("/tmp/elsewhere", 0)},
-      {"rename from a file not staged", RenameStep("sold.dat", "winner.dat")},
+      {"write elsewhere", WriteStep("../elsewhere", 0, "x", true), "a write to ../elsewhere"},
+      {"write by path", WriteStep("sub/sold.dat", 0, "x", true), "a write to sub/sold.dat"},
+      {"cut elsewhere", CutStep("/tmp/elsewhere", 0), "a cut of /tmp/elsewhere"},
+      {"rename from a file not staged", RenameStep("sold.dat", "winner.dat"), "a rename of sold.dat over winner.dat"},
+      {"rename by absolute path", RenameStep("/tmp/.x.new", "/tmp/x"), "a rename of /tmp/.x.new over /tmp/x"},
+      {"rename through ..", RenameStep("../.x.new", "../x"), "a rename of ../.x.new over ../x"},
+      {"rename in a folder", RenameStep("sub/.winner.dat.new", "sub/winner.dat"),
+       "a rename of sub/.winner.dat.new over sub/winner.dat"},
   };
   for (const Case& c : cases) {
     Round r;
     RoundChange change = SaveOfOneTicket();
     change.steps.push_back(c.step);
     WriteBytes(r.dir / "raffle.jnl", JournalText(change));
-    FinishLeftRoundChange();
+    EXPECT_EQ(DataErrorOf([] { FinishLeftRoundChange(); }),
+              std::string("raffle.jnl: dropped unapplied: ") + c.told + " is not a change of the round's own files")
+        << c.what;
+    FinishLeftRoundChange();  // told once: the journal is gone
     ExpectOld(r);
     EXPECT_EQ(Entries(r.dir), kRoundFiles) << c.what;
+  }
+}
+
+// A step naming a round's file that a link stands in for is refused as it is applied: the
+// journal stays, and nothing the link names is touched.
+TEST(RoundCommit, AJournalStepMeetsNoLinkInTheRoundFilesPlace) {
+  struct Case {
+    const char* what;
+    JournalStep step;
+    const char* file;
+    const char* action;
+  } cases[] = {
+      {"write", WriteStep("tickleft.dat", 0, "* * * * * root x\n", true), "tickleft.dat", "get the length"},
+      {"cut", CutStep("sold.dat", 0), "sold.dat", "empty"},
+      {"rename", RenameStep(".winner.dat.new", "winner.dat"), ".winner.dat.new", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir outside;
+    WriteBytes(outside / "precious", "root's own");
+    Round r;
+    std::filesystem::remove(r.dir / c.file);
+    std::filesystem::create_symlink(outside / (c.step.kind == JournalStep::kWrite ? "cron-job" : "precious"),
+                                    r.dir / c.file);
+    RoundChange change;
+    change.steps.push_back(c.step);
+    WriteBytes(r.dir / "raffle.jnl", JournalText(change));
+    std::string told = DataErrorOf([] { FinishLeftRoundChange(); });
+    if (c.step.kind == JournalStep::kRename) {
+      // The link is the staged file: put in place as a link, it names nothing it may follow.
+      EXPECT_EQ(told, "no error") << c.what;
+      EXPECT_TRUE(std::filesystem::is_symlink(r.dir / "winner.dat"));
+      EXPECT_EQ(DataErrorOf([] { ReadDataFile("winner.dat"); }),
+                "winner.dat: cannot open for reading: it is a symbolic link, not a plain file of the door directory");
+    } else {
+      EXPECT_EQ(told, std::string(c.file) + ": cannot " + c.action +
+                          ": it is a symbolic link, not a plain file of the door directory")
+          << c.what;
+      EXPECT_TRUE(std::filesystem::exists(r.dir / "raffle.jnl")) << c.what;
+    }
+    EXPECT_EQ(ReadBytes(outside / "precious"), "root's own") << c.what;
+    EXPECT_EQ(Entries(outside), std::set<std::string>{"precious"}) << c.what;
   }
 }
 

@@ -35,14 +35,24 @@ def size_limited(argv, limit):
     return ["prlimit", "--fsize=%d" % limit, "--", *map(str, argv)]
 
 
-def as_caller(argv):
-    """argv run as an unprivileged user (only a change when the tests run as root). The
-    terminals named by LINTEL_COM1 and LINTEL_CONSOLE are given to that user first, as a
-    BBS gives a node's terminals to the user its doors run as."""
+_GIVE_TERMINALS = 'for t in "$LINTEL_COM1" "$LINTEL_CONSOLE"; do [ -n "$t" ] && chown %d "$t"; done; ' % NOBODY
+
+
+def terminals_given(argv):
+    """argv run (as it is) once the terminals named by LINTEL_COM1 and LINTEL_CONSOLE are
+    given to the unprivileged user, as a BBS gives a node's terminals to the user its doors
+    run as: a door root starts in that user's directory acts as that user."""
     if not PRIVILEGED:
         return list(map(str, argv))
-    hand_over = 'for t in "$LINTEL_COM1" "$LINTEL_CONSOLE"; do [ -n "$t" ] && chown %d "$t"; done; ' % NOBODY
-    return ["/bin/sh", "-c", hand_over + 'exec setpriv --reuid=%d --regid=%d --clear-groups -- "$@"'
+    return ["/bin/sh", "-c", _GIVE_TERMINALS + 'exec "$@"', "sh", *map(str, argv)]
+
+
+def as_caller(argv):
+    """argv run as an unprivileged user (only a change when the tests run as root), the
+    terminals given to that user first (terminals_given)."""
+    if not PRIVILEGED:
+        return list(map(str, argv))
+    return ["/bin/sh", "-c", _GIVE_TERMINALS + 'exec setpriv --reuid=%d --regid=%d --clear-groups -- "$@"'
             % (NOBODY, NOBODY), "sh", *map(str, argv)]
 
 

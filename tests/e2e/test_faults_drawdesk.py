@@ -12,7 +12,7 @@ import stat
 import pytest
 
 from drawdesk_harness import Session, command, command_winners, crlf, printed_winners, sold_dat, sysop_cfg
-from fault_tools import ReadOnly, as_caller, changed, remove_tree, run_drawdesk, shared_dir, size_limited, snapshot
+from fault_tools import ReadOnly, as_caller, changed, hand_over, remove_tree, run_drawdesk, shared_dir, size_limited, snapshot
 from visit_harness import Round, enter, quit_visit, take_ticket
 
 TICKETS = [("ANN LEE", "ABCD1"), ("BOB", "EFGH2"), ("CY", "IJKL3"), ("DEE", "MNOP4"), ("ANN LEE", "QRST5")]
@@ -105,21 +105,21 @@ def test_read_only_door_directory_stops_the_draw_before_any_winner_is_kept(door,
 
 
 def test_read_only_door_directory_stops_the_recording_changing_nothing(door):
-    """The winners are drawn and kept in tempwin.dat (a link to a folder that stays
-    writable), then the recording meets the read-only door directory."""
-    (door / "scratch").mkdir()
-    (door / "tempwin.dat").unlink()
-    (door / "scratch" / "tempwin.dat").write_bytes(b"")
-    os.symlink("scratch/tempwin.dat", door / "tempwin.dat")
-    before = snapshot(door)
-    with ReadOnly(door):
-        r = run_drawdesk(door, DRAW, as_caller)
-    failed_with(r, "winner.dat", "Permission denied")
-    assert "Updating winners files...." in r.out and "Prize winners have been picked" not in r.out
-    after = snapshot(door)
-    assert changed(before, after) == ["scratch/tempwin.dat"]
-    assert after["scratch/tempwin.dat"] == crlf(*('"%s","%s"' % w for w in printed_winners(r.out)))
-    assert after["tempwin.dat"] == ("link", "scratch/tempwin.dat")
+    """The winners are drawn and kept in tempwin.dat, then the door directory turns
+    read-only while the sysop looks at them: the recording meets it. (Started by root in
+    the directory of `nobody`, drawdesk acts as `nobody`, whom the bits hold.)"""
+    hand_over(door)
+    with Session(door) as s:
+        s.send("1\ny\n")
+        s.expect("Update records and reset door (Y or N): ")
+        before = snapshot(door)
+        assert before["tempwin.dat"] == crlf(*('"%s","%s"' % w for w in printed_winners(s.out)))
+        with ReadOnly(door):
+            s.send("y\n\n5\n")
+            s.rc = s.wait()
+        failed_with(s, "winner.dat", "Permission denied")
+    assert "Updating winners files...." in s.out and "Prize winners have been picked" not in s.out
+    assert changed(before, snapshot(door)) == []
     recorded(door, run_drawdesk(door, DRAW, as_caller))
 
 

@@ -13,7 +13,7 @@ import time
 import pytest
 
 from fault_tools import ReadOnly, as_caller, changed, fresh_modes, hand_over, modes, remove_tree, shared_dir, \
-    size_limited, snapshot
+    size_limited, snapshot, terminals_given
 from harness import RAFFLE, Door
 from process_wait import waits_for_lock
 from visit_harness import MENU_MARK, TODAY, Round, answer_colour, enter, record, take_ticket, ticket_lines
@@ -37,7 +37,7 @@ def door():
 
 def start(door, wrap=lambda argv: argv):
     hand_over(door.path)
-    return Door(door, wrap([RAFFLE, door.path / "node1/raffle.cfg"]))
+    return Door(door, terminals_given(wrap([RAFFLE, door.path / "node1/raffle.cfg"])))
 
 
 def visit_log_entries(door):

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
 #include "tests/temp_dir.h"
 
@@ -296,4 +297,88 @@ TEST(Files, ReplaceWritesThroughALinkAndIntoADevice) {
   EXPECT_TRUE(std::filesystem::is_character_file(full));
   EXPECT_TRUE(std::filesystem::is_character_file(null));
   EXPECT_EQ(Entries(dir.path), (std::vector<std::string>{"bbs", "color.ans", "full.ans", "null.ans"}));
+}
+
+// A plain name is the door directory's own file: whatever stands in its place that is not
+// a plain file is refused, naming it, and nothing outside is created, read or changed.
+TEST(Files, APlainNameIsNeverFollowedOutOfTheDoorDirectory) {
+  TempDir outside;
+  WriteBytes(outside / "precious", "root's own");
+  TempDir door(true);
+  std::filesystem::create_symlink(outside / "precious", "linked.dat");
+  std::filesystem::create_symlink(outside / "new-file", "dangling.dat");
+  std::filesystem::create_directory("folder.dat");
+  ASSERT_EQ(::mkfifo("pipe.dat", 0644), 0);
+  const std::string linkRefusal = ": it is a symbolic link, not a plain file of the door directory";
+  struct Case {
+    const char* name;
+    const char* kind;
+  } places[] = {{"linked.dat", "a symbolic link"},
+                {"dangling.dat", "a symbolic link"},
+                {"folder.dat", "a folder"},
+                {"pipe.dat", "a named pipe"}};
+  struct Action {
+    const char* action;
+    std::function<void(const std::string&)> run;
+  } actions[] = {
+      {"open for reading", [](const std::string& f) { ReadFile(f); }},
+      {"replace", [](const std::string& f) { ReplaceFile(f, "x"); }},
+      {"open for appending", [](const std::string& f) { AppendToFile(f, "x"); }},
+      {"empty", [](const std::string& f) { TruncateFile(f); }},
+      {"open for writing", [](const std::string& f) { WriteAt(f, 0, "x"); }},
+      {"open for writing", [](const std::string& f) { WriteAtSynced(f, 0, "x", true, "write"); }},
+      {"empty", [](const std::string& f) { CutSynced(f, 0); }},
+      {"create", [](const std::string& f) { WriteWholeSynced(f, "x"); }},
+      {"get the length", [](const std::string& f) { FileSize(f); }},
+      {"get the length", [](const std::string& f) { IdentityOf(f); }},
+      {"open the lock file", [](const std::string& f) { LockFile(f); }},
+      {"open for reading", [](const std::string& f) {
+         ReadStream s;
+         OpenReadStream(f, s);
+       }},
+  };
+  for (const Case& place : places) {
+    for (const Action& a : actions) {
+      EXPECT_EQ(MessageOf([&] { a.run(place.name); }),
+                std::string(place.name) + ": cannot " + a.action + ": it is " + place.kind +
+                    ", not a plain file of the door directory")
+          << place.name << " " << a.action;
+    }
+  }
+  EXPECT_EQ(MessageOf([] { ReadFile("LINKED.DAT"); }), "linked.dat: cannot open for reading" + linkRefusal);
+  EXPECT_EQ(ReadBytes(outside / "precious"), "root's own");
+  EXPECT_EQ(Entries(outside.path), std::vector<std::string>{"precious"});
+  EXPECT_EQ(Entries(door.path), (std::vector<std::string>{"dangling.dat", "folder.dat", "linked.dat", "pipe.dat"}));
+  // Removing takes the link itself, never what it names.
+  EXPECT_TRUE(RemoveFile("linked.dat"));
+  EXPECT_EQ(ReadBytes(outside / "precious"), "root's own");
+}
+
+// New door files are made with O_EXCL; a staged file's leftover (a link, say) goes first.
+TEST(Files, DoorFilesAreMadeAfreshAndStagedBesideThemselves) {
+  TempDir outside;
+  WriteBytes(outside / "precious", "root's own");
+  TempDir door(true);
+  AppendToFile("raffle.log", "a\r\n");
+  EXPECT_EQ(ReadBytes(door / "raffle.log"), "a\r\n");
+  std::filesystem::create_symlink(outside / "precious", ".winner.dat.new");
+  FileChanges changes;
+  StageReplace(changes, "winner.dat", "new", ".new");
+  CommitFileChanges(changes);
+  EXPECT_EQ(ReadBytes(door / "winner.dat"), "new");
+  EXPECT_EQ(ReadBytes(outside / "precious"), "root's own");
+  EXPECT_EQ(Entries(door.path), (std::vector<std::string>{"raffle.log", "winner.dat"}));
+}
+
+// Pinned, the door directory stays where it was whatever the working directory becomes.
+TEST(Files, PlainNamesAreThePinnedDoorDirectorysWhereverTheProgramStands) {
+  TempDir door(true);
+  PinDoorDirectory();
+  TempDir elsewhere(true);
+  AppendToFile("raffle.log", "a\r\n");
+  EXPECT_EQ(ReadFile("raffle.log"), "a\r\n");
+  EXPECT_EQ(Entries(door.path), std::vector<std::string>{"raffle.log"});
+  EXPECT_EQ(Entries(elsewhere.path), std::vector<std::string>{});
+  UnpinDoorDirectory();
+  EXPECT_EQ(DoorDirectoryDescriptor(), AT_FDCWD);
 }
