@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/door_directory.h"
 
 namespace {
 

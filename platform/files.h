@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/door_directory.h"
 #include "platform/errors.h"
 
 // The path as it exists on disk: tried as written first, then matched component by
@@ -29,13 +30,6 @@ bool PathExists(const std::string& path);
 // "." is the door directory.
 std::string DirectoryWriteProblem(const std::string& dir);
 
-// Makes the current directory the door directory (until then plain names are the current
-// directory's, whatever it is at the time); a second call moves it.
-void PinDoorDirectory();
-// Its descriptor (AT_FDCWD before PinDoorDirectory).
-int DoorDirectoryDescriptor();
-// Plain names are the working directory's again.
-void UnpinDoorDirectory();
 
 // The whole content of a file.
 std::string ReadFile(const std::string& path);

@@ -24,6 +24,7 @@
 #include "platform/caller_line.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/door_directory.h"
 #include "platform/line_internal.h"
 #include "platform/line_transport.h"
 #include "platform/serial.h"
@@ -460,14 +461,18 @@ LineSource& SystemLineSource() { return TheCallerLine().devices->source; }
 void NoteStartDescriptors() {
   std::vector<int>& found = Devices().startFds;
   found.clear();
-  if (ListStartDescriptors(found)) return;
-  found.clear();
-  rlimit limit{};
-  int count = kMostStartFds;
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < static_cast<rlim_t>(kMostStartFds)) {
-    count = static_cast<int>(limit.rlim_cur);
+  if (!ListStartDescriptors(found)) {
+    found.clear();
+    rlimit limit{};
+    int count = kMostStartFds;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < static_cast<rlim_t>(kMostStartFds)) {
+      count = static_cast<int>(limit.rlim_cur);
+    }
+    ScanStartDescriptors(found, count);
   }
-  ScanStartDescriptors(found, count);
+  // The door directory's descriptor is the program's own, opened before this: not one a
+  // BBS handed over.
+  found.erase(std::remove(found.begin(), found.end(), DoorDirectoryDescriptor()), found.end());
 }
 
 bool InheritedSocket(int handle) {
