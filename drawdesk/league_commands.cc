@@ -60,6 +60,12 @@ int Refuse(const LeagueStreams& s, const std::string& why) {
 
 bool LocalRoundEmpty() { return DataFileSize(kSoldFile) <= 0; }
 
+// The league's round files of a league this board left (leaguevoid.dat stays: its callers
+// are still to be told).
+void RemoveLeagueState() {
+  for (const char* f : {kLeagueStateFile, kLeagueLinksFile, kLeagueSoldFile}) RemoveSynced(f);
+}
+
 }  // namespace
 
 int RunLeagueCommand(const std::vector<std::string>& words, const LeagueStreams& streams) {
@@ -95,6 +101,7 @@ int RunLeagueCommand(const std::vector<std::string>& words, const LeagueStreams&
       if (!LocalRoundEmpty()) return Refuse(streams, "sold.dat holds tickets of this board's own round: draw or reset it first");
       if (!PathExists(c.secretKeyFile)) return Refuse(streams, "no board key: make one with drawdesk league keygen first");
       BoardKey key = ReadBoardKey(c.secretKeyFile);
+      RemoveLeagueState();
       WriteConfig(c);
       streams.out << "league: " << c.league << "\nboard: " << c.board << "\nrole: " << (hub ? "hub" : "member")
                   << "\npublic key: " << HexOf(key.publicKey) << "\n";
@@ -118,14 +125,10 @@ int RunLeagueCommand(const std::vector<std::string>& words, const LeagueStreams&
       Expect(words, 0, "no values");
       RoundLockHeld held;
       if (!InLeague()) return Refuse(streams, "this board is in no league");
-      RoundChange change;
-      // league.cfg goes last in effect: the other files emptied with it in one commit.
-      for (const char* f : {kLeagueStateFile, kLeagueLinksFile, kLeagueSoldFile})
-        if (DataFileSize(f) >= 0) StageRoundEmpty(change, f);
-      StageRoundEmpty(change, kLeagueConfigFile);
-      FileChanges staged;
-      CommitRoundChange(change, staged);
-      for (const char* f : {kLeagueStateFile, kLeagueLinksFile, kLeagueSoldFile, kLeagueConfigFile}) RemoveFile(f);
+      // league.cfg goes first, in one step: whatever a kill leaves after it is a board of
+      // no league, and the rest is cleared again by the next create or join.
+      RemoveSynced(kLeagueConfigFile);
+      RemoveLeagueState();
       streams.out << "league: left\n";
       return 0;
     }

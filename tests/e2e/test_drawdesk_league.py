@@ -3,6 +3,7 @@
 status 1: wrong words, a file missing or malformed)."""
 import os
 import random
+import re
 import subprocess
 from datetime import timedelta
 
@@ -87,3 +88,22 @@ def test_the_round_commands_refuse_out_of_turn_and_tell_the_round(tmp_path):
     lg.now = close + timedelta(hours=2)
     status = lg.run(member, "league", "status").stdout.splitlines()
     assert "state: RESULT OVERDUE" in status
+
+
+def test_leaving_and_joining_again_starts_clean(tmp_path):
+    lg = League(tmp_path, 2, random.Random(3))
+    member = lg.members[0]
+    lg.run(lg.hub, "league", "open", "40", "2", stamp(lg.now + timedelta(hours=1)))
+    lg.move(faults=False)
+    lg.run(member, "league", "exchange")
+    cfg = (lg.dir(member) / "league.cfg").read_text()
+    left = lg.run(member, "league", "leave")
+    assert left.stdout == "league: left\n"
+    assert not any((lg.dir(member) / f).exists() for f in ("league.cfg", "league.dat", "leaguelink.dat"))
+    # Its own round again: the board's draw is no longer refused for the league.
+    assert "league" not in subprocess.run([str(DRAWDESK), "status"], cwd=lg.dir(member), capture_output=True,
+                                          text=True).stderr
+    hub_key = re.search(r"^hub \S+ (\S+)$", cfg, re.M).group(1)
+    lg.run(member, "league", "join", "cave", member, "hub", hub_key, lg.rel(member, lg.box("hub", member, "in")),
+           lg.rel(member, lg.box(member, "hub", "out")))
+    assert lg.run(member, "league", "status").stdout.splitlines()[3] == "round: 0"
