@@ -637,20 +637,23 @@ void Acks(Run& r) {
     const LeagueLink* link = FindLink(r.cfg, board);
     if (!link) continue;
     LinkBook& b = BookOf(r.ls, board);
-    auto past = r.ackRound.find(board);
-    bool ofPast = past != r.ackRound.end() && b.in.empty();
-    const std::vector<InRecord>& in = ofPast ? b.pastIn : b.in;
-    if (in.empty()) continue;
-    Packet p;
-    p.league = r.cfg.league;
-    p.round = ofPast ? r.ls.pastRound : r.ls.round;
-    p.kind = PacketKind::kAck;
-    p.from = r.cfg.board;
-    p.to = board;
-    p.upto = in.back().seq;
-    p.uptoHash = in.back().hash;
-    p.leagueLeft = r.cfg.hub ? LeagueLeftAtHub(r) : 0;
-    r.post.push_back({link->outbound, OutName(r, board, p.round, "ack" + std::to_string(p.upto)), PacketText(p, r.key)});
+    auto ack = [&](int64_t round, const std::vector<InRecord>& in) {
+      if (in.empty()) return;
+      Packet p;
+      p.league = r.cfg.league;
+      p.round = round;
+      p.kind = PacketKind::kAck;
+      p.from = r.cfg.board;
+      p.to = board;
+      p.upto = in.back().seq;
+      p.uptoHash = in.back().hash;
+      p.leagueLeft = r.cfg.hub ? LeagueLeftAtHub(r) : 0;
+      r.post.push_back({link->outbound, OutName(r, board, round, "ack" + std::to_string(p.upto)), PacketText(p, r.key)});
+    };
+    ack(r.ls.round, b.in);
+    // A packet of the round before that came again: its sender is still waiting for that
+    // round's acknowledgement.
+    if (r.ackRound.count(board)) ack(r.ls.pastRound, b.pastIn);
   }
 }
 
