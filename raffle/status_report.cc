@@ -10,13 +10,14 @@
 #include "common/status_file.h"
 #include "common/text.h"
 #include "common/tickets_left.h"
+#include "common/version.h"
 #include "platform/clock.h"
 #include "platform/system_log.h"
 
 namespace {
 
 void PrintBanner() {
-  std::fputs("Brindle Raffle v1.0\n", stdout);
+  std::printf("Brindle Raffle v%s\n", kShortVersion);
   std::fputs("STATUS Utility Program\n", stdout);
   std::fputs("\n", stdout);
   std::fputs("Please Wait -- Generating Status Report.\n", stdout);
