@@ -145,7 +145,8 @@ void StageDrawnWinners(RoundChange& change, FileChanges& staged, const RaffleCon
   StageRoundReplace(change, staged, kPlayersFile, "");
   DeskPrintLine("Appending the LOG file....");
   DeskPrintLine("Erasing the PLAYERS.DAT file....");
-  StagePageAfterChange(change, staged, config, config.totalTickets, winners);
+  // A league's page is the exchange's to stage, with the league's state.
+  if (!league) StagePageAfterChange(change, staged, config, config.totalTickets, winners);
 }
 
 void RecordDrawnWinners(const RaffleConfig& config, const Winners& winners, const std::string& date) {

@@ -22,6 +22,7 @@
 #include "drawdesk/league_draw.h"
 #include "drawdesk/mailer_busy.h"
 #include "drawdesk/mailer_ping.h"
+#include "drawdesk/standings.h"
 #include "league/board_key.h"
 #include "league/league_config.h"
 #include "league/league_door.h"
@@ -713,6 +714,7 @@ void Finish(Run& r, const LeagueStreams& streams) {
                                LogLineEndToAdd(kLeagueSoldFile, "\n") + r.soldAppend, true));
   if (r.st.round > 0) StageLeagueState(r.change, r.staged, r.st);
   StageRoundReplace(r.change, r.staged, kLeagueLinksFile, LinkStateText(r.ls));
+  StageStandingsPage(r.change, r.staged, LeagueStandings(r.cfg, r.st, r.ls, r.now));
   // The write steps first, as the commit wants them.
   std::stable_partition(r.change.steps.begin(), r.change.steps.end(),
                         [](const JournalStep& s) { return s.kind == JournalStep::kWrite; });

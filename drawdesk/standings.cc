@@ -4,11 +4,14 @@
 #include <ostream>
 
 #include "common/data_file.h"
+#include "common/league_files.h"
 #include "common/round_commit.h"
 #include "common/round_lock.h"
 #include "common/standings_config.h"
 #include "common/text.h"
 #include "drawdesk/door_config_editor.h"
+#include "league/league_door.h"
+#include "league/league_text.h"
 
 namespace {
 
@@ -54,6 +57,50 @@ Standings LocalStandings(const RoundState& state, const RaffleConfig& config, co
   return s;
 }
 
+Standings LeagueStandings(const LeagueConfig& config, const LeagueState& state, const LinkState& links, int64_t now) {
+  Standings s;
+  s.boardName = BoardName();
+  if (s.boardName.empty()) s.boardName = config.board;
+  s.league = config.league;
+  s.round = std::to_string(state.round);
+  s.totalTickets = WholeTickets(state.total);
+  s.ticketsLeft = WholeTickets(state.leagueLeft);
+  s.closes = state.round > 0 ? UtcText(state.close) : "";
+  if (RoundDrawn(state)) {
+    s.state = "drawn";
+  } else if (ResultOverdue(state, now)) {
+    s.state = "result overdue";
+  } else {
+    switch (SaleState(state, now)) {
+      case LeagueSale::kOpen: s.state = "open"; break;
+      case LeagueSale::kBlocksUsed: s.state = "open (this board's tickets used up)"; break;
+      case LeagueSale::kClosed: s.state = "closed, the draw to come"; break;
+      case LeagueSale::kNoRound: s.state = "no round open"; break;
+    }
+  }
+  // Only the hub counts every board; a member knows what it sent itself.
+  bool sameRound = links.round == state.round;
+  s.boards.push_back({.name = config.board, .ticketsSold = sameRound ? links.sent : 0, .thisBoard = true});
+  if (config.hub)
+    for (const LinkBook& b : links.links) s.boards.push_back({.name = b.board, .ticketsSold = sameRound ? b.counted : 0});
+  int64_t sold = 0;
+  for (const StandingsBoard& b : s.boards) sold += b.ticketsSold;
+  s.ticketsSold = sold;
+  s.soldLabel = config.hub ? "Tickets sold" : "Tickets sold on this board";
+  try {
+    RaffleConfig raffle = ReadRaffleConfig();
+    int prizes = std::clamp(static_cast<int>(raffle.prizeCount), 1, 3);
+    for (int i = 0; i < prizes; ++i) s.prizes.push_back(PrizeText(raffle.prizeLines[i]));
+  } catch (const DataFileError&) {
+    // A page without the prizes rather than no page.
+  }
+  if (state.result.round > 0)
+    for (const LeagueWinner& w : state.result.winners)
+      if (w.board != "-") s.winners.push_back({.name = w.name, .code = w.code, .board = w.board});
+  s.written = UtcText(now) + " UTC";
+  return s;
+}
+
 void StageStandingsPage(RoundChange& change, FileChanges& staged, const Standings& standings) {
   std::optional<std::string> page = ReadStandingsPagePath();
   if (!page) return;
@@ -82,9 +129,15 @@ void WriteStandingsPageNow(std::ostream& out) {
   std::optional<std::string> page = ReadStandingsPagePath();
   if (!page) throw DataFileError(kStandingsConfigFile, 0, "the file is missing: it names the standings page's path", true);
   RoundLockHeld held;
-  RaffleConfig config = ReadRaffleConfig();
-  ClockTime now = Now();
-  Standings standings = LocalStandings(ReadRoundState(DateText(now)), config, now);
+  Standings standings;
+  if (InLeague()) {
+    standings = LeagueStandings(ReadLeagueConfig(), ReadLeagueState(kLeagueStateFile), ReadLinkState(kLeagueLinksFile),
+                                UtcSeconds());
+  } else {
+    RaffleConfig config = ReadRaffleConfig();
+    ClockTime now = Now();
+    standings = LocalStandings(ReadRoundState(DateText(now)), config, now);
+  }
   RoundChange change;
   FileChanges staged;
   StageStandingsPage(change, staged, standings);

@@ -10,12 +10,21 @@
 #include "common/raffle_config.h"
 #include "common/round_journal.h"
 #include "drawdesk/round_state.h"
+#include "league/league_config.h"
+#include "league/league_state.h"
+#include "league/link_state.h"
 #include "drawdesk/standings_page.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
 // The page's content for the round `state` (as it is, or as a change leaves it).
 Standings LocalStandings(const RoundState& state, const RaffleConfig& config, const ClockTime& now);
+
+// The page of a league board at `now` (UTC seconds): the league round of league.dat, the
+// tickets counted per board (the hub: every board, from the exchange's bookkeeping; a member:
+// its own board's sent so far, the league's tickets left as the hub last told them), the
+// close in UTC, and the last result's winners with their boards.
+Standings LeagueStandings(const LeagueConfig& config, const LeagueState& state, const LinkState& links, int64_t now);
 
 // Stages the page of `standings` into `change` when standings.cfg names one; does nothing
 // without standings.cfg. DataFileError when standings.cfg is malformed or the page's
@@ -27,6 +36,6 @@ void StageStandingsPage(RoundChange& change, FileChanges& staged, const Standing
 void StagePageAfterChange(RoundChange& change, FileChanges& staged, const RaffleConfig& config,
                           TicketCount ticketsLeft, const Winners& winners);
 
-// drawdesk page: the page of the round as it stands, written as one commit; prints
+// drawdesk page: the page of the round as it stands (the league's on a league board), written as one commit; prints
 // "page: PATH". DataFileError (standings.cfg missing included) when it cannot be written.
 void WriteStandingsPageNow(std::ostream& out);

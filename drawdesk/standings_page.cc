@@ -101,7 +101,7 @@ std::string StandingsPageHtml(const Standings& s) {
       "</h1>\n<p class=\"round\">";
   out += league ? "League " + HtmlText(s.league) + ", round " + HtmlText(s.round) : std::string("This board's round");
   out += "</p>\n<dl class=\"facts\">\n";
-  out += Fact("Tickets sold", std::to_string(s.ticketsSold));
+  out += Fact(HtmlText(s.soldLabel), std::to_string(s.ticketsSold));
   out += Fact("Tickets left", TicketCountText(s.ticketsLeft));
   out += Fact("Tickets in the round", TicketCountText(s.totalTickets));
   out += Fact(league ? "Closes (UTC)" : "Locked from", HtmlText(s.closes));

@@ -34,6 +34,7 @@ struct Standings {
   std::string round;            // the league round's id; empty for the board's own round
   TicketCount totalTickets = 0;
   int64_t ticketsSold = 0;
+  std::string soldLabel = "Tickets sold";  // what ticketsSold counts
   TicketCount ticketsLeft = 0;
   std::string closes;           // the close as the round's file says it (a lock date, a UTC time)
   std::string state;            // a word or two: "open", "locked", "drawn", "result overdue"
