@@ -82,7 +82,8 @@ Standings LeagueStandings(const LeagueConfig& config, const LeagueState& state, 
   bool sameRound = links.round == state.round;
   s.boards.push_back({.name = config.board, .ticketsSold = sameRound ? links.sent : 0, .thisBoard = true});
   if (config.hub)
-    for (const LinkBook& b : links.links) s.boards.push_back({.name = b.board, .ticketsSold = sameRound ? b.counted : 0});
+    for (const LinkBook& b : links.links)
+      if (b.board != config.board) s.boards.push_back({.name = b.board, .ticketsSold = sameRound ? b.counted : 0});
   int64_t sold = 0;
   for (const StandingsBoard& b : s.boards) sold += b.ticketsSold;
   s.ticketsSold = sold;

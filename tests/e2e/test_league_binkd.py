@@ -17,7 +17,7 @@ from drawdesk_harness import DRAWDESK, command_env
 
 DOC = doc_blocks("league-binkd.md")
 SETUP = Path(__file__).resolve().parents[2] / "tools" / "setup-demo.sh"
-ADDRESS = {"hub": "1:100/1", "m1": "1:100/2", "m2": "1:100/3"}
+HOSTILE = "<script>alert(1)</script>"
 
 
 def keygen(path):
@@ -180,3 +180,138 @@ def test_self_test_answered_through_the_exec_hook_and_a_wrong_key_told(league):
     assert r.returncode == 2
     assert r.stdout.decode() == ("self-test: wrong key: a pong came back, but its signature does not check with the "
                                  "key league.cfg gives for hub (the hub line)\n")
+
+
+# ---- a whole league round over binkd ------------------------------------------------------
+
+from datetime import datetime, timedelta  # noqa: E402
+
+from browser import render_dom  # noqa: E402
+from league_sim import SELLER  # noqa: E402
+
+T0 = datetime(2031, 6, 14, 12, 0, 0)
+CLOSE = T0 + timedelta(hours=1)
+
+
+def stamp(t):
+    return t.strftime("%Y-%m-%d %H:%M:%S")
+
+
+def at(t):
+    return dict(command_env(), TZ="UTC", LINTEL_CLOCK_START=stamp(t))
+
+
+class RoundBoard(Board):
+    """A board set up with drawdesk's own league commands and the page's mailer lines."""
+
+    def __init__(self, net, name, root):
+        self.net, self.name, self.root = net, name, root
+        self.door = root / "bbs" / "doors" / "raffle"
+        for d in ("bbs/doors", "bbs/binkd/outbound", "bbs/binkd/inbound", "bbs/binkd/insecure", "bbs/web"):
+            (root / d).mkdir(parents=True, exist_ok=True)
+        subprocess.run([str(SETUP), str(self.door)], check=True, capture_output=True, timeout=30)
+        (self.door / "standings.cfg").write_text(f"{root}/bbs/web/index.html\r\n")
+        self.key = self.run(T0, "league", "keygen").split()[-1]
+
+    def run(self, t, *words, check=True):
+        done = subprocess.run(self.net.in_ns(self.name, [str(DRAWDESK), "--dir", str(self.door), *words]),
+                              capture_output=True, timeout=120, env=at(t))
+        out = done.stdout.decode("latin-1")
+        assert not check or done.returncode == 0, f"{self.name}: {words}: {done.returncode} {out} {done.stderr}"
+        return out
+
+    def sell(self, t, *sales):
+        args = [str(x) for s in sales for x in s]
+        done = subprocess.run([str(SELLER), *args], cwd=self.door, env=at(t), capture_output=True, timeout=60)
+        assert done.returncode == 0, done.stderr
+
+    def status(self, t):
+        return dict(line.split(": ", 1) for line in self.run(t, "league", "status").splitlines() if ": " in line)
+
+
+def start_binkd(hub, t):
+    """The hub's binkd as the page starts it, its exec hook's exchange on the clock `t`."""
+    pid_file = hub.root / "bbs" / "binkd" / "binkd.pid"
+    mark = len(hub.log.read_text()) if hub.log.exists() else 0
+    subprocess.run(hub.net.in_ns("hub", hub.local(DOC["hub start"]).split()), env=at(t), check=True, timeout=30)
+    wait_until("the hub's binkd listening", lambda: "listen on" in hub.log.read_text()[mark:])
+    return int(pid_file.read_text().split()[0])
+
+
+def stop_binkd(pid):
+    os.kill(pid, 15)
+    wait_until("the hub's binkd gone", lambda: not os.path.exists(f"/proc/{pid}"))
+
+
+def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(tmp_path):
+    """Set up with drawdesk's league commands and the page's lines; a round opened, sales on
+    every board, members' exchanges from cron (each polls the hub, league.cfg's poll line),
+    the hub's exchange run by binkd's exec hook and by cron, the close, the finals, the draw,
+    the result: every board holds the same checked winners, the hub counted every ticket
+    once, and each board's standings page shows it."""
+    with Net(["hub", "m1", "m2"]) as net:
+        hub, m1, m2 = (RoundBoard(net, n, tmp_path / n) for n in ("hub", "m1", "m2"))
+        hub.run(T0, "league", "create", "raffnet", "hub")
+        for m in (m1, m2):
+            hub.run(T0, "league", "add", m.name, m.key, str(hub.folder(f"league/in/{m.name}")),
+                    str(hub.folder(f"league/out/{m.name}")))
+            m.run(T0, "league", "join", "raffnet", m.name, "hub", hub.key, str(m.folder("league/in/hub")),
+                  str(m.folder("league/out/hub")))
+        with open(hub.door / "league.cfg", "a") as f:
+            f.write(hub.local(DOC["hub league.cfg"]) + "mail m2 1:100/3\n")
+        for m in (m1, m2):
+            with open(m.door / "league.cfg", "a") as f:
+                f.write(m.local(DOC["member league.cfg"]))
+        for b in (hub, m1, m2):
+            (b.root / "bbs" / "binkd" / "binkd.cfg").write_text(b.local(DOC[("hub" if b is hub else "member") + " binkd.cfg"]))
+            (b.root / "bbs" / "binkd" / "league.inc").write_text(b.run(T0, "league", "mailer"))
+        pid = start_binkd(hub, T0)
+        try:
+            assert m1.run(T0, "league", "mailer", "--test", "--wait", "20").startswith("self-test: the hub answered")
+
+            hub.run(T0, "league", "open", "300", "5", stamp(CLOSE))
+            t = T0 + timedelta(minutes=1)
+            for _ in range(2):
+                for m in (m1, m2):
+                    m.run(t, "league", "exchange")
+            assert m1.status(t)["state"] == "open" and m2.status(t)["state"] == "open"
+            m1.sell(t, (HOSTILE, 3), ("ANN LEE", 2))
+            m2.sell(t, ("BOB", 4))
+            hub.sell(t, ("CY", 3))
+            t += timedelta(minutes=5)
+            for _ in range(2):
+                for m in (m1, m2):
+                    m.run(t, "league", "exchange")
+                hub.run(t, "league", "exchange")
+
+            # The close: the members' finals go with their polls, the hub's exec hook takes them.
+            stop_binkd(pid)
+            t = CLOSE + timedelta(minutes=1)
+            pid = start_binkd(hub, t)
+            for _ in range(3):
+                for m in (m1, m2):
+                    m.run(t, "league", "exchange")
+                hub.run(t, "league", "exchange")
+                if hub.run(t, "league", "draw", check=False).startswith("tickets"):
+                    break
+            status = hub.status(t)
+            assert status["last result"] == "round 1", status
+            for _ in range(2):
+                for m in (m1, m2):
+                    m.run(t + timedelta(minutes=2), "league", "exchange")
+        finally:
+            stop_binkd(pid)
+
+        t += timedelta(minutes=3)
+        results = {b.name: [v for k, v in sorted(b.status(t).items()) if k.startswith("winner ")] for b in (hub, m1, m2)}
+        assert results["hub"] and results["m1"] == results["hub"] and results["m2"] == results["hub"], results
+        counted = hub.run(t, "league", "status")
+        assert "board m1: 5 counted" in counted and "board m2: 4 counted" in counted, counted
+        # Every board's page: the league's winners with their boards; the hub's every board's row.
+        for b in (hub, m1, m2):
+            dom = render_dom(b.root / "bbs" / "web" / "index.html", tmp_path)
+            assert dom.all("script") == []
+            shown = [f"{w} ({f[3:]}) {c[7:]}" for w, f, c in zip(dom.texts("winner"), dom.texts("from"), dom.texts("code"))]
+            assert shown == results["hub"], (b.name, shown)
+        dom = render_dom(hub.root / "bbs" / "web" / "index.html", tmp_path)
+        assert sorted(zip(dom.texts("board"), dom.texts("sold"))) == [("hub", "3"), ("m1", "5"), ("m2", "4")]
