@@ -13,10 +13,11 @@ it safe)."""
 
 import os
 import stat
+import subprocess
 
 import pytest
 
-from drawdesk_harness import command, run
+from drawdesk_harness import command, command_env, run
 from fault_tools import NOBODY, PRIVILEGED, as_caller, hand_over, remove_tree, run_drawdesk, shared_dir, \
     terminals_given
 from harness import RAFFLE, Door
@@ -29,7 +30,7 @@ SOLD = [("ANN LEE", "ABCD1"), ("BOB", "EFGH2"), ("CY", "IJKL3")]
 PLAYERS = record("ANN LEE", TODAY, 1, 1) + record("BOB", TODAY, 1, 1) + record("CY", TODAY, 1, 1)
 LINK_REFUSED = ": it is a symbolic link, not a plain file of the door directory"
 ROUND_FILES = ["sysop.cfg", "tickleft.dat", "players.dat", "sold.dat", "winner.dat", "raffle.log", "tempwin.dat",
-               "temptick.dat", "raffle.lck", "raffle.jnl", "extra.dat"]
+               "temptick.dat", "raffle.lck", "raffle.jnl", "extra.dat", "status.txt"]
 HARNESS_FILES = {".door_stderr"}  # the harness's capture of the door's standard error
 
 
@@ -110,6 +111,12 @@ def menu(script):
     return go
 
 
+def status_report(place, wrap=lambda argv: argv):
+    r = subprocess.run(wrap([str(RAFFLE), "STATUS"]), cwd=place.path, env=command_env(), stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=30)
+    return r.returncode, r.stdout.decode("cp437"), r.stderr.decode("cp437")
+
+
 def visit(place, wrap=terminals_given):
     """A caller's visit started as root (or as `wrap` runs it): the colour, the title, a
     ticket and Q, as far as the door goes. Exit code, the caller's screen, standard error."""
@@ -140,6 +147,7 @@ RUNS = {
     "menu-draw": menu("1\ny\ny\n\n5\n"),
     "menu-reset": menu("4\n\n5\n"),
     "raffle": visit,
+    "raffle-status": status_report,
 }
 
 # The round's files each run opens: a link there must be refused by name. (The others it
@@ -156,6 +164,8 @@ USED = {
                                "tempwin.dat"},
     "raffle": EVERY_RUN | {"sysop.cfg", "tickleft.dat", "players.dat", "sold.dat", "winner.dat", "raffle.log",
                            "temptick.dat", "extra.dat"},
+    # Without a lock file the report takes no lock, and so finishes no journal.
+    "raffle-status": {"raffle.lck", "sysop.cfg", "tickleft.dat", "players.dat", "status.txt"},
 }
 
 
@@ -178,7 +188,7 @@ def test_a_link_in_the_place_of_a_round_file_is_never_followed(place, how, targe
                                          if p.is_file() and not p.is_symlink() and p.name not in HARNESS_FILES)
         assert "SECRET" not in out, (name, how)
         if name in USED[how]:
-            assert rc != 0 or how == "raffle", (name, how, err)
+            assert rc != 0 or how.startswith("raffle"), (name, how, err)
             assert told(err, name + ": cannot ") and told(err, LINK_REFUSED), (name, how, err, out[-300:])
         assert (place.path / name).is_symlink(), (name, how)
         place.renew()
@@ -340,16 +350,23 @@ def test_root_and_the_owner_run_everything_and_every_file_stays_the_owners(place
         restock(place)
 
 
-def test_root_that_cannot_become_the_owner_refuses_before_touching_anything(place):
+NO_SETID = ["setpriv", "--bounding-set", "-setuid,-setgid", "--inh-caps", "-setuid,-setgid", "--"]
+
+
+@pytest.mark.parametrize("program", ["drawdesk", "raffle"])
+def test_root_that_cannot_become_the_owner_refuses_before_touching_anything(place, program):
     (place.path / "raffle.lck").unlink(missing_ok=True)
     before = {p.name: p.read_bytes() for p in place.path.iterdir() if p.is_file()}
-    no_setid = lambda argv: ["setpriv", "--bounding-set", "-setuid,-setgid", "--inh-caps", "-setuid,-setgid",  # noqa
-                             "--", *map(str, argv)]
-    r = command(place.path, "status", wrap=no_setid)
-    assert r.rc == 1
-    assert r.err == ("drawdesk: cannot act as the door directory's owner (user nobody (%d), group nogroup (%d)): "
-                     "initgroups: Operation not permitted; nothing was read or changed (run the program as that "
-                     "user)\n" % (NOBODY, NOBODY)), r.err
-    assert r.out == ""
+    no_setid = lambda argv: NO_SETID + list(map(str, argv))  # noqa: E731
+    if program == "drawdesk":
+        r = command(place.path, "status", wrap=no_setid)
+        rc, out, err = r.rc, r.out, r.err
+    else:
+        rc, out, err = status_report(place, no_setid)
+    assert rc == 1
+    assert err == ("%s: cannot act as the door directory's owner (user nobody (%d), group nogroup (%d)): "
+                   "initgroups: Operation not permitted; nothing was read or changed (run the program as that "
+                   "user)\n" % (program, NOBODY, NOBODY)), err
+    assert out == ""
     assert {p.name: p.read_bytes() for p in place.path.iterdir() if p.is_file()} == before
     assert not (place.path / "raffle.lck").exists()
