@@ -33,8 +33,9 @@ def door32(handle, name):
 
 
 def default_raffle():
+    """The checkout's own build when there is one, else the installed door."""
     built = Path(__file__).resolve().parents[1] / "build" / "bin" / "raffle"
-    return shutil.which("raffle") or str(built)
+    return str(built) if built.is_file() else (shutil.which("raffle") or str(built))
 
 
 def main():

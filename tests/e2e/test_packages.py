@@ -98,8 +98,20 @@ def test_programs_are_built_for_the_architecture(arch, unpacked):
             (ARCHITECTURES[arch]["elf"], ARCHITECTURES[arch]["loader"]), program
 
 
+def status_with_the_package_installed(deb, where):
+    """dpkg's status as it is here, with `deb` added as installed: a machine where the
+    door's package is installed already, for apt's eyes only."""
+    fields = subprocess.run(["dpkg-deb", "-f", str(deb)], capture_output=True, check=True).stdout.decode()
+    lines = fields.strip().split("\n")
+    stanza = "\n".join([lines[0], "Status: install ok installed", *lines[1:]])
+    status = where / "status"
+    status.write_text(Path("/var/lib/dpkg/status").read_text().rstrip("\n") + "\n\n" + stanza + "\n")
+    return status
+
+
 @ARCH
-def test_apt_finds_every_dependency_among_the_architectures_packages(arch):
+@pytest.mark.parametrize("installed", [False, True], ids=["not-installed", "installed"])
+def test_apt_finds_every_dependency_among_the_architectures_packages(arch, installed, tmp_path):
     foreign = subprocess.run(["dpkg", "--print-foreign-architectures"], capture_output=True,
                              check=True).stdout.decode().split()
     native = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, check=True).stdout.decode().strip()
@@ -107,7 +119,10 @@ def test_apt_finds_every_dependency_among_the_architectures_packages(arch):
         pytest.skip("dpkg here knows no %s packages (scripts/setup.sh --cross adds them)" % arch)
     # --reinstall: where this version is installed already (a sysop's or a developer's
     # machine), apt still lays out the install it would make instead of saying so.
-    r = run(["apt-get", "install", "--simulate", "--reinstall", "-q", "-o", "Debug::NoLocking=1", package(arch)])
+    state = ["-o", "Dir::State::status=%s" % status_with_the_package_installed(package(arch), tmp_path)] \
+        if installed else []
+    r = run(["apt-get", "install", "--simulate", "--reinstall", "-q", "-o", "Debug::NoLocking=1", *state,
+             package(arch)])
     assert r.returncode == 0, r.stdout.decode() + r.stderr.decode()
     # "Inst NAME[:ARCH] (VERSION SOURCE [ARCH])" per package it would install: the door's
     # package, and whatever of its dependencies is missing here, all of the same architecture.
