@@ -1,6 +1,5 @@
 #include "raffle/league_visit.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "common/league_files.h"
