@@ -225,6 +225,15 @@ class RoundBoard(Board):
         done = subprocess.run([str(SELLER), *args], cwd=self.door, env=at(t), capture_output=True, timeout=60)
         assert done.returncode == 0, done.stderr
 
+    def cron(self, t, block, what, check=True):
+        """The page's cron line of `block` whose command ends with `what`, run as cron would
+        (its five time fields left out) at `t`."""
+        line = next(l for l in self.local(DOC[block]).splitlines() if l.endswith(" " + what))
+        done = subprocess.run(self.net.in_ns(self.name, line.split()[5:]), capture_output=True, timeout=120, env=at(t))
+        out = done.stdout.decode("latin-1")
+        assert not check or done.returncode == 0, f"{self.name}: {line}: {done.returncode} {out} {done.stderr}"
+        return out
+
     def status(self, t):
         return dict(line.split(": ", 1) for line in self.run(t, "league", "status").splitlines() if ": " in line)
 
@@ -243,6 +252,26 @@ def stop_binkd(pid):
     wait_until("the hub's binkd gone", lambda: not os.path.exists(f"/proc/{pid}"))
 
 
+def set_up_round(net, tmp_path):
+    """Three boards set up with drawdesk's league commands and the page's lines."""
+    hub, m1, m2 = (RoundBoard(net, n, tmp_path / n) for n in ("hub", "m1", "m2"))
+    hub.run(T0, "league", "create", "raffnet", "hub")
+    for m in (m1, m2):
+        hub.run(T0, "league", "add", m.name, m.key, str(hub.folder(f"league/in/{m.name}")),
+                str(hub.folder(f"league/out/{m.name}")))
+        m.run(T0, "league", "join", "raffnet", m.name, "hub", hub.key, str(m.folder("league/in/hub")),
+              str(m.folder("league/out/hub")))
+    with open(hub.door / "league.cfg", "a") as f:
+        f.write(hub.local(DOC["hub league.cfg"]) + "mail m2 1:100/3\n")
+    for m in (m1, m2):
+        with open(m.door / "league.cfg", "a") as f:
+            f.write(m.local(DOC["member league.cfg"]))
+    for b in (hub, m1, m2):
+        (b.root / "bbs" / "binkd" / "binkd.cfg").write_text(b.local(DOC[("hub" if b is hub else "member") + " binkd.cfg"]))
+        (b.root / "bbs" / "binkd" / "league.inc").write_text(b.run(T0, "league", "mailer"))
+    return hub, m1, m2
+
+
 def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(tmp_path):
     """Set up with drawdesk's league commands and the page's lines; a round opened, sales on
     every board, members' exchanges from cron (each polls the hub, league.cfg's poll line),
@@ -250,21 +279,7 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
     the result: every board holds the same checked winners, the hub counted every ticket
     once, and each board's standings page shows it."""
     with Net(["hub", "m1", "m2"]) as net:
-        hub, m1, m2 = (RoundBoard(net, n, tmp_path / n) for n in ("hub", "m1", "m2"))
-        hub.run(T0, "league", "create", "raffnet", "hub")
-        for m in (m1, m2):
-            hub.run(T0, "league", "add", m.name, m.key, str(hub.folder(f"league/in/{m.name}")),
-                    str(hub.folder(f"league/out/{m.name}")))
-            m.run(T0, "league", "join", "raffnet", m.name, "hub", hub.key, str(m.folder("league/in/hub")),
-                  str(m.folder("league/out/hub")))
-        with open(hub.door / "league.cfg", "a") as f:
-            f.write(hub.local(DOC["hub league.cfg"]) + "mail m2 1:100/3\n")
-        for m in (m1, m2):
-            with open(m.door / "league.cfg", "a") as f:
-                f.write(m.local(DOC["member league.cfg"]))
-        for b in (hub, m1, m2):
-            (b.root / "bbs" / "binkd" / "binkd.cfg").write_text(b.local(DOC[("hub" if b is hub else "member") + " binkd.cfg"]))
-            (b.root / "bbs" / "binkd" / "league.inc").write_text(b.run(T0, "league", "mailer"))
+        hub, m1, m2 = set_up_round(net, tmp_path)
         pid = start_binkd(hub, T0)
         try:
             assert m1.run(T0, "league", "mailer", "--test", "--wait", "20").startswith("self-test: the hub answered")
@@ -273,7 +288,7 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
             t = T0 + timedelta(minutes=1)
             for _ in range(2):
                 for m in (m1, m2):
-                    m.run(t, "league", "exchange")
+                    m.cron(t, "member cron", "league exchange")
             assert m1.status(t)["state"] == "open" and m2.status(t)["state"] == "open"
             m1.sell(t, (HOSTILE, 3), ("ANN LEE", 2))
             m2.sell(t, ("BOB", 4))
@@ -281,8 +296,8 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
             t += timedelta(minutes=5)
             for _ in range(2):
                 for m in (m1, m2):
-                    m.run(t, "league", "exchange")
-                hub.run(t, "league", "exchange")
+                    m.cron(t, "member cron", "league exchange")
+                hub.cron(t, "hub cron", "league exchange")
 
             # The close: the members' finals go with their polls, the hub's exec hook takes them.
             stop_binkd(pid)
@@ -290,15 +305,16 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
             pid = start_binkd(hub, t)
             for _ in range(3):
                 for m in (m1, m2):
-                    m.run(t, "league", "exchange")
-                hub.run(t, "league", "exchange")
-                if hub.run(t, "league", "draw", check=False).startswith("tickets"):
+                    m.cron(t, "member cron", "league exchange")
+                hub.cron(t, "hub cron", "league exchange")
+                if hub.cron(t, "hub cron", "league draw", check=False).find("tickets drawn from: ") >= 0:
                     break
             status = hub.status(t)
             assert status["last result"] == "round 1", status
             for _ in range(2):
                 for m in (m1, m2):
-                    m.run(t + timedelta(minutes=2), "league", "exchange")
+                    m.cron(t + timedelta(minutes=2), "member cron", "league exchange")
+            hub.cron(t, "hub cron", "page")
         finally:
             stop_binkd(pid)
 
@@ -315,3 +331,96 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
             assert shown == results["hub"], (b.name, shown)
         dom = render_dom(hub.root / "bbs" / "web" / "index.html", tmp_path)
         assert sorted(zip(dom.texts("board"), dom.texts("sold"))) == [("hub", "3"), ("m1", "5"), ("m2", "4")]
+
+
+def counted(hub, t):
+    return {line.split()[1][:-1]: int(line.split()[2]) for line in hub.run(t, "league", "status").splitlines()
+            if line.startswith("board ") and " counted" in line}
+
+
+def test_a_round_over_binkd_with_faults(tmp_path):
+    """The same round with faults: a wrong password on m2's link for a while, a packet forged
+    in the name of m2 dropped in the hub's box, a packet of m1 delivered again after the hub
+    took it, a stale .bsy on m1 (a session killed mid-file), and m1 down across the close.
+    Nothing is counted twice or lost that reached the hub, every board ends with the same
+    winners, and every fault is told: the self-test, the league's log, the exchange's warning."""
+    with Net(["hub", "m1", "m2"]) as net:
+        hub, m1, m2 = set_up_round(net, tmp_path)
+        inc = hub.root / "bbs" / "binkd" / "league.inc"
+        good = inc.read_text()
+        pw2 = password_of(good, "1:100/3")
+        inc.write_text(good.replace(pw2, "notthepassword"))
+        pid = start_binkd(hub, T0)
+        try:
+            hub.run(T0, "league", "open", "300", "5", stamp(CLOSE))
+            t = T0 + timedelta(minutes=1)
+            out = m2.run(t, "league", "mailer", "--test", "--wait", "1", check=False)
+            assert out.startswith("self-test: the hub refused the session: wrong password"), out
+            for _ in range(2):
+                for m in (m1, m2):
+                    m.cron(t, "member cron", "league exchange")
+            assert m1.status(t)["state"] == "open" and m2.status(t)["round"] == "0", "m2 refused, m1 not"
+            inc.write_text(good)
+            os.kill(pid, 1)  # binkd reads its configuration again
+            wait_until("binkd's reload", lambda: m2.run(t, "league", "mailer", "--test", "--wait", "5",
+                                                         check=False).startswith("self-test: the hub answered"))
+            for _ in range(2):
+                m2.cron(t, "member cron", "league exchange")
+            assert m2.status(t)["state"] == "open"
+
+            m1.sell(t, ("ANN LEE", 3))
+            m2.sell(t, ("BOB", 4))
+            hub.sell(t, ("CY", 2))
+            t += timedelta(minutes=5)
+            m1.cron(t, "member cron", "league exchange")
+            kept = sorted((m1.door / "leaguesent").rglob("*"))
+            again = next(p.read_bytes() for p in reversed(kept) if p.is_file())
+            for _ in range(2):
+                for m in (m1, m2):
+                    m.cron(t, "member cron", "league exchange")
+                hub.cron(t, "hub cron", "league exchange")
+            before = counted(hub, t)
+            assert before == {"hub": 2, "m1": 3, "m2": 4}, before
+
+            # A copy of a packet the hub has taken, sent again; a forgery in m2's name.
+            (m1.folder("league/out/hub") / "again.lpk").write_bytes(again)
+            forged = again.replace(b"from m1\n", b"from m2\n")
+            (hub.folder("league/in/m2") / "forged.lpk").write_bytes(forged)
+            m1.cron(t, "member cron", "league exchange")
+            hub.cron(t, "hub cron", "league exchange")
+            assert counted(hub, t) == before
+            log = (hub.door / "league.log").read_text()
+            assert "refused " + str(hub.folder("league/in/m2") / "forged.lpk") + ": " in log, log
+
+            # A session of m1 killed mid-file left its busy flag: polls do nothing, the exchange says so.
+            busy = m1.root / "bbs" / "binkd" / "outbound" / "00640001.bsy"
+            busy.write_text("4242\n")
+            old = time.time() - 7200
+            os.utime(busy, (old, old))
+            m1.sell(t, ("DEE", 2))
+            done = subprocess.run(m1.net.in_ns("m1", [str(DRAWDESK), "--dir", str(m1.door), "league", "exchange"]),
+                                  capture_output=True, timeout=120, env=at(t))
+            assert f"drawdesk: warning: binkd busy flag {busy} is 120 minutes old" in done.stderr.decode()
+            assert counted(hub, t) == before, "nothing went"
+            busy.unlink()
+
+            # m1 vanishes before the close and stays away past the grace: the hub draws without
+            # its final; m1's later sales are void, and m1 gets the result when it is back.
+            net.link("m1", up=False)
+            stop_binkd(pid)
+            t = CLOSE + timedelta(minutes=61)
+            pid = start_binkd(hub, t)
+            for _ in range(2):
+                m2.cron(t, "member cron", "league exchange")
+                hub.cron(t, "hub cron", "league exchange")
+            assert "tickets drawn from: 9\n" in hub.cron(t, "hub cron", "league draw")
+            m2.cron(t, "member cron", "league exchange")
+            net.link("m1", up=True)
+            for _ in range(2):
+                m1.cron(t, "member cron", "league exchange")
+        finally:
+            stop_binkd(pid)
+        winners = {b.name: [v for k, v in sorted(b.status(t).items()) if k.startswith("winner ")] for b in (hub, m1, m2)}
+        assert winners["hub"] and winners["m1"] == winners["hub"] == winners["m2"], winners
+        assert counted(hub, t) == {"hub": 2, "m1": 3, "m2": 4}, "m1's late tickets void, nothing counted twice"
+        assert "DEE" in (m1.door / "leaguevoid.dat").read_text()
