@@ -2,7 +2,8 @@
 drawdesk, each board's callers buying through the door's own ticket path, and a mail layer
 that loses, repeats, re-delivers after consumption, reorders, delays, cuts, alters,
 forges (a non-member, a member in another's name) and replays packets of an earlier
-round. One board is down across a close, so its final misses the draw. In every round:
+round. On two boards (the hub's and a member's) a caller's real visit over a pty buys
+tickets in every round beside the generated sales. One board is down across a close, so its final misses the draw. In every round:
 the league never sells more than its total, every ticket sold is counted once at the hub
 or told void on its board, every member holds the hub's winners, nothing forged, altered
 or stale is counted, and every refusal is in the league's log with its reason.
@@ -18,6 +19,8 @@ from datetime import timedelta
 import pytest
 
 from league_sim import League, stamp
+from harness import DoorDir
+from visit_harness import Round, enter, quit_visit, take_ticket
 
 FULL = os.environ.get("LEAGUE_SIM") == "full"
 BOARDS, ROUNDS, TOTAL = (50, 3, 4000) if FULL else (8, 2, 400)
@@ -34,6 +37,24 @@ def result_lines(board_dir):
     return [l for l in text.splitlines() if l.startswith(("result ", "winner "))]
 
 
+VISITED = 2  # the hub and the first member
+
+
+def door_of(lg, board):
+    door = Round.__new__(Round)
+    DoorDir.__init__(door, lg.dir(board))
+    return door
+
+
+def visit(lg, board, name, count):
+    """A real visit on `board`: G `count` times, then Q; the tickets it saved."""
+    with door_of(lg, board).start(name, env={"TZ": "UTC"}, clock=stamp(lg.now)) as d:
+        enter(d)
+        codes = [take_ticket(d) for _ in range(count)]
+        quit_visit(d)
+    return len(codes)
+
+
 def exchange_all(lg, skip=()):
     for m in lg.members:
         if m not in skip:
@@ -46,6 +67,8 @@ def exchange_all(lg, skip=()):
 def test_a_league_round_holds_whatever_the_mail_does(tmp_path):
     rng = random.Random(30)
     lg = League(tmp_path, BOARDS, rng)
+    for b in lg.boards[:VISITED]:
+        Round(lg.dir(b), lock="12-31-2099", left=0)  # the display files and the board's own files, once
     sold = Counter()     # (round, board) -> tickets the board's callers saved
     for round_no in range(1, ROUNDS + 1):
         close = lg.now + timedelta(minutes=31 * 7)
@@ -63,6 +86,9 @@ def test_a_league_round_holds_whatever_the_mail_does(tmp_path):
                     sales = [("CALLER %d OF %s" % (rng.randrange(12), b.upper()), rng.randint(1, 4))
                              for _ in range(rng.randint(1, 3))]
                     sold[(round_no, b)] += lg.sell(b, sales)
+            if step == 1:
+                for b in lg.boards[:VISITED]:
+                    sold[(round_no, b)] += visit(lg, b, "VISITOR OF %s" % b.upper(), 2)
             lg.move()
             if step == 2:
                 lg.forge(round_no)
