@@ -994,5 +994,11 @@ int LeagueStatus(int64_t now, const LeagueStreams& streams) {
         << st.result.winners[i].code << "\n";
   }
   if (st.refusedRound > 0) o << "REFUSED result of round " << st.refusedRound << ": " << st.refusedReason << "\n";
+  // Refused packets (forged, altered, conflicting, stale) wait in their folder for the sysop;
+  // the league's log has each one's reason.
+  std::error_code ec;
+  int64_t refused = 0;
+  for (std::filesystem::directory_iterator it(kRefusedDir, ec), end; !ec && it != end; it.increment(ec)) ++refused;
+  if (refused > 0) o << "packets refused: " << refused << " (in " << kRefusedDir << "/, reasons in " << cfg.logFile << ")\n";
   return 0;
 }

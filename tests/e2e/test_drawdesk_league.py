@@ -85,6 +85,14 @@ def test_the_round_commands_refuse_out_of_turn_and_tell_the_round(tmp_path):
     assert status[:6] == ["league: cave", "board: %s (member)" % member, "hub: hub", "round: 1", "state: open",
                           "tickets in the round: 300"]
     assert "board tickets left: 20" in status  # one block of the hub's 20
+    assert not any(line.startswith("packets refused") for line in status)
+    # A packet that does not check is set aside, logged with its reason, and counted in the status.
+    (lg.box(lg.hub, member, "in") / "odd.pkt").write_bytes(b"raffle league packet 1\nleague cave\n")
+    lg.run(member, "league", "exchange")
+    status = lg.run(member, "league", "status").stdout.splitlines()
+    assert status[-1] == "packets refused: 1 (in leaguerefused/, reasons in league.log)"
+    assert (lg.dir(member) / "leaguerefused" / "odd.pkt").exists()
+    assert "odd.pkt: not a league packet (or cut short)" in (lg.dir(member) / "league.log").read_text()
     lg.now = close + timedelta(hours=2)
     status = lg.run(member, "league", "status").stdout.splitlines()
     assert "state: RESULT OVERDUE" in status
