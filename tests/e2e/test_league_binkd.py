@@ -188,6 +188,7 @@ from datetime import datetime, timedelta  # noqa: E402
 
 from browser import render_dom  # noqa: E402
 from league_sim import SELLER  # noqa: E402
+from visit_harness import MENU_MARK, Round, enter, quit_visit, take_ticket, wait_quiet  # noqa: E402
 
 T0 = datetime(2031, 6, 14, 12, 0, 0)
 CLOSE = T0 + timedelta(hours=1)
@@ -290,6 +291,12 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
                 for m in (m1, m2):
                     m.cron(t, "member cron", "league exchange")
             assert m1.status(t)["state"] == "open" and m2.status(t)["state"] == "open"
+            # A caller's real visit on m1, over a pty: two tickets from the board's block.
+            door = Round(m1.door, left=0)
+            with door.start("EVE", env={"TZ": "UTC"}, clock=stamp(t)) as d:
+                enter(d)
+                eve = [take_ticket(d), take_ticket(d)]
+                quit_visit(d)
             m1.sell(t, (HOSTILE, 3), ("ANN LEE", 2))
             m2.sell(t, ("BOB", 4))
             hub.sell(t, ("CY", 3))
@@ -322,7 +329,7 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
         results = {b.name: [v for k, v in sorted(b.status(t).items()) if k.startswith("winner ")] for b in (hub, m1, m2)}
         assert results["hub"] and results["m1"] == results["hub"] and results["m2"] == results["hub"], results
         counted = hub.run(t, "league", "status")
-        assert "board m1: 5 counted" in counted and "board m2: 4 counted" in counted, counted
+        assert "board m1: 7 counted" in counted and "board m2: 4 counted" in counted, counted
         # Every board's page: the league's winners with their boards; the hub's every board's row.
         for b in (hub, m1, m2):
             dom = render_dom(b.root / "bbs" / "web" / "index.html", tmp_path)
@@ -330,7 +337,30 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
             shown = [f"{w} ({f[3:]}) {c[7:]}" for w, f, c in zip(dom.texts("winner"), dom.texts("from"), dom.texts("code"))]
             assert shown == results["hub"], (b.name, shown)
         dom = render_dom(hub.root / "bbs" / "web" / "index.html", tmp_path)
-        assert sorted(zip(dom.texts("board"), dom.texts("sold"))) == [("hub", "3"), ("m1", "5"), ("m2", "4")]
+        assert sorted(zip(dom.texts("board"), dom.texts("sold"))) == [("hub", "3"), ("m1", "7"), ("m2", "4")]
+        # The next round opens; a caller of m1 sees the last one's winners with their boards at L.
+        pid = start_binkd(hub, t)
+        try:
+            hub.run(t, "league", "open", "300", "5", stamp(t + timedelta(days=1)))
+            for _ in range(2):
+                m1.cron(t, "member cron", "league exchange")
+        finally:
+            stop_binkd(pid)
+        with door.start("EVE", env={"TZ": "UTC"}, clock=stamp(t)) as d:
+            enter(d)
+            d.type("l")
+            d.wait_for("Winners of the Last Round")
+            d.wait_for("Press (ENTER) to Continue")
+            assert d.caller.row(4).strip() == "League round 1"
+            rows = [d.caller.row(r).strip() for r in (8, 14, 20)]
+            d.type("\r")
+            d.wait_for(MENU_MARK)
+            wait_quiet(d)
+            quit_visit(d)
+        assert [r.replace("Winner was: ", "").replace(" with ticket # ", " ") for r in rows] == results["hub"]
+        plain = (m1.door / "bull.asc").read_bytes().decode("cp437")
+        assert "of league round 1 were:" in plain and all(r.split(" with ")[0].replace("Winner was: ", "") in plain
+                                                         for r in rows), plain
 
 
 def counted(hub, t):
