@@ -291,12 +291,15 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
                 for m in (m1, m2):
                     m.cron(t, "member cron", "league exchange")
             assert m1.status(t)["state"] == "open" and m2.status(t)["state"] == "open"
-            # A caller's real visit on m1, over a pty: two tickets from the board's block.
-            door = Round(m1.door, left=0)
-            with door.start("EVE", env={"TZ": "UTC"}, clock=stamp(t)) as d:
-                enter(d)
-                eve = [take_ticket(d), take_ticket(d)]
-                quit_visit(d)
+            # A caller's real visit on every board, over a pty: tickets from the board's block.
+            doors = {b.name: Round(b.door, left=0) for b in (hub, m1, m2)}
+            door = doors["m1"]
+            for name, caller, count in (("m1", "EVE", 2), ("m2", "FAY", 1), ("hub", "GUS", 1)):
+                with doors[name].start(caller, env={"TZ": "UTC"}, clock=stamp(t)) as d:
+                    enter(d)
+                    for _ in range(count):
+                        take_ticket(d)
+                    quit_visit(d)
             m1.sell(t, (HOSTILE, 3), ("ANN LEE", 2))
             m2.sell(t, ("BOB", 4))
             hub.sell(t, ("CY", 3))
@@ -329,7 +332,7 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
         results = {b.name: [v for k, v in sorted(b.status(t).items()) if k.startswith("winner ")] for b in (hub, m1, m2)}
         assert results["hub"] and results["m1"] == results["hub"] and results["m2"] == results["hub"], results
         counted = hub.run(t, "league", "status")
-        assert "board m1: 7 counted" in counted and "board m2: 4 counted" in counted, counted
+        assert "board m1: 7 counted" in counted and "board m2: 5 counted" in counted, counted
         # Every board's page: the league's winners with their boards; the hub's every board's row.
         for b in (hub, m1, m2):
             dom = render_dom(b.root / "bbs" / "web" / "index.html", tmp_path)
@@ -337,7 +340,7 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
             shown = [f"{w} ({f[3:]}) {c[7:]}" for w, f, c in zip(dom.texts("winner"), dom.texts("from"), dom.texts("code"))]
             assert shown == results["hub"], (b.name, shown)
         dom = render_dom(hub.root / "bbs" / "web" / "index.html", tmp_path)
-        assert sorted(zip(dom.texts("board"), dom.texts("sold"))) == [("hub", "3"), ("m1", "7"), ("m2", "4")]
+        assert sorted(zip(dom.texts("board"), dom.texts("sold"))) == [("hub", "4"), ("m1", "7"), ("m2", "5")]
         # The next round opens; a caller of m1 sees the last one's winners with their boards at L.
         pid = start_binkd(hub, t)
         try:
