@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "common/ticket_lines.h"
 #include "common/tickets_left.h"
+#include "drawdesk/sold_index.h"
 
 RoundState ReadRoundState(const std::string& today) {
   RaffleConfig config = ReadRaffleConfig();
@@ -13,7 +14,8 @@ RoundState ReadRoundState(const std::string& today) {
   state.lockDate = Trim(config.lockDate);
   state.locked = RoundLocked(config, today);
   state.ticketsLeft = ReadTicketsLeft();
-  state.ticketsSold = CountTickets(kSoldFile);
+  // Checked and counted as the draw reads it: in parts side by side on a large file.
+  state.ticketsSold = IndexSold(kSoldFile).tickets;
   state.players = PlayerRecordCount();
   state.winners = ReadWinners();
   return state;

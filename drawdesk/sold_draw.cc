@@ -4,8 +4,6 @@
 #include <functional>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "common/data_file.h"
@@ -21,14 +19,6 @@ namespace {
 int64_t Square(int64_t v) { return v * v; }
 
 constexpr uint32_t kUnique = std::numeric_limits<uint32_t>::max();  // a code that occurs once
-
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-template <typename Value>
-using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
 uint64_t KeyOf(uint32_t name, uint32_t code) { return uint64_t{name} << 32 | code; }
 
@@ -58,12 +48,13 @@ class NameTable {
     return id;
   }
   size_t Size() const { return hashes_.size(); }
-
- private:
+  uint64_t Hash(uint32_t id) const { return hashes_[id]; }
   std::string_view Text(uint32_t id) const {
     size_t end = id + 1 < starts_.size() ? starts_[id + 1] : text_.size();
     return std::string_view(text_).substr(starts_[id], end - starts_[id]);
   }
+
+ private:
   void Place(uint32_t id) {
     size_t slot = hashes_[id] & mask_;
     while (slots_[slot] != 0) slot = (slot + 1) & mask_;
@@ -82,24 +73,100 @@ class NameTable {
   size_t mask_ = 0;
 };
 
+// A pass's name lookups: a caller's tickets often stand together, and the last name again
+// costs a compare instead of a hash and a probe.
+struct LastName {
+  std::string text;
+  uint32_t id = NameTable::kNone;
+  bool Is(std::string_view name) const { return id != NameTable::kNone && name == text; }
+  uint32_t Keep(std::string_view name, uint32_t found) {
+    text.assign(name);
+    return id = found;
+  }
+};
+
+// 64-bit keys to a value each: open addressing over one block, for the same reason. A key
+// is below 2^63 (a (name, code) pair of ids, or a hash with its top bit taken off).
+template <typename Value>
+class KeyTable {
+ public:
+  Value* Find(uint64_t key) {
+    if (keys_.empty()) return nullptr;
+    for (size_t slot = SlotOf(key);; slot = (slot + 1) & mask_) {
+      if (keys_[slot] == key) return &values_[slot];
+      if (keys_[slot] == kEmpty) return nullptr;
+    }
+  }
+  const Value* Find(uint64_t key) const { return const_cast<KeyTable*>(this)->Find(key); }
+  // The key's value, added as Value{} when the key is new.
+  Value& Get(uint64_t key) {
+    if ((size_ + 1) * 2 > keys_.size()) Grow();
+    size_t slot = SlotOf(key);
+    for (; keys_[slot] != kEmpty; slot = (slot + 1) & mask_)
+      if (keys_[slot] == key) return values_[slot];
+    keys_[slot] = key;
+    values_[slot] = Value{};
+    ++size_;
+    return values_[slot];
+  }
+  bool Empty() const { return size_ == 0; }
+  template <typename Visit>
+  void Each(Visit visit) const {
+    for (size_t slot = 0; slot < keys_.size(); ++slot)
+      if (keys_[slot] != kEmpty) visit(keys_[slot], values_[slot]);
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = ~uint64_t{0};
+  size_t SlotOf(uint64_t key) const {
+    const uint64_t h = key * 0x9e3779b97f4a7c15u;
+    return static_cast<size_t>(h ^ h >> 29) & mask_;
+  }
+  void Grow() {
+    std::vector<uint64_t> keys = std::move(keys_);
+    std::vector<Value> values = std::move(values_);
+    keys_.assign(std::max<size_t>(64, keys.size() * 2), kEmpty);
+    values_.assign(keys_.size(), Value{});
+    mask_ = keys_.size() - 1;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == kEmpty) continue;
+      size_t slot = SlotOf(keys[i]);
+      while (keys_[slot] != kEmpty) slot = (slot + 1) & mask_;
+      keys_[slot] = keys[i];
+      values_[slot] = values[i];
+    }
+  }
+
+  std::vector<uint64_t> keys_;
+  std::vector<Value> values_;
+  size_t size_ = 0;
+  size_t mask_ = 0;
+};
+
 // Hashes with a bit table before them, as most texts asked about are not there.
 class HashSet {
  public:
   void Insert(uint64_t h) {
-    set_.insert(h);
+    set_.Get(h >> 1);
     if (bits_.empty()) bits_.assign(kBits / 64, 0);
     bits_[(h & (kBits - 1)) >> 6] |= uint64_t{1} << (h & 63);
   }
   bool Contains(uint64_t h) const {
     if (bits_.empty() || !(bits_[(h & (kBits - 1)) >> 6] & (uint64_t{1} << (h & 63)))) return false;
-    return set_.count(h) != 0;
+    return set_.Find(h >> 1) != nullptr;
   }
-  bool Empty() const { return set_.empty(); }
+  bool Empty() const { return set_.Empty(); }
 
  private:
   static constexpr uint64_t kBits = uint64_t{1} << 22;
   std::vector<uint64_t> bits_;
-  std::unordered_set<uint64_t> set_;
+  KeyTable<char> set_;
+};
+
+// A (name, shared code) pair's tickets, and the weight of a first pick of that pair.
+struct PairCounts {
+  int64_t mult = 0;
+  uint64_t weight = 0;
 };
 
 }  // namespace
@@ -111,12 +178,11 @@ struct SoldCounts {
   std::vector<int64_t> codeDrop;    // per name: what taking its codes off takes off the codes' squares
   std::vector<int64_t> multSqAtName;  // (each below 2 m^2, which fits for the records allowed)
 
-  HashSet sharedHashes;                       // hashes of the codes that occur more than once
-  TextMap<uint32_t> shared;                   // such a code -> id
+  NameTable shared;                           // the codes that occur more than once -> id
   std::vector<int64_t> codeDegree;            // per shared code
   std::vector<int64_t> nameDrop;              // per shared code
   std::vector<int64_t> multSqAtCode;          // per shared code
-  std::unordered_map<uint64_t, int64_t> multiplicity;  // (name, shared code) -> tickets
+  KeyTable<PairCounts> multiplicity;          // (name, shared code) -> tickets, weight
 
   std::vector<uint64_t> uniqueWeight;  // per name: Weight(name, a code of one ticket)
 
@@ -125,15 +191,16 @@ struct SoldCounts {
   WideTotal total;
 
   uint32_t NameOf(std::string_view name) const { return names.Find(name, HashOf(name)); }
+  uint32_t NameOf(std::string_view name, LastName& last) const {
+    return last.Is(name) ? last.id : last.Keep(name, NameOf(name));
+  }
   uint32_t CodeOf(std::string_view code) const {
-    if (!sharedHashes.Contains(HashOf(code))) return kUnique;
-    auto it = shared.find(code);
-    return it == shared.end() ? kUnique : it->second;
+    return shared.Find(code, HashOf(code));  // kUnique when absent
   }
   int64_t Mult(uint32_t a, uint32_t b) const {
     if (b == kUnique) return 1;
-    auto it = multiplicity.find(KeyOf(a, b));
-    return it == multiplicity.end() ? 0 : it->second;
+    const PairCounts* p = multiplicity.Find(KeyOf(a, b));
+    return p == nullptr ? 0 : p->mult;
   }
 
   // The valid ordered (second, third) pairs after a first record of name a and code b
@@ -141,7 +208,7 @@ struct SoldCounts {
   uint64_t Weight(uint32_t a, uint32_t b) const {
     const int64_t da = nameDegree[a];
     const int64_t db = b == kUnique ? 1 : codeDegree[b];
-    const int64_t mu = b == kUnique ? 1 : multiplicity.at(KeyOf(a, b));
+    const int64_t mu = b == kUnique ? 1 : multiplicity.Find(KeyOf(a, b))->mult;
     const int64_t ownDrop = Square(da) - Square(da - mu);
     const int64_t dropOfCode = b == kUnique ? ownDrop : nameDrop[b];
     const int64_t left = m - da - db + mu;
@@ -186,12 +253,17 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
   uint64_t mask = 0;
   std::vector<uint64_t> seen = BitTable(draw.length, mask);
   HashSet maybeShared;
+  LastName last;
   EachTicket(draw, [&](const TicketView& t, int64_t) {
-    const uint64_t nh = HashOf(t.name);
-    uint32_t a = c.names.Find(t.name, nh);
-    if (a == NameTable::kNone) {
-      a = c.names.Add(t.name, nh);
-      c.nameDegree.push_back(0);
+    uint32_t a = last.id;
+    if (!last.Is(t.name)) {
+      const uint64_t nh = HashOf(t.name);
+      a = c.names.Find(t.name, nh);
+      if (a == NameTable::kNone) {
+        a = c.names.Add(t.name, nh);
+        c.nameDegree.push_back(0);
+      }
+      last.Keep(t.name, a);
     }
     ++c.nameDegree[a];
     uint64_t h = hash(t.code);
@@ -214,33 +286,35 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
   }
 
   // Pass 2: those codes counted exactly, by caller.
-  TextMap<uint32_t> candidates;
+  NameTable candidates;
   std::vector<int64_t> candidateCount;
-  std::unordered_map<uint64_t, int64_t> candidatePairs;
+  KeyTable<int64_t> candidatePairs;
   if (!maybeShared.Empty()) {
     EachTicket(draw, [&](const TicketView& t, int64_t) {
-      if (!maybeShared.Contains(hash(t.code))) return true;
-      auto [it, added] = candidates.try_emplace(std::string(t.code), static_cast<uint32_t>(candidateCount.size()));
-      if (added) candidateCount.push_back(0);
-      ++candidateCount[it->second];
-      ++candidatePairs[KeyOf(c.NameOf(t.name), it->second)];
+      const uint64_t h = hash(t.code);
+      if (!maybeShared.Contains(h)) return true;
+      uint32_t id = candidates.Find(t.code, h);
+      if (id == NameTable::kNone) {
+        id = candidates.Add(t.code, h);
+        candidateCount.push_back(0);
+      }
+      ++candidateCount[id];
+      ++candidatePairs.Get(KeyOf(c.NameOf(t.name, last), id));
       return true;
     });
   }
   maybeShared = {};
   std::vector<uint32_t> sharedId(candidateCount.size(), kUnique);
-  for (auto& [code, id] : candidates) {
+  for (uint32_t id = 0; id < candidates.Size(); ++id) {
     if (candidateCount[id] < 2) continue;
-    sharedId[id] = static_cast<uint32_t>(c.codeDegree.size());
-    c.shared.emplace(code, sharedId[id]);
-    c.sharedHashes.Insert(hash(code));
+    sharedId[id] = c.shared.Add(candidates.Text(id), candidates.Hash(id));
     c.codeDegree.push_back(candidateCount[id]);
   }
   candidates = {};
-  for (auto& [key, mult] : candidatePairs) {
+  candidatePairs.Each([&](uint64_t key, int64_t mult) {
     uint32_t b = sharedId[static_cast<uint32_t>(key)];
-    if (b != kUnique) c.multiplicity.emplace(KeyOf(static_cast<uint32_t>(key >> 32), b), mult);
-  }
+    if (b != kUnique) c.multiplicity.Get(KeyOf(static_cast<uint32_t>(key >> 32), b)).mult = mult;
+  });
   candidatePairs = {};
 
   const size_t names = c.names.Size(), codes = c.codeDegree.size();
@@ -263,7 +337,7 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
   c.multSqAtName.assign(names, 0);
   c.nameDrop.assign(codes, 0);
   c.multSqAtCode.assign(codes, 0);
-  for (auto& [key, mult] : c.multiplicity) c.uniqueCount[key >> 32] -= mult;
+  c.multiplicity.Each([&](uint64_t key, const PairCounts& p) { c.uniqueCount[key >> 32] -= p.mult; });
   for (int64_t d : c.nameDegree) c.sumNameSq += Square(d);
   for (size_t a = 0; a < names; ++a) {
     c.codeDrop[a] = c.uniqueCount[a];  // a code of one ticket: 1 - 0
@@ -272,24 +346,28 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
     c.sumMultSq += c.uniqueCount[a];
   }
   for (int64_t d : c.codeDegree) c.sumCodeSq += Square(d);
-  for (auto& [key, mult] : c.multiplicity) {
+  c.multiplicity.Each([&](uint64_t key, const PairCounts& p) {
     const uint32_t a = static_cast<uint32_t>(key >> 32), b = static_cast<uint32_t>(key);
-    const int64_t da = c.nameDegree[a], db = c.codeDegree[b], mu = mult;
+    const int64_t da = c.nameDegree[a], db = c.codeDegree[b], mu = p.mult;
     c.nameDrop[b] += Square(da) - Square(da - mu);
     c.codeDrop[a] += Square(db) - Square(db - mu);
     c.multSqAtName[a] += Square(mu);
     c.multSqAtCode[b] += Square(mu);
     c.sumMultSq += Square(mu);
-  }
+  });
   c.uniqueWeight.assign(names, 0);
   for (size_t a = 0; a < names; ++a) {
     if (c.uniqueCount[a] == 0) continue;
     c.uniqueWeight[a] = c.Weight(static_cast<uint32_t>(a), kUnique);
     AddProduct(c.total, c.uniqueWeight[a], static_cast<uint32_t>(c.uniqueCount[a]));
   }
-  for (auto& [key, mult] : c.multiplicity)
-    AddProduct(c.total, c.Weight(static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)),
-               static_cast<uint32_t>(mult));
+  // Each pair's weight kept for the first pick's pass (the sum is the same in any order).
+  std::vector<std::pair<uint64_t, uint64_t>> weights;
+  c.multiplicity.Each([&](uint64_t key, const PairCounts& p) {
+    weights.emplace_back(key, c.Weight(static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)));
+    AddProduct(c.total, weights.back().second, static_cast<uint32_t>(p.mult));
+  });
+  for (auto& [key, weight] : weights) c.multiplicity.Find(key)->weight = weight;
   draw.verdict = c.total.high == 0 && c.total.low == 0 ? DrawVerdict::kNoTriple : DrawVerdict::kReady;
   draw.counts = counts;
   return draw;
@@ -307,8 +385,9 @@ SoldPicks DrawFromSold(const SoldDraw& draw) {
   auto pickBy = [&](auto weightOf, const WideTotal& target) {
     Pick pick;
     WideTotal sum;
+    LastName last;
     EachTicket(draw, [&](const TicketView& t, int64_t r) {
-      const uint32_t a = c.NameOf(t.name), b = c.CodeOf(t.code);
+      const uint32_t a = c.NameOf(t.name, last), b = c.CodeOf(t.code);
       Add(sum, weightOf(a, b));
       if (!Below(target, sum)) return true;
       pick = {a, b, r, {std::string(t.name), std::string(t.code)}};
@@ -318,7 +397,9 @@ SoldPicks DrawFromSold(const SoldDraw& draw) {
     return pick;
   };
 
-  const Pick first = pickBy([&](uint32_t a, uint32_t b) { return b == kUnique ? c.uniqueWeight[a] : c.Weight(a, b); },
+  const Pick first = pickBy([&](uint32_t a, uint32_t b) {
+                              return b == kUnique ? c.uniqueWeight[a] : c.multiplicity.Find(KeyOf(a, b))->weight;
+                            },
                             RandomBelowWide(c.total));
   const uint64_t firstWeight = c.Weight(first.name, first.code);
 

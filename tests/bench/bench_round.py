@@ -7,19 +7,30 @@ measured in the same run, and exits 1 when a target is not met.
   the same syncs, an intent written and removed, one record written in place, an append
   to sold.dat and tickleft.dat rewritten. Each save is followed by a floor, so both meet
   the same load.
-- drawdesk's draw (through its menu: read, count, draw, show, answered "n" so nothing is
-  recorded) and `drawdesk status` at 10^3 .. 10^7 tickets of sold.dat, with their peak
-  memory (the program's own maximum resident set), and the draw at the largest size left one and
-  two processors (taskset). Floor: one sequential read of sold.dat by a small program.
+- `drawdesk draw` (the command: read, count, draw, record the winners, empty the round)
+  and `drawdesk status` at 10^3 .. 10^7 tickets of sold.dat, with their peak memory (the
+  program's own maximum resident set), and the draw at the largest size left one and two
+  processors (taskset). Each is timed from outside, from its start to its exit, by a small
+  runner. Floors: for status one sequential read of sold.dat by a small program; for the
+  draw that read plus the result files written once and synced (winner.dat, the two
+  bulletins, the log's block, tickleft.dat; sold.dat and players.dat emptied). Every run
+  of a program is followed by its floor's, so both meet the same load.
+- The dominant holder: one caller holding all but two tickets, codes repeating from a
+  pool of 65,536, at 10^6 and 10^7: `drawdesk draw` beside one read of sold.dat.
 - 16, 64 and 256 processes saving at once (released together) at 10^2 and 10^5 callers,
   the median and 99th percentile of their saves, beside as many floors at once.
 
 Targets: the save within 3x its floor at 10^6 callers; 256 at once at 10^5 callers p99
-within 2x of 256 floors; the draw at 10^7 tickets under 3x one read and under 100 MB;
-status under 16 MB at any size.
+within 2x of 256 floors; the draw at 10^7 tickets within 3x its floor on all processors
+(4x on one) and under 100 MB; status within 2x one read at 10^7 and under 16 MB at any
+size; the dominant holder's draw within 0.2 s at 10^6 and 2 s at 10^7.
+
+Every row gives the median and the 99th percentile (with few runs, the slowest) of the
+program and of its floor, their ratios, and the load average when it was measured.
 
 Usage: tests/bench/bench_round.py [build dir]      (build it first: scripts/build.sh build)
-BENCH_ROUND_MAX_TICKETS lowers the largest sold.dat (default 10000000).
+BENCH_ROUND_MAX_TICKETS lowers the largest sold.dat (default 10000000); BENCH_ONLY=draws
+(or saves, crowds; comma-separated) runs only those parts.
 """
 
 import os
@@ -57,8 +68,13 @@ def timed(argv, cwd, stdin=b""):
     return float(fields[1]) / 1e3, int(fields[2]) / 1024.0
 
 
-def row(measure, figure, floor="", ratio="", target="", met=None):
-    ROWS.append((measure, figure, floor, ratio, target, "" if met is None else ("yes" if met else "NO")))
+def load():
+    return "%.1f" % os.getloadavg()[0]
+
+
+def row(measure, figure, floor="", ratio="", target="", met=None, at=None):
+    ROWS.append((measure, figure, floor, ratio, target, "" if met is None else ("yes" if met else "NO"),
+                 at if at is not None else load()))
     if met is False:
         MISSED.append(measure)
 
@@ -93,41 +109,127 @@ def crowds(tmp):
                 (p99 <= 2 * f99) if target else None)
 
 
+def p99(values):
+    v = sorted(values)
+    return v[min(len(v) - 1, max(0, int(0.99 * len(v) + 0.999999) - 1))]
+
+
+def paired(name, prog, floor, runs, restore=None):
+    """`runs` runs of the program, each followed by its floor's (after `restore` when the
+    run changes the round): the medians, the 99th percentiles, the largest peak memory and
+    the load average over the runs."""
+    ps, fs, mem, loads = [], [], 0.0, []
+    for _ in range(runs):
+        if restore:
+            restore()
+        t, m = prog()
+        ps.append(t)
+        mem = max(mem, m)
+        if restore:
+            restore()
+        fs.append(floor()[0])
+        loads.append(os.getloadavg()[0])
+    return {"p50": statistics.median(ps), "p99": p99(ps), "f50": statistics.median(fs), "f99": p99(fs),
+            "mem": mem, "load": "%.1f" % statistics.median(loads)}
+
+
+def paired_row(measure, r, target="", met=None, memory=True):
+    ms = lambda t: "%.1f" % (t * 1e3)
+    row(measure, "%s / %s ms%s" % (ms(r["p50"]), ms(r["p99"]), ", %.1f MB" % r["mem"] if memory else ""),
+        "%s / %s ms" % (ms(r["f50"]), ms(r["f99"])), "%.1fx / %.1fx" % (r["p50"] / r["f50"], r["p99"] / r["f99"]),
+        target, met, r["load"])
+
+
+class Round:
+    """A door directory whose round files are put back as they were before each run."""
+
+    def __init__(self, d):
+        self.d = d
+        self.master = d.parent / (d.name + ".sold")
+        shutil.copyfile(d / "sold.dat", self.master)
+        self.small = {p.name: p.read_bytes() for p in d.iterdir() if p.name != "sold.dat"}
+
+    def restore(self):
+        for p in self.d.iterdir():
+            if p.name not in self.small and p.name != "sold.dat":
+                p.unlink()
+        for name, data in self.small.items():
+            (self.d / name).write_bytes(data)
+        shutil.copyfile(self.master, self.d / "sold.dat")
+
+    def close(self):
+        self.master.unlink()
+        shutil.rmtree(self.d)
+
+
 def draws(tmp):
     sizes = [n for n in (1_000, 10_000, 100_000, 1_000_000, 10_000_000) if n <= MAX_TICKETS]
     for tickets in sizes:
         d = tmp / ("draw%d" % tickets)
         d.mkdir()
-        tool("sold", d, tickets, max(3, tickets // 20))
-        runs = 3 if tickets >= 1_000_000 else 5
-        draw, status, floor = [], [], []
-        for _ in range(runs):
-            draw.append(timed([DRAWDESK], d, b"1\ny\nn\n5\n"))
-            floor.append(timed([TOOL, "read", d / "sold.dat"], d))
-            status.append(timed([DRAWDESK, "status"], d))
-            floor.append(timed([TOOL, "read", d / "sold.dat"], d))
-        f = statistics.median(t for t, _ in floor)
-        dt = statistics.median(t for t, _ in draw)
-        st = statistics.median(t for t, _ in status)
-        dm = max(m for _, m in draw)
-        sm = max(m for _, m in status)
+        callers = max(3, tickets // 20)
+        tool("sold", d, tickets, callers)
+        rnd = Round(d)
+        runs = 5 if tickets >= 1_000_000 else 9
+        read = lambda: timed([TOOL, "read", d / "sold.dat"], d)
+        drawfloor = lambda: timed([TOOL, "drawfloor", d], d)
         big = tickets == 10_000_000
-        row("drawdesk draw, %d tickets of %d callers (median of %d)" % (tickets, max(3, tickets // 20), runs),
-            "%.1f ms, %.1f MB" % (dt * 1e3, dm), "%.1f ms" % (f * 1e3), "%.1fx" % (dt / f),
-            "< 3x floor, < 100 MB" if big else "", (dt < 3 * f and dm < 100) if big else None)
-        row("drawdesk status, %d tickets (median of %d)" % (tickets, runs), "%.1f ms, %.1f MB" % (st * 1e3, sm),
-            "%.1f ms" % (f * 1e3), "%.1fx" % (st / f), "< 16 MB", sm < 16)
+        r = paired("status", lambda: timed([DRAWDESK, "status"], d), read, runs)
+        paired_row("drawdesk status, %d tickets, start to exit: median / p99 of %d (floor: one read of sold.dat)"
+                   % (tickets, runs), r, "<= 2x floor, < 16 MB" if big else "< 16 MB",
+                   (r["p50"] <= 2 * r["f50"] and r["mem"] < 16) if big else r["mem"] < 16)
+        r = paired("draw", lambda: timed([DRAWDESK, "draw"], d), drawfloor, runs, rnd.restore)
+        paired_row("drawdesk draw, %d tickets of %d callers, recorded, start to exit: median / p99 of %d "
+                   "(floor: one read + the result files written once)" % (tickets, callers, runs), r,
+                   "<= 3x floor, < 100 MB" if big else "", (r["p50"] <= 3 * r["f50"] and r["mem"] < 100) if big else None)
         if big and shutil.which("taskset"):
             # The draw reads sold.dat in parts side by side, one per usable processor: the
-            # same draw left one and two of them, for machines with few.
-            for cpus in ("0", "0,1"):
-                t = statistics.median(timed([shutil.which("taskset"), "-c", cpus, DRAWDESK], d, b"1\ny\nn\n5\n")[0]
-                                      for _ in range(runs))
-                row("drawdesk draw, %d tickets, on %d processor(s) (taskset; median of %d)"
-                    % (tickets, cpus.count(",") + 1, runs), "%.1f ms" % (t * 1e3), "%.1f ms" % (f * 1e3),
-                    "%.1fx" % (t / f))
-        for p in d.iterdir():
-            p.unlink()
+            # same draw left one and two of them, for machines with few. Its floor is left as
+            # many.
+            for cpus, most in (("0", 4), ("0,1", 3)):
+                ts = [shutil.which("taskset"), "-c", cpus]
+                r = paired("draw", lambda: timed(ts + [str(DRAWDESK), "draw"], d),
+                           lambda: timed(ts + [str(TOOL), "drawfloor", d], d), runs, rnd.restore)
+                paired_row("drawdesk draw, %d tickets, recorded, taskset -c %s (floor the same): median / p99 of %d"
+                           % (tickets, cpus, runs), r, "<= %dx floor" % most, r["p50"] <= most * r["f50"], False)
+                r = paired("status", lambda: timed(ts + [str(DRAWDESK), "status"], d),
+                           lambda: timed(ts + [str(TOOL), "read", d / "sold.dat"], d), runs)
+                paired_row("drawdesk status, %d tickets, taskset -c %s (floor the same): median / p99 of %d"
+                           % (tickets, cpus, runs), r, memory=False)
+        rnd.close()
+
+
+def dominant(tmp):
+    # One caller holds all but two tickets and the codes come round again: three tickets
+    # taken at random almost never have three callers, so the draw counts exactly.
+    for tickets, limit in ((1_000_000, 0.2), (10_000_000, 2.0)):
+        if tickets > MAX_TICKETS:
+            continue
+        d = tmp / ("dominant%d" % tickets)
+        d.mkdir()
+        tool("sold", d, 3, 3)
+        tool("dominant", d, tickets)
+        rnd = Round(d)
+        runs = 5
+        r = paired("draw", lambda: timed([DRAWDESK, "draw"], d), lambda: timed([TOOL, "read", d / "sold.dat"], d),
+                   runs, rnd.restore)
+        paired_row("drawdesk draw, one caller holding all but two of %d tickets, codes repeating (a pool of 65,536), "
+                   "recorded: median / p99 of %d (floor: one read)" % (tickets, runs), r, "<= %g s" % limit,
+                   r["p50"] <= limit)
+        rnd.close()
+
+
+def machine():
+    try:
+        for l in open("/proc/cpuinfo"):
+            if l.startswith("model name"):
+                return l.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown processor"
+
+
+START_LOAD = load()
 
 
 def main():
@@ -136,13 +238,16 @@ def main():
             raise SystemExit("%s is missing: build first (scripts/build.sh build)" % program)
     with tempfile.TemporaryDirectory(prefix="bench-round-") as t:
         tmp = Path(t)
-        saves(tmp)
-        crowds(tmp)
-        draws(tmp)
-    widths = [max(len(r[i]) for r in ROWS + [("measure", "figure", "floor", "ratio", "target", "met")])
-              for i in range(6)]
+        only = [w for w in os.environ.get("BENCH_ONLY", "").split(",") if w]
+        for name, part in (("saves", saves), ("crowds", crowds), ("draws", draws), ("dominant", dominant)):
+            if not only or name in only:
+                part(tmp)
+    head = ("measure", "figure", "floor", "ratio", "target", "met", "load")
+    widths = [max(len(r[i]) for r in ROWS + [head]) for i in range(7)]
     line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
-    print(line(("measure", "figure", "floor", "ratio", "target", "met")))
+    print("%d processors (nproc), %s; load average at the start %s, at the end %s"
+          % (os.cpu_count(), machine(), START_LOAD, load()))
+    print(line(head))
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for r in ROWS:
         print(line(r))
