@@ -163,12 +163,6 @@ class HashSet {
   KeyTable<char> set_;
 };
 
-// A (name, shared code) pair's tickets, and the weight of a first pick of that pair.
-struct PairCounts {
-  int64_t mult = 0;
-  uint64_t weight = 0;
-};
-
 }  // namespace
 
 struct SoldCounts {
@@ -182,25 +176,28 @@ struct SoldCounts {
   std::vector<int64_t> codeDegree;            // per shared code
   std::vector<int64_t> nameDrop;              // per shared code
   std::vector<int64_t> multSqAtCode;          // per shared code
-  KeyTable<PairCounts> multiplicity;          // (name, shared code) -> tickets, weight
+  KeyTable<int64_t> multiplicity;             // (name, shared code) -> tickets
 
   std::vector<uint64_t> uniqueWeight;  // per name: Weight(name, a code of one ticket)
+
+  // A ticket's class is its caller's and code's: class a < names for caller a with a code
+  // of one ticket, and names + k for the k-th (caller, shared code) pair. The later passes
+  // run over each ticket's class instead of the file's text.
+  struct Class {
+    uint32_t name = 0, code = kUnique;
+    uint64_t weight = 0;  // of a first pick
+  };
+  std::vector<Class> classes;
+  std::vector<uint32_t> classOf;  // per ticket
 
   int64_t m = 0;
   int64_t sumNameSq = 0, sumCodeSq = 0, sumMultSq = 0;
   WideTotal total;
 
-  uint32_t NameOf(std::string_view name) const { return names.Find(name, HashOf(name)); }
-  uint32_t NameOf(std::string_view name, LastName& last) const {
-    return last.Is(name) ? last.id : last.Keep(name, NameOf(name));
-  }
-  uint32_t CodeOf(std::string_view code) const {
-    return shared.Find(code, HashOf(code));  // kUnique when absent
-  }
   int64_t Mult(uint32_t a, uint32_t b) const {
     if (b == kUnique) return 1;
-    const PairCounts* p = multiplicity.Find(KeyOf(a, b));
-    return p == nullptr ? 0 : p->mult;
+    const int64_t* p = multiplicity.Find(KeyOf(a, b));
+    return p == nullptr ? 0 : *p;
   }
 
   // The valid ordered (second, third) pairs after a first record of name a and code b
@@ -208,7 +205,7 @@ struct SoldCounts {
   uint64_t Weight(uint32_t a, uint32_t b) const {
     const int64_t da = nameDegree[a];
     const int64_t db = b == kUnique ? 1 : codeDegree[b];
-    const int64_t mu = b == kUnique ? 1 : multiplicity.Find(KeyOf(a, b))->mult;
+    const int64_t mu = b == kUnique ? 1 : *multiplicity.Find(KeyOf(a, b));
     const int64_t ownDrop = Square(da) - Square(da - mu);
     const int64_t dropOfCode = b == kUnique ? ownDrop : nameDrop[b];
     const int64_t left = m - da - db + mu;
@@ -266,6 +263,7 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
       last.Keep(t.name, a);
     }
     ++c.nameDegree[a];
+    c.classOf.push_back(a);
     uint64_t h = hash(t.code);
     const uint64_t bit1 = h & mask, bit2 = (h >> 32 ^ h * 0x9e3779b97f4a7c15u >> 29) & mask;
     const uint64_t m1 = uint64_t{1} << (bit1 & 63), m2 = uint64_t{1} << (bit2 & 63);
@@ -288,9 +286,12 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
   // Pass 2: those codes counted exactly, by caller.
   NameTable candidates;
   std::vector<int64_t> candidateCount;
-  KeyTable<int64_t> candidatePairs;
+  KeyTable<uint32_t> candidatePairs;  // (name, candidate) -> 1 + its place in pairKeys
+  std::vector<uint64_t> pairKeys;
+  std::vector<int64_t> pairCount;
+  constexpr uint32_t kPairTag = uint32_t{1} << 31;  // a class still naming a candidate pair
   if (!maybeShared.Empty()) {
-    EachTicket(draw, [&](const TicketView& t, int64_t) {
+    EachTicket(draw, [&](const TicketView& t, int64_t r) {
       const uint64_t h = hash(t.code);
       if (!maybeShared.Contains(h)) return true;
       uint32_t id = candidates.Find(t.code, h);
@@ -299,7 +300,16 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
         candidateCount.push_back(0);
       }
       ++candidateCount[id];
-      ++candidatePairs.Get(KeyOf(c.NameOf(t.name, last), id));
+      uint32_t& cls = c.classOf[static_cast<size_t>(r)];
+      const uint64_t key = KeyOf(cls, id);
+      uint32_t& place = candidatePairs.Get(key);
+      if (place == 0) {
+        pairKeys.push_back(key);
+        pairCount.push_back(0);
+        place = static_cast<uint32_t>(pairKeys.size());
+      }
+      ++pairCount[place - 1];
+      cls = kPairTag | (place - 1);
       return true;
     });
   }
@@ -311,11 +321,25 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
     c.codeDegree.push_back(candidateCount[id]);
   }
   candidates = {};
-  candidatePairs.Each([&](uint64_t key, int64_t mult) {
-    uint32_t b = sharedId[static_cast<uint32_t>(key)];
-    if (b != kUnique) c.multiplicity.Get(KeyOf(static_cast<uint32_t>(key >> 32), b)).mult = mult;
-  });
   candidatePairs = {};
+  const uint32_t nameCount = static_cast<uint32_t>(c.names.Size());
+  c.classes.resize(nameCount);
+  for (uint32_t a = 0; a < nameCount; ++a) c.classes[a].name = a;
+  std::vector<uint32_t> pairClass(pairKeys.size());
+  for (size_t k = 0; k < pairKeys.size(); ++k) {
+    const uint32_t a = static_cast<uint32_t>(pairKeys[k] >> 32), b = sharedId[static_cast<uint32_t>(pairKeys[k])];
+    if (b == kUnique) {
+      pairClass[k] = a;  // its code occurs once after all
+      continue;
+    }
+    c.multiplicity.Get(KeyOf(a, b)) = pairCount[k];
+    pairClass[k] = static_cast<uint32_t>(c.classes.size());
+    c.classes.push_back({.name = a, .code = b});
+  }
+  for (uint32_t& k : c.classOf)
+    if (k & kPairTag) k = pairClass[k & ~kPairTag];
+  pairKeys = {};
+  pairCount = {};
 
   const size_t names = c.names.Size(), codes = c.codeDegree.size();
   int64_t sharedTickets = 0;
@@ -337,7 +361,7 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
   c.multSqAtName.assign(names, 0);
   c.nameDrop.assign(codes, 0);
   c.multSqAtCode.assign(codes, 0);
-  c.multiplicity.Each([&](uint64_t key, const PairCounts& p) { c.uniqueCount[key >> 32] -= p.mult; });
+  c.multiplicity.Each([&](uint64_t key, int64_t mult) { c.uniqueCount[key >> 32] -= mult; });
   for (int64_t d : c.nameDegree) c.sumNameSq += Square(d);
   for (size_t a = 0; a < names; ++a) {
     c.codeDrop[a] = c.uniqueCount[a];  // a code of one ticket: 1 - 0
@@ -346,9 +370,9 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
     c.sumMultSq += c.uniqueCount[a];
   }
   for (int64_t d : c.codeDegree) c.sumCodeSq += Square(d);
-  c.multiplicity.Each([&](uint64_t key, const PairCounts& p) {
+  c.multiplicity.Each([&](uint64_t key, int64_t mult) {
     const uint32_t a = static_cast<uint32_t>(key >> 32), b = static_cast<uint32_t>(key);
-    const int64_t da = c.nameDegree[a], db = c.codeDegree[b], mu = p.mult;
+    const int64_t da = c.nameDegree[a], db = c.codeDegree[b], mu = mult;
     c.nameDrop[b] += Square(da) - Square(da - mu);
     c.codeDrop[a] += Square(db) - Square(db - mu);
     c.multSqAtName[a] += Square(mu);
@@ -361,46 +385,43 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
     c.uniqueWeight[a] = c.Weight(static_cast<uint32_t>(a), kUnique);
     AddProduct(c.total, c.uniqueWeight[a], static_cast<uint32_t>(c.uniqueCount[a]));
   }
-  // Each pair's weight kept for the first pick's pass (the sum is the same in any order).
-  std::vector<std::pair<uint64_t, uint64_t>> weights;
-  c.multiplicity.Each([&](uint64_t key, const PairCounts& p) {
-    weights.emplace_back(key, c.Weight(static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)));
-    AddProduct(c.total, weights.back().second, static_cast<uint32_t>(p.mult));
-  });
-  for (auto& [key, weight] : weights) c.multiplicity.Find(key)->weight = weight;
+  for (size_t k = nameCount; k < c.classes.size(); ++k) {
+    SoldCounts::Class& cl = c.classes[k];
+    cl.weight = c.Weight(cl.name, cl.code);
+    AddProduct(c.total, cl.weight, static_cast<uint32_t>(c.Mult(cl.name, cl.code)));
+  }
+  for (uint32_t a = 0; a < nameCount; ++a) c.classes[a].weight = c.uniqueWeight[a];
   draw.verdict = c.total.high == 0 && c.total.low == 0 ? DrawVerdict::kNoTriple : DrawVerdict::kReady;
   draw.counts = counts;
   return draw;
 }
 
-SoldPicks DrawFromSold(const SoldDraw& draw) {
+SoldPicks DrawFromSold(const SoldDraw& draw, const SoldIndex* index) {
   const SoldCounts& c = *draw.counts;
-  SoldPicks picks;
   struct Pick {
     uint32_t name = 0, code = kUnique;
     int64_t record = -1;
-    TicketLine ticket;
   };
-  // The record where a running sum of `weightOf` first passes `target`.
-  auto pickBy = [&](auto weightOf, const WideTotal& target) {
-    Pick pick;
+  // The record where a running sum of its class's weight first passes `target`.
+  auto pickBy = [&](const std::vector<uint64_t>& weightOfClass, const WideTotal& target) {
     WideTotal sum;
-    LastName last;
-    EachTicket(draw, [&](const TicketView& t, int64_t r) {
-      const uint32_t a = c.NameOf(t.name, last), b = c.CodeOf(t.code);
-      Add(sum, weightOf(a, b));
-      if (!Below(target, sum)) return true;
-      pick = {a, b, r, {std::string(t.name), std::string(t.code)}};
-      return false;
-    });
-    if (pick.record < 0) throw DataFileError(draw.file, 0, "the file changed while the winners were drawn");
-    return pick;
+    for (size_t r = 0; r < c.classOf.size(); ++r) {
+      Add(sum, weightOfClass[c.classOf[r]]);
+      if (!Below(target, sum)) continue;
+      const SoldCounts::Class& cl = c.classes[c.classOf[r]];
+      return Pick{cl.name, cl.code, static_cast<int64_t>(r)};
+    }
+    throw DataFileError(draw.file, 0, "the file changed while the winners were drawn");
+  };
+  auto perClass = [&](auto weightOf) {
+    std::vector<uint64_t> w(c.classes.size());
+    for (size_t k = 0; k < w.size(); ++k) w[k] = weightOf(c.classes[k].name, c.classes[k].code);
+    return w;
   };
 
-  const Pick first = pickBy([&](uint32_t a, uint32_t b) {
-                              return b == kUnique ? c.uniqueWeight[a] : c.multiplicity.Find(KeyOf(a, b))->weight;
-                            },
-                            RandomBelowWide(c.total));
+  std::vector<uint64_t> weights(c.classes.size());
+  for (size_t k = 0; k < weights.size(); ++k) weights[k] = c.classes[k].weight;
+  const Pick first = pickBy(weights, RandomBelowWide(c.total));
   const uint64_t firstWeight = c.Weight(first.name, first.code);
 
   // Once the first winner's name and code are out: the records left, and each caller's and
@@ -413,7 +434,7 @@ SoldPicks DrawFromSold(const SoldDraw& draw) {
     const int64_t codeLeft = b == kUnique ? 1 : c.codeDegree[b] - c.Mult(a0, b);
     return static_cast<uint64_t>(left - nameLeft - codeLeft + c.Mult(a, b));
   };
-  const Pick second = pickBy(followers, WideTotal{.high = 0, .low = RandomBelow(firstWeight)});
+  const Pick second = pickBy(perClass(followers), WideTotal{.high = 0, .low = RandomBelow(firstWeight)});
 
   const uint32_t a1 = second.name, b1 = second.code;
   auto fits = [&](uint32_t a, uint32_t b) -> uint64_t {
@@ -421,11 +442,28 @@ SoldPicks DrawFromSold(const SoldDraw& draw) {
     if (b != kUnique && (b == b0 || b == b1)) return 0;
     return 1;
   };
-  const Pick third = pickBy(fits, WideTotal{.high = 0, .low = RandomBelow(followers(a1, b1))});
+  const Pick third = pickBy(perClass(fits), WideTotal{.high = 0, .low = RandomBelow(followers(a1, b1))});
 
-  picks.winners = {first.ticket, second.ticket, third.ticket};
+  SoldPicks picks;
   picks.records = {static_cast<size_t>(first.record), static_cast<size_t>(second.record),
                    static_cast<size_t>(third.record)};
+  const int64_t wanted[3] = {first.record, second.record, third.record};
+  if (index != nullptr) {
+    for (int k = 0; k < 3; ++k) picks.winners[k] = SoldTicketAt(*index, wanted[k]);
+    return picks;
+  }
+  // The three tickets' texts, in one read up to the last of them.
+  const int64_t lastWanted = std::max({wanted[0], wanted[1], wanted[2]});
+  int found = 0;
+  EachTicket(draw, [&](const TicketView& t, int64_t r) {
+    for (int k = 0; k < 3; ++k)
+      if (wanted[k] == r) {
+        picks.winners[k] = {std::string(t.name), std::string(t.code)};
+        ++found;
+      }
+    return r < lastWanted;
+  });
+  if (found != 3) throw DataFileError(draw.file, 0, "the file changed while the winners were drawn");
   return picks;
 }
 
@@ -455,6 +493,6 @@ SoldOutcome DrawSoldWinners(const SoldIndex& index, int tries) {
   }
   SoldDraw draw = PrepareSoldDraw(index.file, index.length);
   outcome.verdict = draw.verdict;
-  if (draw.verdict == DrawVerdict::kReady) outcome.picks = DrawFromSold(draw);
+  if (draw.verdict == DrawVerdict::kReady) outcome.picks = DrawFromSold(draw, &index);
   return outcome;
 }

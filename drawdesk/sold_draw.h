@@ -7,16 +7,18 @@
 //     different names and three different codes are the winners.
 //  2. The exact passes, when every try failed (few callers, or no valid triple at all):
 //     PrepareSoldDraw and DrawFromSold read sold.dat in passes through
-//     common/ticket_lines.h, holding per caller a few counts and per ticket code that
-//     occurs more than once its counts by caller: memory in proportion to the callers, not
-//     the tickets. They draw with the same distribution, and exactly as the tests' oracle
+//     common/ticket_lines.h, holding per caller a few counts, per ticket code that occurs
+//     more than once its counts by caller, and per ticket its class (4 bytes: its caller
+//     and, when the code is shared, the code). They draw with the same distribution, and exactly as the tests' oracle
 //     (tests/drawdesk/sampler.h) does from the same records, with the same random numbers
 //     taken in the same order.
 //
 // Pass 1 counts each caller's tickets and marks each code's hash in a bit table; a code
 // whose bit was set already may occur twice. Pass 2 counts those codes exactly, by their
-// texts. The weights of the first pick then follow from per-caller and per-shared-code
-// sums; passes 3 to 5 pick the first, second and third winners, each ending at its pick.
+// texts, and gives each ticket its class. The weights of the first pick then follow from
+// per-caller and per-shared-code sums; passes 3 to 5 pick the first, second and third
+// winners over the tickets' classes in memory (a weight per class, not per line read),
+// each ending at its pick.
 #pragma once
 
 #include <cstddef>
@@ -67,9 +69,10 @@ struct SoldPicks {
   Winners winners;
   DrawTriple records;  // their record numbers, from 0
 };
-// Passes 3 to 5, from the process's random source; the draw must be kReady. DataFileError
-// when the file no longer holds what pass 1 read.
-SoldPicks DrawFromSold(const SoldDraw& draw);
+// Passes 3 to 5, over the tickets' classes, from the process's random source; then the
+// three winners' texts, by `index` when given, else in one read up to the last of them.
+// The draw must be kReady. DataFileError when the file no longer holds what pass 1 read.
+SoldPicks DrawFromSold(const SoldDraw& draw, const SoldIndex* index = nullptr);
 
 // The draw drawdesk makes: the tries, then the exact passes when every try failed. Up to
 // `tries` times three ticket numbers taken at random, each of the file's tickets equally
