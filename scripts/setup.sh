@@ -21,9 +21,10 @@ esac
 # package as Debian checks its own; chromium renders the standings page headless; binkd is the mailer
 # the league's boards run, each in a network namespace of its own (iproute2's ip netns); libsodium-dev
 # gives the league's Ed25519 keys and hashes; python3-pytest-xdist spreads the end-to-end tests over the
-# cores; faketime's library steps the wall clock of a call in the clock tests.
+# cores; faketime's library steps the wall clock of a call in the clock tests; openssl makes board keys
+# in the league's mail tests.
 packages=(cmake g++ make libncurses-dev libsodium-dev libgtest-dev python3-pyte python3-pytest python3-pytest-xdist tmux clang-14 libclang-rt-14-dev
-          dpkg-dev man-db groff-base telnet strace lintian chromium binkd iproute2 faketime)
+          dpkg-dev man-db groff-base telnet strace lintian chromium binkd iproute2 faketime openssl)
 foreign=()
 if [ "$cross" -eq 1 ]; then
   foreign=(arm64 armhf)
