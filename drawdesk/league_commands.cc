@@ -9,6 +9,7 @@
 #include "common/round_lock.h"
 #include "common/ticket_lines.h"
 #include "drawdesk/league_mailer.h"
+#include "drawdesk/mailer_ping.h"
 #include "league/board_key.h"
 #include "league/league_config.h"
 #include "league/league_text.h"
@@ -157,8 +158,8 @@ int RunLeagueCommand(const std::vector<std::string>& words, const LeagueStreams&
       bool test = words.size() >= 2 && words[1] == "--test";
       int64_t wait = 30;
       if (test && words.size() == 4 && words[2] == "--wait") {
-        std::optional<int64_t> n = Count(words[3], 3600);
-        if (!n || *n < 1) Wrong("--wait takes 1 to 3600 seconds");
+        std::optional<int64_t> n = Count(words[3], kLongestSelfTest);
+        if (!n || *n < 1) Wrong("--wait takes 1 to " + std::to_string(kLongestSelfTest) + " seconds");
         wait = *n;
       } else if (words.size() != (test ? 2u : 1u)) {
         Wrong("league mailer takes --test [--wait SECONDS] or nothing");

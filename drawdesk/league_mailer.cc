@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "common/data_file.h"
-#include "common/round_lock.h"
 #include "drawdesk/mailer_busy.h"
 #include "drawdesk/mailer_lines.h"
 #include "drawdesk/mailer_password.h"
@@ -90,8 +89,8 @@ int SelfTest(const LeagueConfig& c, const BoardKey& key, int64_t waitSeconds, st
   if (c.hub) Fail("the self-test runs on a member board: it pings the hub (run it there)");
   if (c.pollCommand.empty()) Fail("the self-test needs a poll line (the command that polls the hub)");
   const LeagueLink& hub = c.links.at(0);
-  // Held throughout: the board's own exchange would take the pong away as a stale one.
-  RoundLockHeld held;
+  // Without the round's lock: callers save meanwhile, and the board's exchange leaves a
+  // fresh pong for this test.
   if (!c.busyFolder.empty())
     for (const std::string& line : StaleBusyFlags(c.busyFolder, c.busyMinutes)) out << "warning: " << line << "\n";
   int64_t mark = c.mailerLog.empty() ? 0 : std::max<int64_t>(0, FileSize(c.mailerLog));

@@ -5,7 +5,7 @@
 //
 // The self-test (a member's): a signed ping left for the hub, league.cfg's poll command run
 // (binkd -p -P ...) until the hub's pong arrives or `waitSeconds` pass, one second apart.
-// It holds the round's lock meanwhile. It prints one line "self-test: ..." saying what worked or what failed:
+// It prints one line "self-test: ..." saying what worked or what failed:
 //   the hub answered                     the pong checked with the hub's key
 //   wrong key                            a pong came whose signature fails with the hub's key
 //   the hub refused the session          binkd's log (mailer-log) says the password was wrong

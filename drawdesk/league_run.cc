@@ -464,6 +464,9 @@ void ReadLink(Run& r, const LeagueLink& link) {
       Refuse(r, path, "for " + p.to + ", not this board");
       continue;
     }
+    // The mailer's self-test: AnswerPings takes pings and stale pongs; a fresh pong waits
+    // for the self-test that asked for it.
+    if (p.kind == PacketKind::kPing || p.kind == PacketKind::kPong) continue;
     LinkBook& b = BookOf(r.ls, link.board);
     if (p.round != r.ls.round) {
       bool past = r.ls.pastRound > 0 && p.round == r.ls.pastRound;

@@ -1,6 +1,7 @@
 #include "drawdesk/mailer_ping.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -43,6 +44,13 @@ bool SmallPacketOfKind(const std::string& path, const char* kind, std::string& b
   return bytes.starts_with("raffle league packet 1\n") && bytes.find(std::string("\nkind ") + kind + "\n") != std::string::npos;
 }
 
+bool OlderThan(const std::string& path, int64_t seconds) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  auto written = fs::last_write_time(path, ec);
+  return !ec && fs::file_time_type::clock::now() - written > std::chrono::seconds(seconds);
+}
+
 }  // namespace
 
 bool MailerMayBeWriting(const std::string& name) {
@@ -81,10 +89,10 @@ int AnswerPings(const LeagueConfig& config, const BoardKey& key, const LeagueLin
   for (const std::string& path : WholeFilesOf(link.inbound)) {
     std::string bytes;
     if (SmallPacketOfKind(path, "pong", bytes)) {
-      // The answer to a self-test that gave up before it came (a running one holds the
-      // round's lock, as this does): nothing waits for it.
+      // The answer to a self-test that gave up before it came: no self-test waits longer
+      // than kLongestSelfTest.
       ReadPacket r = ParsePacket(bytes, link.publicKey);
-      if (r.packet && r.packet->kind == PacketKind::kPong) RemoveFile(path);
+      if (r.packet && r.packet->kind == PacketKind::kPong && OlderThan(path, kLongestSelfTest)) RemoveFile(path);
       continue;
     }
     if (!SmallPacketOfKind(path, "ping", bytes)) continue;

@@ -9,11 +9,15 @@
 // second file of one name as name.1.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "league/board_key.h"
 #include "league/league_config.h"
+
+// The longest a self-test waits for its pong (league mailer --test --wait), in seconds.
+constexpr int64_t kLongestSelfTest = 3600;
 
 // True for a name binkd may still be writing into an inbound folder (a dot-file, *.hr, *.dt).
 bool MailerMayBeWriting(const std::string& name);
@@ -29,9 +33,9 @@ void LeavePacket(const std::string& folder, const std::string& name, const std::
 std::string SendPing(const LeagueConfig& config, const BoardKey& key, const LeagueLink& link);
 
 // Answers every ping of the link's inbound folder that checks with the link's key (and is
-// for this board and league) with a pong, and removes it; a pong that checks is removed
-// too (its self-test gave up); any other file stays for the exchange. Returns the pings
-// answered. Run under the round's lock, which a running self-test holds.
+// for this board and league) with a pong, and removes it; a pong that checks and is older
+// than the longest self-test is removed too (its self-test gave up); any other file stays
+// for the exchange, which leaves pings and pongs alone. Returns the pings answered.
 int AnswerPings(const LeagueConfig& config, const BoardKey& key, const LeagueLink& link);
 
 enum class PongSeen {

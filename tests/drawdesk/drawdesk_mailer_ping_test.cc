@@ -3,6 +3,7 @@
 // ping and pong packet forms, and the printed lines of a board's league.cfg.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 
@@ -80,6 +81,19 @@ TEST(MailerPing, ThereAndBackAsBinkdMovesThem) {
   EXPECT_EQ(FindPong(b.member.links[0], RandomBytes(32)), PongSeen::kNone);
   EXPECT_EQ(FindPong(b.member.links[0], second), PongSeen::kFound);
   EXPECT_EQ(FindPong(b.member.links[0], first), PongSeen::kFound);
+  EXPECT_EQ(b.Names("m1-in"), std::vector<std::string>{});
+
+  // A pong nobody took: left while a self-test may still wait for it, removed after.
+  SendPing(b.member, b.memberKey, b.member.links[0]);
+  Boards::Deliver(b.dir / "m1-out", b.dir / "hub-in");
+  ASSERT_EQ(AnswerPings(b.hub, b.hubKey, b.hub.links[0]), 1);
+  Boards::Deliver(b.dir / "hub-out", b.dir / "m1-in");
+  ASSERT_EQ(b.Names("m1-in").size(), 1u);
+  EXPECT_EQ(AnswerPings(b.member, b.memberKey, b.member.links[0]), 0);
+  ASSERT_EQ(b.Names("m1-in").size(), 1u) << "a fresh pong waits for its self-test";
+  fs::last_write_time(b.dir / ("m1-in/" + b.Names("m1-in")[0]),
+                      fs::file_time_type::clock::now() - std::chrono::seconds(kLongestSelfTest + 60));
+  AnswerPings(b.member, b.memberKey, b.member.links[0]);
   EXPECT_EQ(b.Names("m1-in"), std::vector<std::string>{});
 
   // A ping that arrived twice (name.1) is answered twice: a pong is harmless.
