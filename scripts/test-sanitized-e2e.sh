@@ -30,7 +30,7 @@ chmod 1777 "$logs"
 if [ "$mode" = asan ]; then
   build="$PWD/build-asan-e2e"
   if [ -z "${SKIP_BUILD:-}" ]; then
-    targets=(raffle drawdesk door_probe drop_format_table league_seller)  # the programs the tests run
+    targets=(raffle drawdesk door_probe drop_format_table league_seller standings_probe)  # the programs the tests run
     for tool in tools/*.cc; do targets+=("$(basename "$tool" .cc)"); done
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
       -DRAFFLE_SANITIZE=ON >/dev/null
