@@ -80,8 +80,14 @@ def start_hub(hub, t):
     mark = len(log.read_text()) if log.exists() else 0
     subprocess.run(hub.net.in_ns("hub", [BINKD, "-D", str(hub.root / "binkd" / "binkd.cfg")]), env=env(t), check=True,
                    timeout=30)
-    wait_until("the hub's binkd", lambda: log.exists() and "listen on" in log.read_text()[mark:])
-    return int((hub.root / "binkd" / "binkd.pid").read_text().split()[0])
+    pid_file = hub.root / "binkd" / "binkd.pid"
+    try:
+        wait_until("the hub's binkd", lambda: log.exists() and "listen on" in log.read_text()[mark:])
+    except AssertionError:
+        if pid_file.exists():  # the daemon started, stopped by the id it wrote
+            os.kill(int(pid_file.read_text().split()[0]), 15)
+        raise
+    return int(pid_file.read_text().split()[0])
 
 
 def stop_hub(pid):

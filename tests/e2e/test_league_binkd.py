@@ -96,8 +96,8 @@ def league(tmp_path):
             (b.root / "bbs" / "binkd" / "league.inc").write_bytes(printed.stdout)
         started = run(net.in_ns("hub", hub.local(DOC["hub start"]).split()))
         pid_file = hub.root / "bbs" / "binkd" / "binkd.pid"
-        wait_until("the hub's binkd listening", lambda: hub.log.exists() and "listen on" in hub.log.read_text())
         try:
+            wait_until("the hub's binkd listening", lambda: hub.log.exists() and "listen on" in hub.log.read_text())
             yield net, hub, m1, m2
         finally:
             # The daemon the page's line started, stopped by the process id it wrote.
@@ -244,7 +244,12 @@ def start_binkd(hub, t):
     pid_file = hub.root / "bbs" / "binkd" / "binkd.pid"
     mark = len(hub.log.read_text()) if hub.log.exists() else 0
     subprocess.run(hub.net.in_ns("hub", hub.local(DOC["hub start"]).split()), env=at(t), check=True, timeout=30)
-    wait_until("the hub's binkd listening", lambda: "listen on" in hub.log.read_text()[mark:])
+    try:
+        wait_until("the hub's binkd listening", lambda: "listen on" in hub.log.read_text()[mark:])
+    except AssertionError:
+        if pid_file.exists():  # the daemon the line started, stopped by the id it wrote
+            os.kill(int(pid_file.read_text().split()[0]), 15)
+        raise
     return int(pid_file.read_text().split()[0])
 
 
