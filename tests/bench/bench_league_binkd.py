@@ -66,6 +66,16 @@ def poll_all(net, hub, boards, together):
     return time.monotonic() - start
 
 
+def print_table(rows):
+    """(measure, figure) rows as a Markdown table, the columns as wide as their widest cell."""
+    width = max(len(r[0]) for r in rows)
+    fig = max(len("figure"), *(len(r[1]) for r in rows))
+    print(f"| {'measure'.ljust(width)} | {'figure'.ljust(fig)} |")
+    print(f"|{'-' * (width + 2)}|{'-' * (fig + 2)}|")
+    for name, figure in rows:
+        print(f"| {name.ljust(width)} | {figure.ljust(fig)} |")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--members", type=int, default=50)
@@ -90,11 +100,7 @@ def main():
         for _ in range(max(args.runs, 11)):
             idle.append(poll_all(net, hub, boards[:1], False))
         rows.append((f"one poll with nothing to do (median of {len(idle)})", f"{statistics.median(idle) * 1000:.1f} ms"))
-    width = max(len(r[0]) for r in rows)
-    print(f"| {'measure'.ljust(width)} | figure   |")
-    print(f"|{'-' * (width + 2)}|----------|")
-    for name, figure in rows:
-        print(f"| {name.ljust(width)} | {figure.ljust(8)} |")
+    print_table(rows)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,9 @@ from datetime import datetime, timedelta
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 from binkd_net import BINKD, Net, can_make_namespaces, wait_until  # noqa: E402
+from bench_league_binkd import print_table  # noqa: E402
 from drawdesk_harness import DRAWDESK  # noqa: E402
 from league_sim import SELLER, SYSOP_CFG  # noqa: E402
 
@@ -172,11 +174,7 @@ def main():
         rows = [(f"{args.members}-member league round over binkd, {args.tickets} tickets a board: open to every "
                  "member holding the checked result", f"{end - start:.1f} s"),
                 ("of which the sales' exchanges, close, finals, draw and result", f"{end - opened:.1f} s")]
-        width = max(len(r[0]) for r in rows)
-        print(f"| {'measure'.ljust(width)} | figure |")
-        print(f"|{'-' * (width + 2)}|--------|")
-        for name, figure in rows:
-            print(f"| {name.ljust(width)} | {figure.ljust(6)} |")
+        print_table(rows)
 
 
 if __name__ == "__main__":
