@@ -32,10 +32,12 @@ class NameTable {
 
   uint32_t Find(std::string_view name, uint64_t h) const {
     if (slots_.empty()) return kNone;
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
     for (size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
-      const uint32_t id = slots_[slot];
+      const uint64_t s = slots_[slot];
+      const uint32_t id = static_cast<uint32_t>(s);
       if (id == 0) return kNone;
-      if (hashes_[id - 1] == h && Text(id - 1) == name) return id - 1;
+      if (static_cast<uint32_t>(s >> 32) == tag && hashes_[id - 1] == h && Text(id - 1) == name) return id - 1;
     }
   }
   uint32_t Add(std::string_view name, uint64_t h) {
@@ -58,7 +60,7 @@ class NameTable {
   void Place(uint32_t id) {
     size_t slot = hashes_[id] & mask_;
     while (slots_[slot] != 0) slot = (slot + 1) & mask_;
-    slots_[slot] = id + 1;
+    slots_[slot] = (hashes_[id] >> 32) << 32 | (id + 1);
   }
   void Grow() {
     slots_.assign(std::max<size_t>(64, slots_.size() * 2), 0);
@@ -66,7 +68,7 @@ class NameTable {
     for (uint32_t id = 0; id < Size(); ++id) Place(id);
   }
 
-  std::vector<uint32_t> slots_;  // 1 + id, 0 for an empty slot
+  std::vector<uint64_t> slots_;  // the hash's top half, 1 + id; 0 for an empty slot
   std::vector<uint64_t> hashes_;
   std::vector<uint32_t> starts_;  // the names' text stays below 4 GB (1 << 30 records)
   std::string text_;
@@ -91,54 +93,53 @@ template <typename Value>
 class KeyTable {
  public:
   Value* Find(uint64_t key) {
-    if (keys_.empty()) return nullptr;
+    if (slots_.empty()) return nullptr;
     for (size_t slot = SlotOf(key);; slot = (slot + 1) & mask_) {
-      if (keys_[slot] == key) return &values_[slot];
-      if (keys_[slot] == kEmpty) return nullptr;
+      if (slots_[slot].key == key) return &slots_[slot].value;
+      if (slots_[slot].key == kEmpty) return nullptr;
     }
   }
   const Value* Find(uint64_t key) const { return const_cast<KeyTable*>(this)->Find(key); }
   // The key's value, added as Value{} when the key is new.
   Value& Get(uint64_t key) {
-    if ((size_ + 1) * 2 > keys_.size()) Grow();
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
     size_t slot = SlotOf(key);
-    for (; keys_[slot] != kEmpty; slot = (slot + 1) & mask_)
-      if (keys_[slot] == key) return values_[slot];
-    keys_[slot] = key;
-    values_[slot] = Value{};
+    for (; slots_[slot].key != kEmpty; slot = (slot + 1) & mask_)
+      if (slots_[slot].key == key) return slots_[slot].value;
+    slots_[slot] = {key, Value{}};
     ++size_;
-    return values_[slot];
+    return slots_[slot].value;
   }
   bool Empty() const { return size_ == 0; }
   template <typename Visit>
   void Each(Visit visit) const {
-    for (size_t slot = 0; slot < keys_.size(); ++slot)
-      if (keys_[slot] != kEmpty) visit(keys_[slot], values_[slot]);
+    for (const Slot& s : slots_)
+      if (s.key != kEmpty) visit(s.key, s.value);
   }
 
  private:
   static constexpr uint64_t kEmpty = ~uint64_t{0};
+  struct Slot {  // key and value side by side: one cache line per probe
+    uint64_t key = kEmpty;
+    Value value{};
+  };
   size_t SlotOf(uint64_t key) const {
     const uint64_t h = key * 0x9e3779b97f4a7c15u;
     return static_cast<size_t>(h ^ h >> 29) & mask_;
   }
   void Grow() {
-    std::vector<uint64_t> keys = std::move(keys_);
-    std::vector<Value> values = std::move(values_);
-    keys_.assign(std::max<size_t>(64, keys.size() * 2), kEmpty);
-    values_.assign(keys_.size(), Value{});
-    mask_ = keys_.size() - 1;
-    for (size_t i = 0; i < keys.size(); ++i) {
-      if (keys[i] == kEmpty) continue;
-      size_t slot = SlotOf(keys[i]);
-      while (keys_[slot] != kEmpty) slot = (slot + 1) & mask_;
-      keys_[slot] = keys[i];
-      values_[slot] = values[i];
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.key == kEmpty) continue;
+      size_t slot = SlotOf(s.key);
+      while (slots_[slot].key != kEmpty) slot = (slot + 1) & mask_;
+      slots_[slot] = s;
     }
   }
 
-  std::vector<uint64_t> keys_;
-  std::vector<Value> values_;
+  std::vector<Slot> slots_;
   size_t size_ = 0;
   size_t mask_ = 0;
 };
@@ -286,9 +287,12 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
   // Pass 2: those codes counted exactly, by caller.
   NameTable candidates;
   std::vector<int64_t> candidateCount;
-  KeyTable<uint32_t> candidatePairs;  // (name, candidate) -> 1 + its place in pairKeys
+  struct PairPlace {
+    uint32_t place = 0;  // 1 + its place in pairKeys; 0 while new
+    uint32_t tickets = 0;
+  };
+  KeyTable<PairPlace> candidatePairs;  // (name, candidate)
   std::vector<uint64_t> pairKeys;
-  std::vector<int64_t> pairCount;
   constexpr uint32_t kPairTag = uint32_t{1} << 31;  // a class still naming a candidate pair
   if (!maybeShared.Empty()) {
     EachTicket(draw, [&](const TicketView& t, int64_t r) {
@@ -299,21 +303,23 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
         id = candidates.Add(t.code, h);
         candidateCount.push_back(0);
       }
-      ++candidateCount[id];
       uint32_t& cls = c.classOf[static_cast<size_t>(r)];
       const uint64_t key = KeyOf(cls, id);
-      uint32_t& place = candidatePairs.Get(key);
-      if (place == 0) {
+      PairPlace& pair = candidatePairs.Get(key);
+      if (pair.place == 0) {
         pairKeys.push_back(key);
-        pairCount.push_back(0);
-        place = static_cast<uint32_t>(pairKeys.size());
+        pair.place = static_cast<uint32_t>(pairKeys.size());
       }
-      ++pairCount[place - 1];
-      cls = kPairTag | (place - 1);
+      ++pair.tickets;
+      cls = kPairTag | (pair.place - 1);
       return true;
     });
   }
   maybeShared = {};
+  std::vector<int64_t> pairCount(pairKeys.size());
+  candidatePairs.Each([&](uint64_t, const PairPlace& pair) { pairCount[pair.place - 1] = pair.tickets; });
+  candidatePairs = {};
+  for (size_t k = 0; k < pairKeys.size(); ++k) candidateCount[static_cast<uint32_t>(pairKeys[k])] += pairCount[k];
   std::vector<uint32_t> sharedId(candidateCount.size(), kUnique);
   for (uint32_t id = 0; id < candidates.Size(); ++id) {
     if (candidateCount[id] < 2) continue;
@@ -321,7 +327,6 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
     c.codeDegree.push_back(candidateCount[id]);
   }
   candidates = {};
-  candidatePairs = {};
   const uint32_t nameCount = static_cast<uint32_t>(c.names.Size());
   c.classes.resize(nameCount);
   for (uint32_t a = 0; a < nameCount; ++a) c.classes[a].name = a;
@@ -339,7 +344,6 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
   for (uint32_t& k : c.classOf)
     if (k & kPairTag) k = pairClass[k & ~kPairTag];
   pairKeys = {};
-  pairCount = {};
 
   const size_t names = c.names.Size(), codes = c.codeDegree.size();
   int64_t sharedTickets = 0;

@@ -116,7 +116,7 @@ def p99(values):
 
 def paired(name, prog, floor, runs, restore=None):
     """`runs` runs of the program, each followed by its floor's (after `restore` when the
-    run changes the round): the medians, the 99th percentiles, the largest peak memory and
+    run changes the round, and once more at the end): the medians, the 99th percentiles, the largest peak memory and
     the load average over the runs."""
     ps, fs, mem, loads = [], [], 0.0, []
     for _ in range(runs):
@@ -129,6 +129,8 @@ def paired(name, prog, floor, runs, restore=None):
             restore()
         fs.append(floor()[0])
         loads.append(os.getloadavg()[0])
+    if restore:
+        restore()  # the round as the next measure expects it
     return {"p50": statistics.median(ps), "p99": p99(ps), "f50": statistics.median(fs), "f99": p99(fs),
             "mem": mem, "load": "%.1f" % statistics.median(loads)}
 
