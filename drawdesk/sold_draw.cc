@@ -220,7 +220,8 @@ struct SoldCounts {
 namespace {
 
 // A bit table of about eight bits per ticket (from the file's length), at most 2^28 bits;
-// a code is marked at two bits, so that a code seen once seldom looks seen before.
+// a code is marked at two bits of one word (one cache line a code, as the table outgrows
+// the caches), so that a code seen once seldom looks seen before.
 std::vector<uint64_t> BitTable(int64_t length, uint64_t& mask) {
   uint64_t bits = 1 << 16;
   while (bits < static_cast<uint64_t>(length) / 2 && bits < (uint64_t{1} << 28)) bits <<= 1;
@@ -266,13 +267,18 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
     ++c.nameDegree[a];
     c.classOf.push_back(a);
     uint64_t h = hash(t.code);
-    const uint64_t bit1 = h & mask, bit2 = (h >> 32 ^ h * 0x9e3779b97f4a7c15u >> 29) & mask;
-    const uint64_t m1 = uint64_t{1} << (bit1 & 63), m2 = uint64_t{1} << (bit2 & 63);
-    if ((seen[bit1 >> 6] & m1) && (seen[bit2 >> 6] & m2)) {
+    // A code that came round before is looked up where it is kept, a small table when the
+    // codes repeat, before the large one.
+    if (maybeShared.Contains(h)) {
+      ++c.m;
+      return true;
+    }
+    const uint64_t marks = uint64_t{1} << (h & 63) | uint64_t{1} << ((h >> 32 ^ h * 0x9e3779b97f4a7c15u >> 29) & 63);
+    uint64_t& word = seen[(h & mask) >> 6];
+    if ((word & marks) == marks) {
       maybeShared.Insert(h);
     } else {
-      seen[bit1 >> 6] |= m1;
-      seen[bit2 >> 6] |= m2;
+      word |= marks;
     }
     ++c.m;
     return true;
