@@ -144,7 +144,8 @@ class KeyTable {
   size_t mask_ = 0;
 };
 
-// Hashes with a bit table before them, as most texts asked about are not there.
+// Hashes with a bit table before them, as most texts asked about are not there; each with
+// a note of its own (0 until one is given).
 class HashSet {
  public:
   void Insert(uint64_t h) {
@@ -152,16 +153,18 @@ class HashSet {
     if (bits_.empty()) bits_.assign(kBits / 64, 0);
     bits_[(h & (kBits - 1)) >> 6] |= uint64_t{1} << (h & 63);
   }
-  bool Contains(uint64_t h) const {
-    if (bits_.empty() || !(bits_[(h & (kBits - 1)) >> 6] & (uint64_t{1} << (h & 63)))) return false;
-    return set_.Find(h >> 1) != nullptr;
+  bool Contains(uint64_t h) const { return const_cast<HashSet*>(this)->Note(h) != nullptr; }
+  // The hash's note, nullptr when the hash is not there.
+  uint32_t* Note(uint64_t h) {
+    if (bits_.empty() || !(bits_[(h & (kBits - 1)) >> 6] & (uint64_t{1} << (h & 63)))) return nullptr;
+    return set_.Find(h >> 1);
   }
   bool Empty() const { return set_.Empty(); }
 
  private:
   static constexpr uint64_t kBits = uint64_t{1} << 22;
   std::vector<uint64_t> bits_;
-  KeyTable<char> set_;
+  KeyTable<uint32_t> set_;
 };
 
 }  // namespace
@@ -303,11 +306,13 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
   if (!maybeShared.Empty()) {
     EachTicket(draw, [&](const TicketView& t, int64_t r) {
       const uint64_t h = hash(t.code);
-      if (!maybeShared.Contains(h)) return true;
-      uint32_t id = candidates.Find(t.code, h);
+      uint32_t* note = maybeShared.Note(h);  // 1 + the candidate of that hash met first
+      if (note == nullptr) return true;
+      uint32_t id = *note != 0 && candidates.Text(*note - 1) == t.code ? *note - 1 : candidates.Find(t.code, h);
       if (id == NameTable::kNone) {
         id = candidates.Add(t.code, h);
         candidateCount.push_back(0);
+        if (*note == 0) *note = id + 1;
       }
       uint32_t& cls = c.classOf[static_cast<size_t>(r)];
       const uint64_t key = KeyOf(cls, id);
