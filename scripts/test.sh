@@ -27,8 +27,9 @@ echo "== fuzzing, 10 seconds per target"
 scripts/fuzz.sh
 
 echo "== end-to-end tests"
-# In parallel, then the tests that need the machine alone; it fails when none ran.
-RAFFLE_BUILD="$PWD/build" scripts/e2e.sh
+# In parallel, then the tests that need the machine alone; it fails when none ran. The plain
+# pass plays the whole league (50 boards, 3 rounds); the sanitized pass the small one.
+RAFFLE_BUILD="$PWD/build" LEAGUE_SIM=full scripts/e2e.sh
 
 echo "== end-to-end tests under sanitizers"
 scripts/test-sanitized-e2e.sh
