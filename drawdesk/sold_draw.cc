@@ -256,6 +256,9 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
   std::vector<uint64_t> seen = BitTable(draw.length, mask);
   HashSet maybeShared;
   LastName last;
+  // Room for a class per ticket of the written form's shortest lines ("N","C" and a line
+  // end, seven bytes): pages never touched cost nothing, and the array is seldom copied.
+  c.classOf.reserve(static_cast<size_t>(draw.length / 7) + 1);
   EachTicket(draw, [&](const TicketView& t, int64_t) {
     uint32_t a = last.id;
     if (!last.Is(t.name)) {
