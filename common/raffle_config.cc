@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kConfigLines = 16;
 constexpr int kLockDateLine = 5;
 
 // Reads line `n` (1-based) as a one-number written line. The number must stand on its own

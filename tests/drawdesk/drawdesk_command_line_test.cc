@@ -9,8 +9,8 @@ namespace {
 
 using W = std::vector<std::string>;
 
-DeskCommand Act(DeskAction action, std::string dir = "") { return {.action = action, .dir = dir, .error = ""}; }
-DeskCommand Wrong(std::string error) { return {.action = DeskAction::kUsageError, .dir = "", .error = error}; }
+DeskCommand Act(DeskAction action, std::string dir = "") { return {.action = action, .dir = dir, .error = "", .leagueWords = {}}; }
+DeskCommand Wrong(std::string error) { return {.action = DeskAction::kUsageError, .dir = "", .error = error, .leagueWords = {}}; }
 
 }  // namespace
 
