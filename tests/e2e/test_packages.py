@@ -98,14 +98,19 @@ def test_programs_are_built_for_the_architecture(arch, unpacked):
             (ARCHITECTURES[arch]["elf"], ARCHITECTURES[arch]["loader"]), program
 
 
-def status_with_the_package_installed(deb, where):
-    """dpkg's status as it is here, with `deb` added as installed: a machine where the
-    door's package is installed already, for apt's eyes only."""
-    fields = subprocess.run(["dpkg-deb", "-f", str(deb)], capture_output=True, check=True).stdout.decode()
-    lines = fields.strip().split("\n")
-    stanza = "\n".join([lines[0], "Status: install ok installed", *lines[1:]])
+def status_as_if(deb, installed, where):
+    """dpkg's status as it is here, for apt's eyes only, with the door's package (of any
+    architecture) taken out, and `deb` put in as installed when `installed`: a machine where
+    the package is absent, or installed already (a sysop's or a developer's), whatever this
+    machine holds."""
+    here = Path("/var/lib/dpkg/status").read_text().strip("\n").split("\n\n")
+    stanzas = [s for s in here if not s.startswith("Package: %s\n" % PACKAGE)]
+    if installed:
+        fields = subprocess.run(["dpkg-deb", "-f", str(deb)], capture_output=True, check=True).stdout.decode()
+        lines = fields.strip().split("\n")
+        stanzas.append("\n".join([lines[0], "Status: install ok installed", *lines[1:]]))
     status = where / "status"
-    status.write_text(Path("/var/lib/dpkg/status").read_text().rstrip("\n") + "\n\n" + stanza + "\n")
+    status.write_text("\n\n".join(stanzas) + "\n")
     return status
 
 
@@ -119,8 +124,7 @@ def test_apt_finds_every_dependency_among_the_architectures_packages(arch, insta
         pytest.skip("dpkg here knows no %s packages (scripts/setup.sh --cross adds them)" % arch)
     # --reinstall: where this version is installed already (a sysop's or a developer's
     # machine), apt still lays out the install it would make instead of saying so.
-    state = ["-o", "Dir::State::status=%s" % status_with_the_package_installed(package(arch), tmp_path)] \
-        if installed else []
+    state = ["-o", "Dir::State::status=%s" % status_as_if(package(arch), installed, tmp_path)]
     r = run(["apt-get", "install", "--simulate", "--reinstall", "-q", "-o", "Debug::NoLocking=1", *state,
              package(arch)])
     assert r.returncode == 0, r.stdout.decode() + r.stderr.decode()
