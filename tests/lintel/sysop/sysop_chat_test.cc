@@ -9,6 +9,7 @@
 #include "lintel/sysop/sysop_keys.h"
 #include "lintel/output/text_output.h"
 #include "tests/door_fixture.h"
+#include "tests/lintel/sysop/sysop_fixture.h"
 
 namespace {
 
@@ -34,14 +35,8 @@ TEST(ChatMinutesTest, MinutesFromStartToEnd) {
   for (const Case& c : cases) EXPECT_EQ(ChatMinutes(c.start, c.end), c.minutes) << c.start << " " << c.end;
 }
 
-class SysopChatTest : public DoorTest {
+class SysopChatTest : public SysopScreenTest {
  protected:
-  void SetUp() override {
-    DoorTest::SetUp();
-    gDoor.LocalKeyHandler = DispatchSysopKey;
-    DrawStatusLine();
-    PrintText("Title", {.fg = kYellow, .bg = kBlue, .row = 1, .col = 1});
-  }
   // The answer the chat interrupts: "Say: " on row 5, echoed in 10 on 0.
   std::optional<std::string> Answer() { return ReadInput({.prompt = "Say: ", .promptRow = 5, .promptCol = 1}); }
   static std::string Echo(int row, int col, const std::string& ch) { return Shown(row, col, 10, ch); }

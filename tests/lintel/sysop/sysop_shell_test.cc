@@ -6,6 +6,7 @@
 #include "lintel/sysop/sysop_keys.h"
 #include "lintel/output/text_output.h"
 #include "tests/door_fixture.h"
+#include "tests/lintel/sysop/sysop_fixture.h"
 
 namespace {
 
@@ -14,15 +15,7 @@ const std::string kNothing("\0", 1);
 const std::string R = ESC "[0m";
 const std::string kClear = ESC "[1;37;40m" ESC "[2J" ESC "[H";
 
-class SysopShellTest : public DoorTest {
- protected:
-  void SetUp() override {
-    DoorTest::SetUp();
-    gDoor.LocalKeyHandler = DispatchSysopKey;
-    DrawStatusLine();
-    PrintText("Title", {.fg = kYellow, .bg = kBlue, .row = 1, .col = 1});
-  }
-};
+using SysopShellTest = SysopScreenTest;
 
 // Without a terminal there is no shell to run (and no sysop to press the key), so the
 // caller only sees the notice and the return.
