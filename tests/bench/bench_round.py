@@ -3,10 +3,11 @@
 measured in the same run, and exits 1 when a target is not met.
 
 - A visit's save (the real SaveVisit of a caller in the middle of players.dat, one ticket)
-  and its lookup of the caller at 10^2 .. 10^6 callers. Floor: under the same lock, with
-  the same syncs, an intent written and removed, one record written in place, an append
-  to sold.dat and tickleft.dat rewritten. Each save is followed by a floor, so both meet
-  the same load.
+  and its lookup of the caller at 10^2 .. 10^6 callers. Floor (round_floor.c, plain C built
+  here): the least that gives a save's result, the caller's 62-byte record written in place
+  in players.dat and the ticket's line appended to sold.dat, then the two files' fdatasync,
+  nothing else. Each process times its own work alone (the visit is loaded first); each
+  door save is followed by a floor save, so both meet the same load.
 - `drawdesk draw` (the command: read, count, draw, record the winners, empty the round)
   and `drawdesk status` at 10^3 .. 10^7 tickets of sold.dat, with their peak memory (the
   program's own maximum resident set), and the draw at the largest size left one and two
@@ -18,9 +19,12 @@ measured in the same run, and exits 1 when a target is not met.
 - The dominant holder: one caller holding all but two tickets, codes repeating from a
   pool of 65,536, at 10^6 and 10^7: `drawdesk draw` beside one read of sold.dat.
 - 16, 64 and 256 processes saving at once (released together) at 10^2 and 10^5 callers,
-  the median and 99th percentile of their saves, beside as many floors at once.
+  the median and 99th percentile of their saves, beside as many floor saves released
+  together, each under raffle.lck taken as the door takes it (a blocking fcntl write lock
+  on the whole file, released by closing). A crowd of doors and a crowd of floors take
+  turns, several times, until each side has at least 256 saves.
 
-Targets: the save within 3x its floor at 10^6 callers; 256 at once at 10^5 callers p99
+Targets: the save's median within 1.5x its floor at 10^2 and 10^6 callers; 256 at once at 10^5 callers p99
 within 2x of 256 floors; the draw at 10^7 tickets within 3x its floor on all processors
 (4x on one) and under 100 MB; status within 2x one read at 10^7 and under 16 MB at any
 size; the dominant holder's draw within 0.2 s at 10^6 and 2 s at 10^7.
@@ -45,8 +49,9 @@ ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(os.environ.get("RAFFLE_BUILD", ROOT / "build"))
 TOOL = BUILD / "bin" / "bench_round_save"
 DRAWDESK = BUILD / "bin" / "drawdesk"
+FLOOR = None  # the floors' program (round_floor.c), built by main()
 MAX_TICKETS = int(os.environ.get("BENCH_ROUND_MAX_TICKETS", "10000000"))
-SAVE_RUNS = 15
+SAVE_RUNS = 31
 ROWS = []
 MISSED = []
 
@@ -79,20 +84,58 @@ def row(measure, figure, floor="", ratio="", target="", met=None, at=None):
         MISSED.append(measure)
 
 
+def floor_tool(*args):
+    return subprocess.run([str(FLOOR), *map(str, args)], check=True, stdout=subprocess.PIPE,
+                          timeout=600).stdout.decode().split("\n")
+
+
+def build_floor(tmp):
+    """The floors' program, compiled here from round_floor.c."""
+    global FLOOR
+    FLOOR = tmp / "round_floor"
+    made = subprocess.run(["cc", "-O2", "-o", str(FLOOR), str(ROOT / "tests" / "bench" / "round_floor.c")],
+                          capture_output=True, text=True)
+    if made.returncode != 0:
+        raise SystemExit("the floors' program did not build: " + made.stderr.strip())
+
+
+def times_of(lines, key):
+    """The figures of "KEY MS" lines, in seconds."""
+    words = " ".join(lines).split()
+    got = [float(words[i + 1]) / 1e3 for i in range(0, len(words) - 1, 2) if words[i] == key]
+    if not got:
+        raise SystemExit("no %r figures in %r" % (key, " ".join(words[:20])))
+    return got
+
+
+def ms_pair(a, b):
+    return "%.2f / %.2f ms" % (a * 1e3, b * 1e3)
+
+
+def ratio_pair(ps, fs):
+    return "%.1fx / %.1fx" % (statistics.median(ps) / statistics.median(fs), p99(ps) / p99(fs))
+
+
 def saves(tmp):
     for callers in (100, 10_000, 100_000, 1_000_000):
         d = tmp / ("save%d" % callers)
         d.mkdir()
         tool("round", d, callers)
-        pairs = [tuple(map(float, line.split()[1:])) for line in tool("save", d, SAVE_RUNS) if line]
-        save = statistics.median(p[0] for p in pairs)
-        floor = statistics.median(p[1] for p in pairs)
+        ps, fs, loads = [], [], []
+        for _ in range(SAVE_RUNS):  # one door save, then one floor save, so both meet the same load
+            ps += times_of(tool("save", d, 1), "save")
+            fs += times_of(floor_tool("save", d, callers // 2), "floor")
+            loads.append(os.getloadavg()[0])
         load = statistics.median(float(line.split()[1]) for line in tool("load", d, 5) if line)
-        ratio = save / floor
-        target = callers == 1_000_000
-        row("save at Q, %d callers (median of %d)" % (callers, SAVE_RUNS), "%.2f ms" % save, "%.2f ms" % floor,
-            "%.1fx" % ratio, "<= 3x floor" if target else "", (ratio <= 3) if target else None)
+        ratio = statistics.median(ps) / statistics.median(fs)
+        target = callers in (100, 1_000_000)
+        row("save at Q, %d callers, the save alone (SaveVisit, one ticket): median / p99 of %d "
+            "(floor: the record in place + the line appended + 2 fdatasync)" % (callers, SAVE_RUNS),
+            ms_pair(statistics.median(ps), p99(ps)), ms_pair(statistics.median(fs), p99(fs)), ratio_pair(ps, fs),
+            "median <= 1.5x floor" if target else "", (ratio <= 1.5) if target else None,
+            "%.1f" % statistics.median(loads))
         row("finding the caller at the start, %d callers (the last record; median of 5)" % callers, "%.2f ms" % load)
+        shutil.rmtree(d)
 
 
 def crowds(tmp):
@@ -101,12 +144,18 @@ def crowds(tmp):
         d.mkdir()
         tool("round", d, callers)
         for doors in (16, 64, 256):
-            line = [l for l in tool("crowd", d, doors) if l][0].split()
-            p50, p99, f50, f99 = map(float, line[1:])
+            ps, fs, loads = [], [], []
+            for _ in range(max(3, 256 // doors)):  # a crowd of doors, then a crowd of floors
+                ps += times_of(tool("crowd", d, doors), "crowd")
+                fs += times_of(floor_tool("crowd", d, doors), "floor")
+                loads.append(os.getloadavg()[0])
             target = callers == 100_000 and doors == 256
-            row("%d saving at once, %d callers: median / 99th pct" % (doors, callers), "%.2f / %.2f ms" % (p50, p99),
-                "%.2f / %.2f ms" % (f50, f99), "%.1fx" % (p99 / f99), "p99 <= 2x floor" if target else "",
-                (p99 <= 2 * f99) if target else None)
+            row("%d released together, %d callers, each process's save alone: median / p99 of %d "
+                "(floor: as many floor saves, each under raffle.lck)" % (doors, callers, len(ps)),
+                ms_pair(statistics.median(ps), p99(ps)), ms_pair(statistics.median(fs), p99(fs)), ratio_pair(ps, fs),
+                "p99 <= 2x floor" if target else "", (p99(ps) <= 2 * p99(fs)) if target else None,
+                "%.1f" % statistics.median(loads))
+        shutil.rmtree(d)
 
 
 def p99(values):
@@ -240,6 +289,7 @@ def main():
             raise SystemExit("%s is missing: build first (scripts/build.sh build)" % program)
     with tempfile.TemporaryDirectory(prefix="bench-round-") as t:
         tmp = Path(t)
+        build_floor(tmp)
         only = [w for w in os.environ.get("BENCH_ONLY", "").split(",") if w]
         for name, part in (("saves", saves), ("crowds", crowds), ("draws", draws), ("dominant", dominant)):
             if not only or name in only:

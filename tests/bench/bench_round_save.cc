@@ -2,13 +2,11 @@
 // "key value..." lines; times in milliseconds.
 //
 //   bench_round_save round DIR CALLERS       a round of CALLERS records, a ticket each
-//   bench_round_save save DIR RUNS           RUNS saves of a caller in the middle, each
-//                                            followed by its floor: the same lock and
-//                                            syncs around one record written in place,
-//                                            an append and tickleft.dat ("save MS FLOOR")
+//   bench_round_save save DIR RUNS           RUNS saves of a caller in the middle, one
+//                                            ticket each, each timed alone ("save MS")
 //   bench_round_save load DIR RUNS           the lookup of the last caller ("load MS")
-//   bench_round_save crowd DIR DOORS         DOORS processes saving at the same moment,
-//                                            then DOORS floors ("crowd P50 P99 FLOOR50 FLOOR99")
+//   bench_round_save crowd DIR DOORS         DOORS processes released together, process i
+//                                            saving caller i*count/DOORS ("crowd MS" each)
 //   bench_round_save sold DIR TICKETS CALLERS  sold.dat and sysop.cfg for a draw
 //   bench_round_save dominant DIR TICKETS    sold.dat of one caller holding all but two
 //                                            tickets, codes repeating from a pool of 65,536
@@ -28,12 +26,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/line_forms.h"
@@ -107,35 +103,6 @@ void SyncDir() {
   ::close(fd);
 }
 
-// What a save cannot do with less: under the round's lock, its intent written and synced
-// (with the folder), the record written in place, the ticket appended, tickleft.dat
-// rewritten, each synced, the intent removed.
-void FloorSave(const std::pair<int64_t, std::string>& record) {
-  FileLock lock = LockFile("raffle.lck");
-  std::string line = "\"FLOOR\",\"ABCD1\"\r\n", left = "12345\r\n";
-  int j = ::open("floor.jnl", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::string intent(200, 'j');
-  if (::write(j, intent.data(), intent.size()) < 0) std::abort();
-  Sync(j);
-  ::close(j);
-  SyncDir();
-  int sold = ::open("floor_sold.dat", O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (::write(sold, line.data(), line.size()) < 0) std::abort();
-  Sync(sold);
-  ::close(sold);
-  int players = ::open("players.dat", O_WRONLY);
-  if (::pwrite(players, record.second.data(), record.second.size(), record.first * kPlayerRecordSize) < 0)
-    std::abort();  // the bytes it holds: the round stays as it is
-  Sync(players);
-  ::close(players);
-  int t = ::open("floor_left.dat", O_WRONLY | O_CREAT, 0644);
-  if (::pwrite(t, left.data(), left.size(), 0) < 0) std::abort();
-  Sync(t);
-  ::close(t);
-  ::unlink("floor.jnl");
-  UnlockFile(lock);
-}
-
 // Writes `bytes` at `offset` of `path` (0: the whole file anew), cut there, synced.
 void WriteSynced(const char* path, const std::string& bytes, bool append) {
   int fd = ::open(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0644);
@@ -167,17 +134,6 @@ void FloorDraw() {
   }
   SyncDir();
   std::printf("drawfloor %zu\n", total);
-}
-
-// Record n (from 0) as it stands, to be written back by the floor.
-std::pair<int64_t, std::string> RecordAt(int64_t n) {
-  return {n, ReadAt(kPlayersFile, n * kPlayerRecordSize, kPlayerRecordSize)};
-}
-
-double Percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  size_t rank = static_cast<size_t>(std::max(1.0, p / 100.0 * static_cast<double>(v.size()) + 0.999999)) - 1;
-  return v[std::min(rank, v.size() - 1)];
 }
 
 // `doors` children, each released at once by the pipe closing, each timing `work`.
@@ -306,22 +262,15 @@ int main(int argc, char** argv) {
       RaffleGame game = VisitOf(callers / 2);
       auto start = std::chrono::steady_clock::now();
       SaveVisit(game, kDay);
-      double saveMs = Ms(start, std::chrono::steady_clock::now());
-      std::pair<int64_t, std::string> record = RecordAt(callers / 2);
-      auto floorStart = std::chrono::steady_clock::now();
-      FloorSave(record);
-      std::printf("save %.4f %.4f\n", saveMs, Ms(floorStart, std::chrono::steady_clock::now()));
+      std::printf("save %.4f\n", Ms(start, std::chrono::steady_clock::now()));
     }
     return 0;
   }
   if (mode == "crowd") {
     int doors = std::atoi(argv[3]);
-    std::vector<double> saves = AtOnce(doors, [&](int i) { return VisitOf((callers / doors) * i); },
+    std::vector<double> saves = AtOnce(doors, [&](int i) { return VisitOf(i * callers / doors); },
                                        [](const RaffleGame& game) { SaveVisit(game, kDay); });
-    std::vector<double> floors = AtOnce(doors, [&](int i) { return RecordAt((callers / doors) * i); },
-                                        [](const std::pair<int64_t, std::string>& record) { FloorSave(record); });
-    std::printf("crowd %.3f %.3f %.3f %.3f\n", Percentile(saves, 50), Percentile(saves, 99), Percentile(floors, 50),
-                Percentile(floors, 99));
+    for (double ms : saves) std::printf("crowd %.4f\n", ms);
     return 0;
   }
   return 2;

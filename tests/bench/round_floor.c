@@ -1,0 +1,130 @@
+/* The floors of tests/bench/bench_round.py: the least the machine lets a program do for the
+ * result of a save, a crowd of saves, status and a draw. Plain C and system calls only, none
+ * of the product's code; the bench compiles it with cc. Times in milliseconds, each taken by
+ * the process around its own work, as bench_round_save times the product's.
+ *
+ *   round_floor save DIR N       record N (from 0) of DIR/players.dat written in place (its
+ *                                own 62 bytes, read first) and one ticket line appended to
+ *                                sold.dat, then both files' data synced: "floor MS"
+ *   round_floor crowd DIR DOORS  DOORS processes released together, process i making the
+ *                                save above of record i*count/DOORS under raffle.lck, taken
+ *                                as the door takes it (opened, a blocking fcntl write lock
+ *                                on the whole file, released by closing): "floor MS" each
+ */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#define RECORD 62
+#define NAME 40
+
+static double now_ms(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+static void die(const char *what) {
+  perror(what);
+  _exit(1);
+}
+
+struct save {
+  long long offset;
+  char record[RECORD];
+  char line[NAME + 32];
+  size_t line_size;
+};
+
+/* What the save writes, known before it starts (the door knows it from its visit). */
+static void prepare(struct save *s, long long n) {
+  int fd = open("players.dat", O_RDONLY);
+  s->offset = n * RECORD;
+  if (fd < 0 || pread(fd, s->record, RECORD, s->offset) != RECORD) die("players.dat");
+  close(fd);
+  int name = NAME;
+  while (name > 0 && s->record[name - 1] == ' ') --name;
+  s->line_size = (size_t)snprintf(s->line, sizeof s->line, "\"%.*s\",\"ABCD1234\"\r\n", name, s->record);
+}
+
+static void save(const struct save *s) {
+  int players = open("players.dat", O_WRONLY);
+  int sold = open("sold.dat", O_WRONLY | O_APPEND);
+  if (players < 0 || sold < 0) die("open");
+  if (pwrite(players, s->record, RECORD, s->offset) != RECORD) die("players.dat");
+  if (write(sold, s->line, s->line_size) != (ssize_t)s->line_size) die("sold.dat");
+  if (fdatasync(sold) != 0 || fdatasync(players) != 0) die("fdatasync");
+  close(sold);
+  close(players);
+}
+
+static void locked_save(const struct save *s) {
+  int lock = open("raffle.lck", O_RDWR | O_CREAT, 0644);
+  struct flock fl;
+  memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  if (lock < 0) die("raffle.lck");
+  while (fcntl(lock, F_SETLKW, &fl) != 0)
+    if (errno != EINTR) die("lock");
+  save(s);
+  close(lock);
+}
+
+static long long records(void) {
+  struct stat st;
+  if (stat("players.dat", &st) != 0) die("players.dat");
+  return st.st_size / RECORD;
+}
+
+/* DOORS children, each ready with its save, released at once by the pipe closing. */
+static int crowd(int doors) {
+  int release[2], ready[2];
+  long long count = records();
+  if (pipe(release) != 0 || pipe(ready) != 0) die("pipe");
+  for (int i = 0; i < doors; ++i) {
+    pid_t pid = fork();
+    if (pid < 0) die("fork");
+    if (pid == 0) {
+      struct save s;
+      char c = 'r';
+      close(release[1]);
+      prepare(&s, (long long)i * count / doors);
+      if (write(ready[1], &c, 1) != 1 || read(release[0], &c, 1) != 0) _exit(3);
+      double start = now_ms();
+      locked_save(&s);
+      printf("floor %.4f\n", now_ms() - start);
+      fflush(stdout);
+      _exit(0);
+    }
+  }
+  close(ready[1]);
+  char c;
+  for (int i = 0; i < doors; ++i)
+    if (read(ready[0], &c, 1) != 1) die("ready");
+  close(release[1]);
+  int failed = 0, status;
+  while (wait(&status) > 0) failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  return failed;
+}
+
+int main(int argc, char **argv) {
+  if (argc != 4 || chdir(argv[2]) != 0) return 2;
+  if (strcmp(argv[1], "save") == 0) {
+    struct save s;
+    prepare(&s, atoll(argv[3]));
+    double start = now_ms();
+    save(&s);
+    printf("floor %.4f\n", now_ms() - start);
+    return 0;
+  }
+  if (strcmp(argv[1], "crowd") == 0) return crowd(atoi(argv[3]));
+  return 2;
+}
