@@ -80,6 +80,15 @@ std::string SignedHash(const std::string& text) { return HashOf(std::string_view
 
 void Log(Run& r, const std::string& line) { r.log.push_back(UtcText(r.now) + " " + line); }
 
+// A copy of a packet taken before (binkd delivers a file again once the first is moved away):
+// dropped, and said so, for an exchange run by binkd's exec line prints to nobody.
+void DropCopy(Run& r, const std::string& file, const Packet& p) {
+  ++r.duplicates;
+  r.consumed.push_back(file);
+  Log(r, "dropped " + file + ": a copy of seq " + std::to_string(p.seq) + " of " + p.from + " (round " +
+             std::to_string(p.round) + "), taken before");
+}
+
 void Refuse(Run& r, const std::string& file, const std::string& why) {
   r.refused.push_back({file, why});
   Log(r, "refused " + file + ": " + why);
@@ -477,10 +486,9 @@ void ReadLink(Run& r, const LeagueLink& link) {
         continue;
       }
       if (past && SeenIn(b.pastIn, p, rp.hash) == Seen::kDuplicate) {
-        ++r.duplicates;
+        DropCopy(r, path, p);
         r.ackDue.insert(link.board);
         r.ackRound[link.board] = p.round;
-        r.consumed.push_back(path);
         continue;
       }
       bool ahead = p.round > r.ls.round;
@@ -551,9 +559,8 @@ void ReadLink(Run& r, const LeagueLink& link) {
     LinkBook& b = BookOf(r.ls, link.board);
     Seen seen = SeenIn(b.in, p, a.hash);
     if (seen == Seen::kDuplicate) {
-      ++r.duplicates;
+      DropCopy(r, a.file, p);
       r.ackDue.insert(link.board);
-      r.consumed.push_back(a.file);
       continue;
     }
     if (seen == Seen::kConflict) {

@@ -26,6 +26,7 @@ import pytest
 
 BINKD = shutil.which("binkd") or "/usr/sbin/binkd"
 IP = shutil.which("ip") or "/usr/sbin/ip"
+TC = shutil.which("tc") or "/usr/sbin/tc"
 PORT = 24554
 DEADLINE = 15.0
 
@@ -186,6 +187,32 @@ class Net:
         """Takes a member's side of its link down (a board that vanished) or up again."""
         n = self.names.index(name)
         run([IP, "-n", self.ns(name), "link", "set", f"{self.tag}m{n}", "up" if up else "down"])
+
+    def slow(self, name, rate):
+        """Limits what a member sends to the hub to `rate` (tc's words, "1mbit"), or lifts the
+        limit with None: a session that lasts long enough to be cut short mid-file, whatever
+        the machine's speed."""
+        n = self.names.index(name)
+        dev = f"{self.tag}m{n}"
+        if rate is None:
+            run([IP, "netns", "exec", self.ns(name), TC, "qdisc", "del", "dev", dev, "root"])
+            return
+        done = run([IP, "netns", "exec", self.ns(name), TC, "qdisc", "add", "dev", dev, "root", "tbf", "rate", rate,
+                    "burst", "16kb", "latency", "400ms"], check=False)
+        assert done.returncode == 0, "tc's tbf queue (the kernel's sch_tbf) is needed: " + done.stderr.decode()
+
+    def pids(self, name):
+        """The processes running in board `name`'s namespace (the dead left out)."""
+        listed = run([IP, "netns", "pids", self.ns(name)], check=False).stdout.split()
+        alive = []
+        for pid in map(int, listed):
+            try:
+                state = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+            except OSError:
+                continue
+            if state not in ("Z", "X"):
+                alive.append(pid)
+        return alive
 
     def __exit__(self, *exc):
         for b in self.boards.values():

@@ -226,11 +226,15 @@ class RoundBoard(Board):
         done = subprocess.run([str(SELLER), *args], cwd=self.door, env=at(t), capture_output=True, timeout=60)
         assert done.returncode == 0, done.stderr
 
-    def cron(self, t, block, what, check=True):
+    def cron_run(self, t, block, what):
         """The page's cron line of `block` whose command ends with `what`, run as cron would
-        (its five time fields left out) at `t`."""
+        (its five time fields left out) at `t`: the finished process."""
         line = next(l for l in self.local(DOC[block]).splitlines() if l.endswith(" " + what))
-        done = subprocess.run(self.net.in_ns(self.name, line.split()[5:]), capture_output=True, timeout=120, env=at(t))
+        return subprocess.run(self.net.in_ns(self.name, line.split()[5:]), capture_output=True, timeout=120, env=at(t))
+
+    def cron(self, t, block, what, check=True):
+        """cron_run's standard output, its exit status checked unless `check` is false."""
+        done = self.cron_run(t, block, what)
         out = done.stdout.decode("latin-1")
         assert not check or done.returncode == 0, f"{self.name}: {line}: {done.returncode} {out} {done.stderr}"
         return out
@@ -376,12 +380,39 @@ def counted(hub, t):
             if line.startswith("board ") and " counted" in line}
 
 
+BULK = os.urandom(1 << 20)
+
+
+def kill_mid_file(net, hub, m1):
+    """m1's poll (league.cfg's poll line) killed, every process of it at once, while binkd
+    sends a 1 MiB file to the hub at 1 Mbit/s (8 s): the hub holds its first bytes, m1's
+    binkd outbound its .bsy and .csy."""
+    (m1.folder("league/out/hub") / "bulk.dat").write_bytes(BULK)
+    poll = next(l for l in m1.local(DOC["member league.cfg"]).splitlines() if l.startswith("poll "))
+    inbox = hub.folder("league/in/m1")
+    flags = m1.root / "bbs" / "binkd" / "outbound"
+    net.slow("m1", "1mbit")
+    session = subprocess.Popen(net.in_ns("m1", poll.split()[1:]), start_new_session=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_until("m1's session mid-file", lambda: {"00640001.bsy", "00640001.csy"} <= set(os.listdir(flags)) and any(
+            p.suffix == ".dt" and p.stat().st_size > 0 for p in inbox.iterdir()))
+    finally:
+        os.killpg(session.pid, 9)
+        session.wait()
+        net.slow("m1", None)
+    wait_until("the hub's session end", lambda: "receiving of bulk.dat interrupted" in hub.log.read_text())
+    cut = [p.stat().st_size for p in inbox.iterdir() if p.suffix == ".dt"]
+    assert "bulk.dat" not in os.listdir(inbox) and cut and 0 < max(cut) < len(BULK), cut
+
+
 def test_a_round_over_binkd_with_faults(tmp_path):
     """The same round with faults: a wrong password on m2's link for a while, a packet forged
     in the name of m2 dropped in the hub's box, a packet of m1 delivered again after the hub
-    took it, a stale .bsy on m1 (a session killed mid-file), and m1 down across the close.
-    Nothing is counted twice or lost that reached the hub, every board ends with the same
-    winners, and every fault is told: the self-test, the league's log, the exchange's warning."""
+    took it, a poll of m1 killed mid-file (its .bsy and .csy left behind: later polls do
+    nothing until the sysop removes them), and m1 down across the close. Nothing is counted
+    twice or lost that reached the hub, every board ends with the same winners, and every
+    fault is told: the self-test, binkd's and the league's logs, the exchange's warning."""
     with Net(["hub", "m1", "m2"]) as net:
         hub, m1, m2 = set_up_round(net, tmp_path)
         inc = hub.root / "bbs" / "binkd" / "league.inc"
@@ -393,7 +424,8 @@ def test_a_round_over_binkd_with_faults(tmp_path):
             hub.run(T0, "league", "open", "300", "5", stamp(CLOSE))
             t = T0 + timedelta(minutes=1)
             out = m2.run(t, "league", "mailer", "--test", "--wait", "1", check=False)
-            assert out.startswith("self-test: the hub refused the session: wrong password"), out
+            assert out.startswith("self-test: the hub refused the session: wrong password (binkd's log: "), out
+            assert "Bad password" in out.splitlines()[0] and "incorrect password" in hub.log.read_text()
             for _ in range(2):
                 for m in (m1, m2):
                     m.cron(t, "member cron", "league exchange")
@@ -429,18 +461,49 @@ def test_a_round_over_binkd_with_faults(tmp_path):
             assert counted(hub, t) == before
             log = (hub.door / "league.log").read_text()
             assert "refused " + str(hub.folder("league/in/m2") / "forged.lpk") + ": " in log, log
+            assert (hub.door / "leaguerefused" / "forged.lpk").read_bytes() == forged
+            seq = again.split(b"\nseq ")[1].split(b"\n")[0].decode()
+            assert (f"dropped {hub.folder('league/in/m1') / 'again.lpk'}: a copy of seq {seq} of m1 (round 1), "
+                    "taken before") in log, log
+            assert os.listdir(hub.folder("league/in/m1")) == []
 
-            # A session of m1 killed mid-file left its busy flag: polls do nothing, the exchange says so.
-            busy = m1.root / "bbs" / "binkd" / "outbound" / "00640001.bsy"
-            busy.write_text("4242\n")
-            old = time.time() - 7200
-            os.utime(busy, (old, old))
+            # A session of m1 killed mid-file: a file too big to go in one block, sent over a link
+            # slowed to 1 Mbit/s, and the poll's binkd killed once the hub has its first bytes.
+            kill_mid_file(net, hub, m1)
             m1.sell(t, ("DEE", 2))
-            done = subprocess.run(m1.net.in_ns("m1", [str(DRAWDESK), "--dir", str(m1.door), "league", "exchange"]),
-                                  capture_output=True, timeout=120, env=at(t))
-            assert f"drawdesk: warning: binkd busy flag {busy} is 120 minutes old" in done.stderr.decode()
-            assert counted(hub, t) == before, "nothing went"
-            busy.unlink()
+            assert os.listdir(m1.folder("league/out/hub")) == ["bulk.dat"], "binkd sent nothing whole"
+            mark = len(m1.log.read_text())
+            quiet = m1.cron_run(t, "member cron", "league exchange")
+            said = m1.log.read_text()[mark:]
+            assert "the queue is empty, quitting" in said and ".bsy" not in said and "sending" not in said, said
+            assert quiet.returncode == 0 and quiet.stderr == b"", quiet.stderr
+            assert counted(hub, t) == before, "the poll went nowhere, silently"
+            box = sorted(os.listdir(m1.folder("league/out/hub")))
+            assert len(box) == 2 and "bulk.dat" in box, "DEE's packet waits beside it"
+            # Two hours on, the flags are older than busy-minutes: the exchange says so.
+            flags = [m1.root / "bbs" / "binkd" / "outbound" / f"00640001.{x}" for x in ("bsy", "csy")]
+            old = time.time() - 7200
+            for f in flags:
+                os.utime(f, (old, old))
+            err = m1.cron_run(t, "member cron", "league exchange").stderr.decode()
+            told = [f"warning: binkd busy flag {f} is 120 minutes old: a session was cut short, and binkd polls nobody "
+                    "of that address until it is removed" for f in flags]
+            assert err.splitlines() == ["drawdesk: " + w for w in told], err
+            log = (m1.door / "league.log").read_text()
+            assert all(w in log for w in told), log
+            assert counted(hub, t) == before and sorted(os.listdir(m1.folder("league/out/hub"))) == box
+            # The page's remedy: no binkd of the board runs, the flags go; the next poll sends all.
+            assert net.pids("m1") == []
+            for f in flags:
+                f.unlink()
+            m1.cron(t, "member cron", "league exchange")
+            hub.cron(t, "hub cron", "league exchange")
+            m1.cron(t, "member cron", "league exchange")
+            assert counted(hub, t) == dict(before, m1=5), "DEE's tickets counted once"
+            assert (hub.door / "leaguerefused" / "bulk.dat").read_bytes() == BULK, "the cut file came whole"
+            assert f"refused {hub.folder('league/in/m1') / 'bulk.dat'}: " in (hub.door / "league.log").read_text()
+            assert os.listdir(hub.folder("league/in/m1")) == [] and "bulk.dat" not in os.listdir(m1.folder("league/out/hub"))
+            m1.sell(t, ("FLO", 2))
 
             # m1 vanishes before the close and stays away past the grace: the hub draws without
             # its final; m1's later sales are void, and m1 gets the result when it is back.
@@ -451,7 +514,7 @@ def test_a_round_over_binkd_with_faults(tmp_path):
             for _ in range(2):
                 m2.cron(t, "member cron", "league exchange")
                 hub.cron(t, "hub cron", "league exchange")
-            assert "tickets drawn from: 9\n" in hub.cron(t, "hub cron", "league draw")
+            assert "tickets drawn from: 11\n" in hub.cron(t, "hub cron", "league draw")
             m2.cron(t, "member cron", "league exchange")
             net.link("m1", up=True)
             for _ in range(2):
@@ -460,5 +523,8 @@ def test_a_round_over_binkd_with_faults(tmp_path):
             stop_binkd(pid)
         winners = {b.name: [v for k, v in sorted(b.status(t).items()) if k.startswith("winner ")] for b in (hub, m1, m2)}
         assert winners["hub"] and winners["m1"] == winners["hub"] == winners["m2"], winners
-        assert counted(hub, t) == {"hub": 2, "m1": 3, "m2": 4}, "m1's late tickets void, nothing counted twice"
-        assert "DEE" in (m1.door / "leaguevoid.dat").read_text()
+        assert counted(hub, t) == {"hub": 2, "m1": 5, "m2": 4}, "m1's late tickets void, nothing counted twice"
+        assert "m1's final is missing at the draw: drawn without its late sales" in (hub.door / "league.log").read_text()
+        assert "2 ticket(s) of this board came too late for the draw of round 1" in (m1.door / "league.log").read_text()
+        void = (m1.door / "leaguevoid.dat").read_text()
+        assert "FLO" in void and "DEE" not in void, void
