@@ -5,6 +5,7 @@ printed lines are the page's, both ends of a link make the same session password
 self-test tells each way a link fails: a refused session, a hub that is down, a stale .bsy."""
 
 import os
+import re
 import subprocess
 import time
 from pathlib import Path
@@ -287,7 +288,7 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
     every board, members' exchanges from cron (each polls the hub, league.cfg's poll line),
     the hub's exchange run by binkd's exec hook and by cron, the close, the finals, the draw,
     the result: every board holds the same checked winners, the hub counted every ticket
-    once, and each board's standings page shows it."""
+    once, and each board's standings page, L screen and both bulletins show them."""
     with Net(["hub", "m1", "m2"]) as net:
         hub, m1, m2 = set_up_round(net, tmp_path)
         pid = start_binkd(hub, T0)
@@ -302,7 +303,6 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
             assert m1.status(t)["state"] == "open" and m2.status(t)["state"] == "open"
             # A caller's real visit on every board, over a pty: tickets from the board's block.
             doors = {b.name: Round(b.door, left=0) for b in (hub, m1, m2)}
-            door = doors["m1"]
             for name, caller, count in (("m1", "EVE", 2), ("m2", "FAY", 1), ("hub", "GUS", 1)):
                 with doors[name].start(caller, env={"TZ": "UTC"}, clock=stamp(t)) as d:
                     enter(d)
@@ -350,29 +350,51 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
             assert shown == results["hub"], (b.name, shown)
         dom = render_dom(hub.root / "bbs" / "web" / "index.html", tmp_path)
         assert sorted(zip(dom.texts("board"), dom.texts("sold"))) == [("hub", "4"), ("m1", "7"), ("m2", "5")]
-        # The next round opens; a caller of m1 sees the last one's winners with their boards at L.
+        # The next round opens (between rounds the door lets nobody in); every board's callers
+        # see the last one's winners with their boards at L; both bulletins sysop.cfg names hold
+        # them on every board.
+        callers = {"hub": "GUS", "m1": "EVE", "m2": "FAY"}
         pid = start_binkd(hub, t)
         try:
             hub.run(t, "league", "open", "300", "5", stamp(t + timedelta(days=1)))
             for _ in range(2):
-                m1.cron(t, "member cron", "league exchange")
+                for m in (m1, m2):
+                    m.cron(t, "member cron", "league exchange")
         finally:
             stop_binkd(pid)
-        with door.start("EVE", env={"TZ": "UTC"}, clock=stamp(t)) as d:
-            enter(d)
-            d.type("l")
-            d.wait_for("Winners of the Last Round")
-            d.wait_for("Press (ENTER) to Continue")
-            assert d.caller.row(4).strip() == "League round 1"
-            rows = [d.caller.row(r).strip() for r in (8, 14, 20)]
-            d.type("\r")
-            d.wait_for(MENU_MARK)
-            wait_quiet(d)
-            quit_visit(d)
-        assert [r.replace("Winner was: ", "").replace(" with ticket # ", " ") for r in rows] == results["hub"]
-        plain = (m1.door / "bull.asc").read_bytes().decode("cp437")
-        assert "of league round 1 were:" in plain and all(r.split(" with ")[0].replace("Winner was: ", "") in plain
-                                                         for r in rows), plain
+        for b in (hub, m1, m2):
+            assert last_round_screen(doors[b.name], callers[b.name], t) == results["hub"], b.name
+            assert bulletin_winners(b.door) == [w.rsplit(" ", 1)[0] for w in results["hub"]], b.name
+
+
+def last_round_screen(door, caller, t):
+    """A visit of `caller` to the door at `t`: the winners its L screen shows, as league
+    status gives them (NAME (BOARD) CODE), once it has said which round they are of."""
+    with door.start(caller, env={"TZ": "UTC"}, clock=stamp(t)) as d:
+        enter(d)
+        d.type("l")
+        d.wait_for("Winners of the Last Round")
+        d.wait_for("Press (ENTER) to Continue")
+        assert d.caller.row(4).strip() == "League round 1"
+        rows = [d.caller.row(r).strip() for r in (8, 14, 20)]
+        d.type("\r")
+        d.wait_for(MENU_MARK)
+        wait_quiet(d)
+        quit_visit(d)
+    return [r.replace("Winner was: ", "").replace(" with ticket # ", " ") for r in rows]
+
+
+def bulletin_winners(door):
+    """The winners (NAME (BOARD)) of both bulletins sysop.cfg names, colour and plain, once
+    each says it is of league round 1; the two must agree."""
+    colour, plain = (door / "sysop.cfg").read_bytes().decode("cp437").splitlines()[2:4]
+    found = []
+    for name in (colour, plain):
+        text = re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", (door / name).read_bytes().decode("cp437"))
+        assert "The WINNERS of league round 1 were:" in text, (name, text)
+        found.append([l.split(" Prize Winner was: ")[1] for l in text.splitlines() if " Prize Winner was: " in l])
+    assert found[0] == found[1], found
+    return found[0]
 
 
 def counted(hub, t):
