@@ -548,5 +548,6 @@ def test_a_round_over_binkd_with_faults(tmp_path):
         assert counted(hub, t) == {"hub": 2, "m1": 5, "m2": 4}, "m1's late tickets void, nothing counted twice"
         assert "m1's final is missing at the draw: drawn without its late sales" in (hub.door / "league.log").read_text()
         assert "2 ticket(s) of this board came too late for the draw of round 1" in (m1.door / "league.log").read_text()
-        void = (m1.door / "leaguevoid.dat").read_text()
-        assert "FLO" in void and "DEE" not in void, void
+        # m1 sold 7: 5 counted, FLO's 2 void (its callers are told), none lost.
+        void = re.findall(rb'"([^"]*)","[^"]*"\r\n', (m1.door / "leaguevoid.dat").read_bytes())
+        assert void == [b"FLO", b"FLO"], void
