@@ -24,6 +24,7 @@
 #include "drawdesk/mailer_ping.h"
 #include "drawdesk/standings.h"
 #include "league/board_key.h"
+#include "league/held_standings.h"
 #include "league/league_config.h"
 #include "league/league_door.h"
 #include "league/league_state.h"
@@ -254,6 +255,7 @@ Winners WinnersOf(const std::vector<PacketWinner>& winners) {
 // board's tickets the league did not count go to leaguevoid.dat.
 void ApplyResult(Run& r, const Packet& p, const std::vector<PacketTicket>& ownVoid) {
   r.st.result.round = p.round;
+  r.st.result.counted = p.counted;
   for (int i = 0; i < 3; ++i) {
     r.st.result.winners[i] = p.winners.size() == 3
                                  ? LeagueWinner{p.winners[i].board, p.winners[i].name, p.winners[i].code}
@@ -420,6 +422,18 @@ Seen SeenIn(const std::vector<InRecord>& records, const Packet& p, const std::st
   return Seen::kNew;
 }
 
+// The hub's standings: outside every chain, never acknowledged or counted; only the
+// member's league.dat holds them, for its page.
+void TakeStandingsFile(Run& r, const LeagueLink& link, const Packet& p, const std::string& path) {
+  StandingsTake t = TakeStandings(r.cfg, link.board, r.ls, r.st, p);
+  if (t.outcome == StandingsOutcome::kRefused) {
+    Refuse(r, path, t.why);
+    return;
+  }
+  if (t.outcome == StandingsOutcome::kStale) Log(r, "ignored " + path + ": " + t.why);
+  r.consumed.push_back(path);
+}
+
 void ReadLink(Run& r, const LeagueLink& link) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -476,6 +490,10 @@ void ReadLink(Run& r, const LeagueLink& link) {
     // The mailer's self-test: AnswerPings takes pings and stale pongs; a fresh pong waits
     // for the self-test that asked for it.
     if (p.kind == PacketKind::kPing || p.kind == PacketKind::kPong) continue;
+    if (p.kind == PacketKind::kStandings) {
+      TakeStandingsFile(r, link, p, path);
+      continue;
+    }
     LinkBook& b = BookOf(r.ls, link.board);
     if (p.round != r.ls.round) {
       bool past = r.ls.pastRound > 0 && p.round == r.ls.pastRound;
@@ -668,6 +686,39 @@ void Acks(Run& r) {
   }
 }
 
+const LinkBook* FindBook(const LinkState& ls, const std::string& board) {
+  for (const LinkBook& b : ls.links)
+    if (b.board == board) return &b;
+  return nullptr;
+}
+
+// The hub tells each member the round's count per board when it grew since that member was
+// last told. Under one name per link and round, so a newer count replaces one the mailer
+// has not taken yet: never more than one waits, and none is kept or sent again.
+void TellStandings(Run& r) {
+  if (!r.cfg.hub || r.ls.round == 0 || r.ls.drawn) return;
+  Packet p;
+  p.league = r.cfg.league;
+  p.round = r.ls.round;
+  p.kind = PacketKind::kStandings;
+  p.from = r.cfg.board;
+  p.at = r.now;
+  for (const PacketMember& m : r.ls.members) {
+    const LinkBook* b = FindBook(r.ls, m.board);
+    p.counted.push_back({m.board, b ? b->counted : 0});
+    p.sold += p.counted.back().count;
+  }
+  p.leagueLeft = std::max<int64_t>(0, r.st.total - p.sold);
+  for (const LeagueLink& link : r.cfg.links) {
+    if (!MemberOf(r.ls, link.board)) continue;
+    LinkBook& b = BookOf(r.ls, link.board);
+    if (b.told >= p.sold) continue;
+    b.told = p.sold;
+    p.to = link.board;
+    r.post.push_back({link.outbound, OutName(r, link.board, p.round, "standings"), PacketText(p, r.key)});
+  }
+}
+
 // Every packet not acknowledged whose time has come is left in the outbound folder again.
 void Resends(Run& r) {
   for (LinkBook& b : r.ls.links) {
@@ -789,6 +840,7 @@ LeagueConfig ExchangePass(int64_t now, const LeagueStreams& streams) {
   }
   OwnWork(r);
   Acks(r);
+  TellStandings(r);
   Resends(r);
   Finish(r, streams);
   streams.out << "packets taken: " << r.taken << "\n"

@@ -6,7 +6,8 @@
 //             their reason and set aside in leaguerefused/), what they carry applied, and
 //             what is due written to the outbound folders: acknowledgements, this board's
 //             sales, block requests and grants, the final sales after the close, packets
-//             not acknowledged within resend-minutes again.
+//             not acknowledged within resend-minutes again; the hub's standings (every
+//             board's count) to each member whose last ones counted fewer tickets.
 //   open      the hub opens a round: every board of league.cfg, its first block each.
 //   draw      the hub draws once the close and the grace have passed (or every final is
 //             in), and sends every member the result.

@@ -38,6 +38,41 @@ std::string PrizeText(const std::array<std::string, 3>& lines) {
 
 bool NoWinner(const TicketLine& w) { return w.name == kNobody && w.code == kNoTicket; }
 
+// The counts per board: the result's once the round is drawn; at the hub its own count; at a
+// member the hub's latest standings, with this board's own count where it sent more since.
+void BoardRows(const LeagueConfig& config, const LeagueState& state, const LinkState& links, Standings& s) {
+  bool sameRound = links.round == state.round;
+  auto add = [&](const std::string& board, int64_t sold) {
+    s.boards.push_back({.name = board, .ticketsSold = sold, .thisBoard = board == config.board});
+    s.ticketsSold += sold;
+  };
+  if (RoundDrawn(state) && !state.result.counted.empty()) {
+    for (const BoardCount& c : state.result.counted) add(c.board, c.count);
+    s.ticketsLeft = WholeTickets(std::max<int64_t>(0, state.total - s.ticketsSold));
+    s.countsAsOf = "As the hub counted them for the draw.";
+  } else if (config.hub) {
+    add(config.board, sameRound ? links.sent : 0);
+    for (const LinkBook& b : links.links)
+      if (b.board != config.board) add(b.board, sameRound ? b.counted : 0);
+  } else if (state.standings.at != kNoTime) {
+    // Both only grow in a round: the larger is the newer.
+    int64_t own = sameRound ? links.sent : 0;
+    bool listed = false;
+    for (const BoardCount& c : state.standings.boards) {
+      listed = listed || c.board == config.board;
+      add(c.board, c.board == config.board ? std::max(own, c.count) : c.count);
+    }
+    if (!listed) add(config.board, own);
+    s.ticketsLeft = WholeTickets(std::min(state.leagueLeft, state.standings.leagueLeft));
+    s.countsAsOf = "Other boards as of the hub's last report, " + UtcText(state.standings.at) +
+                   " UTC; this board's own as of this page.";
+  } else {
+    add(config.board, sameRound ? links.sent : 0);
+    s.soldLabel = "Tickets sold on this board";
+    s.countsAsOf = "The hub has not reported the other boards' counts yet.";
+  }
+}
+
 }  // namespace
 
 Standings LocalStandings(const RoundState& state, const RaffleConfig& config, const ClockTime& now) {
@@ -78,16 +113,7 @@ Standings LeagueStandings(const LeagueConfig& config, const LeagueState& state, 
       case LeagueSale::kNoRound: s.state = "no round open"; break;
     }
   }
-  // Only the hub counts every board; a member knows what it sent itself.
-  bool sameRound = links.round == state.round;
-  s.boards.push_back({.name = config.board, .ticketsSold = sameRound ? links.sent : 0, .thisBoard = true});
-  if (config.hub)
-    for (const LinkBook& b : links.links)
-      if (b.board != config.board) s.boards.push_back({.name = b.board, .ticketsSold = sameRound ? b.counted : 0});
-  int64_t sold = 0;
-  for (const StandingsBoard& b : s.boards) sold += b.ticketsSold;
-  s.ticketsSold = sold;
-  s.soldLabel = config.hub ? "Tickets sold" : "Tickets sold on this board";
+  BoardRows(config, state, links, s);
   try {
     RaffleConfig raffle = ReadRaffleConfig();
     int prizes = std::clamp(static_cast<int>(raffle.prizeCount), 1, 3);

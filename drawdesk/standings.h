@@ -22,8 +22,9 @@ Standings LocalStandings(const RoundState& state, const RaffleConfig& config, co
 
 // The page of a league board at `now` (UTC seconds): the league round of league.dat, the
 // tickets counted per board (the hub: every board, from the exchange's bookkeeping; a member:
-// its own board's sent so far, the league's tickets left as the hub last told them), the
-// close in UTC, and the last result's winners with their boards.
+// every board as the hub's latest standings counted it, its own as it sent them where that
+// is more, said as of the hub's time; once drawn, the result's counts), the close in UTC,
+// and the last result's winners with their boards.
 Standings LeagueStandings(const LeagueConfig& config, const LeagueState& state, const LinkState& links, int64_t now);
 
 // Stages the page of `standings` into `change` when standings.cfg names one; does nothing

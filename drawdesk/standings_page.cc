@@ -33,6 +33,7 @@ constexpr const char* kStyle =
     ".boards .board{flex:1;overflow-wrap:anywhere}\n"
     ".boards .sold{font-variant-numeric:tabular-nums;font-weight:600}\n"
     ".boards .here{background:#fff3c4}\n"
+    ".asof{margin:0 0 .5rem;color:#55534d;font-size:.9rem}\n"
     "footer{margin:1.5rem 0 .5rem;font-size:.85rem;color:#77746b}\n";
 
 std::string Fact(const std::string& label, const std::string& value) {
@@ -117,8 +118,9 @@ std::string StandingsPageHtml(const Standings& s) {
     out += "</ol>\n";
   }
   if (league) {
-    out += "<h2>Tickets sold by board (" + std::to_string(s.boards.size()) + " boards)</h2>\n<ol class=\"boards\">\n" +
-           BoardItems(s) + "</ol>\n";
+    out += "<h2>Tickets sold by board (" + std::to_string(s.boards.size()) + " boards)</h2>\n";
+    if (!s.countsAsOf.empty()) out += "<p class=\"asof\">" + HtmlText(s.countsAsOf) + "</p>\n";
+    out += "<ol class=\"boards\">\n" + BoardItems(s) + "</ol>\n";
   }
   out += "<footer>Written " + HtmlText(s.written) + " by drawdesk.</footer>\n</main>\n</body>\n</html>\n";
   return out;

@@ -42,6 +42,7 @@ struct Standings {
   std::vector<StandingsBoard> boards;    // a league's boards in their order; empty for the board's own round
   std::vector<StandingsWinner> winners;  // the last draw's, in place order; empty before any draw
   std::string written;          // when the page was written, e.g. "01-02-2027 00:10:05"
+  std::string countsAsOf;       // what a league's counts per board are as of; empty: as of the page
 };
 
 // The whole page, ending with a line end.

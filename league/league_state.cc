@@ -41,6 +41,17 @@ struct Lines {
     if (!t) Fail("'" + text + "' is not a time YYYY-MM-DD HH:MM:SS");
     return *t;
   }
+  // Lines "key BOARD N" as long as they come.
+  std::vector<BoardCount> Counts(const char* key, int64_t limit = INT64_MAX) {
+    std::vector<BoardCount> counts;
+    while (Next(key)) {
+      auto w = Take(key, 2);
+      if (!ValidBoardName(w[0])) Fail("'" + std::string(w[0]) + "' is not a board's name");
+      counts.push_back({std::string(w[0]), Number(w[1], limit)});
+      ++at;
+    }
+    return counts;
+  }
   // A line "key YYYY-MM-DD HH:MM:SS".
   int64_t TakeTime(const char* key) {
     if (!Next(key)) Fail(std::string("expected ") + key + " and a time");
@@ -97,6 +108,21 @@ LeagueState ParseLeagueState(const std::string& file, std::string_view text) {
   s.leagueLeft = in.Number(in.Take("league-left", 1)[0], s.total);
   ++in.at;
   if (in.Next("heard")) s.heard = in.TakeTime("heard");
+  if (in.Next("standings")) {
+    size_t line = in.at;
+    auto w = in.Take("standings", 4);
+    s.standings.sold = in.Number(w[0], s.total);
+    s.standings.leagueLeft = in.Number(w[1], s.total);
+    s.standings.at = in.Time(std::string(w[2]) + " " + std::string(w[3]));
+    ++in.at;
+    s.standings.boards = in.Counts("standing", s.total);
+    int64_t sum = 0;
+    for (const BoardCount& c : s.standings.boards) sum += c.count;
+    if (sum != s.standings.sold) {
+      in.at = line;
+      in.Fail("the standing lines do not add up to the standings' count");
+    }
+  }
   if (in.Next("result")) {
     s.result.round = in.Number(in.Take("result", 1)[0]);
     ++in.at;
@@ -110,6 +136,7 @@ LeagueState ParseLeagueState(const std::string& file, std::string_view text) {
       s.result.winners[place] = LeagueWinner{std::string(w[1]), *name, *code};
       ++in.at;
     }
+    s.result.counted = in.Counts("counted");
   }
   if (in.Next("refused")) {
     auto w = in.Take("refused", 2);
@@ -137,12 +164,17 @@ std::string LeagueStateText(const LeagueState& s) {
   out += "used " + n(s.used) + "\n";
   out += "league-left " + n(s.leagueLeft) + "\n";
   if (s.heard != kNoTime) out += "heard " + UtcText(s.heard) + "\n";
+  if (s.standings.at != kNoTime) {
+    out += "standings " + n(s.standings.sold) + " " + n(s.standings.leagueLeft) + " " + UtcText(s.standings.at) + "\n";
+    for (const BoardCount& c : s.standings.boards) out += "standing " + c.board + " " + n(c.count) + "\n";
+  }
   if (s.result.round > 0) {
     out += "result " + n(s.result.round) + "\n";
     for (int place = 0; place < 3; ++place) {
       const LeagueWinner& w = s.result.winners[place];
       out += "winner " + n(place + 1) + " " + w.board + " " + WordOfText(w.code) + " " + WordOfText(w.name) + "\n";
     }
+    for (const BoardCount& c : s.result.counted) out += "counted " + c.board + " " + n(c.count) + "\n";
   }
   if (s.refusedRound > 0) out += "refused " + n(s.refusedRound) + " " + WordOfText(s.refusedReason) + "\n";
   return out;

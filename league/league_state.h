@@ -15,9 +15,14 @@
 //   used N                    numbers taken from the blocks, in the order granted
 //   league-left N             the league's tickets left, as the hub last told it
 //   [heard YYYY-MM-DD HH:MM:SS]  when the hub last told it
+//   [standings SOLD LEFT YYYY-MM-DD HH:MM:SS]  a member: the hub's latest standings of this
+//                             round: the league's tickets counted, its tickets left, the hub's
+//                             time of that count
+//   [standing BOARD N]*       each board's count in them, in the hub's order
 //   [result N]                the last result that checked: its round, then 3 lines
 //   [winner P BOARD CODE NAME]   place 1-3, the board, the code, the name as a word
 //                             (league/league_text.h); "-" for a board of an empty place
+//   [counted BOARD N]*        the result's count of each board's tickets
 //   [refused N REASON]        a result of round N that did not check, the reason as a word
 #pragma once
 
@@ -34,6 +39,22 @@ struct TicketBlock {
   bool operator==(const TicketBlock&) const = default;
 };
 
+struct BoardCount {
+  std::string board;
+  int64_t count = 0;
+  bool operator==(const BoardCount&) const = default;
+};
+
+// The hub's count of the round as it last told a member; shown on the member's page only,
+// never used to count or draw.
+struct HeldStandings {
+  int64_t sold = 0;       // the league's tickets counted (the larger, the newer)
+  int64_t leagueLeft = 0;
+  int64_t at = kNoTime;   // the hub's clock when it counted; kNoTime: none held
+  std::vector<BoardCount> boards;
+  bool operator==(const HeldStandings&) const = default;
+};
+
 struct LeagueWinner {
   std::string board;  // "-" with name Nobody when fewer places were drawn
   std::string name;
@@ -44,6 +65,7 @@ struct LeagueWinner {
 struct LeagueResult {
   int64_t round = 0;  // 0: none yet
   std::array<LeagueWinner, 3> winners;
+  std::vector<BoardCount> counted;  // empty in a league.dat written before it was kept
   bool operator==(const LeagueResult&) const = default;
 };
 
@@ -59,6 +81,7 @@ struct LeagueState {
   int64_t used = 0;
   int64_t leagueLeft = 0;
   int64_t heard = kNoTime;
+  HeldStandings standings;  // of this round; none before the hub's first
   LeagueResult result;
   int64_t refusedRound = 0;
   std::string refusedReason;

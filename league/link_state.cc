@@ -47,7 +47,7 @@ LinkState ParseLinkState(const std::string& file, std::string_view text) {
     };
     std::string_view key = v[0];
     bool perLink = key == "in" || key == "out" || key == "acked" || key == "asked" || key == "block" ||
-                   key == "counted" || key == "finalin" || key == "past-in" || key == "past-out" ||
+                   key == "counted" || key == "finalin" || key == "told" || key == "past-in" || key == "past-out" ||
                    key == "past-acked";
     if (perLink && book == nullptr) fail(std::string(key) + " before any link line");
     if (key == "round") {
@@ -95,6 +95,8 @@ LinkState ParseLinkState(const std::string& file, std::string_view text) {
       expect(2), book->blocks.push_back({num(1), num(2)});
     } else if (key == "counted") {
       expect(1), book->counted = num(1);
+    } else if (key == "told") {
+      expect(1), book->told = num(1);
     } else if (key == "finalin") {
       expect(1);
       book->finalContribution = v[1] == "0" ? "" : hash(1);
@@ -119,6 +121,7 @@ std::string LinkStateText(const LinkState& s) {
     t += "acked " + n(b.acked) + "\nasked " + n(b.asked) + "\n";
     for (const TicketBlock& k : b.blocks) t += "block " + n(k.start) + " " + n(k.end) + "\n";
     t += "counted " + n(b.counted) + "\nfinalin " + (b.finalContribution.empty() ? "0" : HexOf(b.finalContribution)) + "\n";
+    if (b.told > 0) t += "told " + n(b.told) + "\n";
     for (const InRecord& r : b.pastIn) t += "past-in " + n(r.seq) + " " + HexOf(r.hash) + "\n";
     for (const OutRecord& r : b.pastOut)
       t += "past-out " + n(r.seq) + " " + HexOf(r.hash) + " " + n(r.posted) + " " + n(r.sent) + "\n";

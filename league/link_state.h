@@ -20,6 +20,8 @@
 //   counted N                   the hub: its tickets counted
 //   finalin 0 | HASH            the hub: its final arrived, with this contribution (a member:
 //                               the contribution of its own final)
+//   [told N]                    the hub: the league's tickets counted when it last sent this
+//                               member the standings (none: never)
 //   [past-in SEQ HASH]*, [past-out SEQ HASH POSTED SENT]*, past-acked N
 //                               the same of the round before (past-round): a result not yet
 //                               acknowledged is sent again, a packet of it that comes again
@@ -57,6 +59,7 @@ struct LinkBook {
   std::vector<TicketBlock> blocks;
   int64_t counted = 0;
   std::string finalContribution;  // empty: no final yet
+  int64_t told = 0;
   std::vector<InRecord> pastIn;
   std::vector<OutRecord> pastOut;
   int64_t pastAcked = 0;

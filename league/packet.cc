@@ -1,6 +1,7 @@
 #include "league/packet.h"
 
 #include <iterator>
+#include <set>
 
 #include "league/league_text.h"
 #include "league/ticket_code.h"
@@ -11,10 +12,13 @@ constexpr const char* kFirstLine = "raffle league packet 1";
 constexpr size_t kMaxMembers = 1000;
 constexpr size_t kMaxNameBytes = 200;
 
-const char* const kKindNames[] = {"open", "grant", "request", "sales", "final", "result", "ack", "ping", "pong"};
+const char* const kKindNames[] = {"open",     "grant", "request", "sales", "final",
+                                  "result",   "ack",   "ping",    "pong",  "standings"};
 
 // Kept by nobody and outside any link's sequence: seq 0, no previous packet.
-bool Unsequenced(PacketKind k) { return k == PacketKind::kAck || k == PacketKind::kPing || k == PacketKind::kPong; }
+bool Unsequenced(PacketKind k) {
+  return k == PacketKind::kAck || k == PacketKind::kPing || k == PacketKind::kPong || k == PacketKind::kStandings;
+}
 
 std::string N(int64_t v) { return std::to_string(v); }
 
@@ -98,6 +102,17 @@ void ParseTickets(Body& b, Packet& p, bool withBoard) {
   }
 }
 
+// `counted BOARD N` lines; with `once`, each board at most once.
+void ParseCounted(Body& b, Packet& p, bool once) {
+  std::set<std::string> seen;
+  while (b.Next("counted")) {
+    auto w = b.Take("counted", 2);
+    p.counted.push_back({b.Board(w[0]), b.Num(w[1], kMaxLeagueTickets)});
+    if (p.counted.size() > kMaxMembers) b.Fail("too many boards");
+    if (once && !seen.insert(p.counted.back().board).second) b.Fail("a board counted twice");
+  }
+}
+
 void ParseBody(Body& b, Packet& p) {
   switch (p.kind) {
     case PacketKind::kOpen:
@@ -136,11 +151,7 @@ void ParseBody(Body& b, Packet& p) {
     case PacketKind::kResult:
       p.secret = b.TakeHash("secret");
       p.listHash = b.TakeHash("list");
-      while (b.Next("counted")) {
-        auto w = b.Take("counted", 2);
-        p.counted.push_back({b.Board(w[0]), b.Num(w[1], kMaxLeagueTickets)});
-        if (p.counted.size() > kMaxMembers) b.Fail("too many boards");
-      }
+      ParseCounted(b, p, false);
       while (b.Next("contribution")) {
         auto w = b.Take("contribution", 2);
         p.contributions.push_back({b.Board(w[0]), b.Hash(w[1])});
@@ -165,6 +176,16 @@ void ParseBody(Body& b, Packet& p) {
     case PacketKind::kPong:
       p.nonce = b.TakeHash("nonce");
       break;
+    case PacketKind::kStandings: {
+      p.sold = b.TakeNum("sold", kMaxLeagueTickets);
+      p.at = b.TakeTime("at");
+      p.leagueLeft = b.TakeNum("league-left", kMaxLeagueTickets);
+      ParseCounted(b, p, true);
+      int64_t sum = 0;
+      for (const BoardCount& c : p.counted) sum += c.count;
+      if (sum != p.sold) b.Fail("the boards' counts do not add up to sold");
+      break;
+    }
   }
 }
 
@@ -179,6 +200,9 @@ std::string PacketText(const Packet& p, const BoardKey& key) {
   auto tickets = [&](bool withBoard) {
     for (const PacketTicket& k : p.tickets)
       t += "ticket " + N(k.number) + " " + (withBoard ? k.board + " " : "") + WordOfText(k.name) + "\n";
+  };
+  auto counted = [&] {
+    for (const BoardCount& c : p.counted) t += "counted " + c.board + " " + N(c.count) + "\n";
   };
   switch (p.kind) {
     case PacketKind::kOpen:
@@ -200,7 +224,7 @@ std::string PacketText(const Packet& p, const BoardKey& key) {
       break;
     case PacketKind::kResult:
       t += "secret " + HexOf(p.secret) + "\nlist " + HexOf(p.listHash) + "\n";
-      for (const BoardCount& c : p.counted) t += "counted " + c.board + " " + N(c.count) + "\n";
+      counted();
       for (const BoardHash& c : p.contributions) t += "contribution " + c.board + " " + HexOf(c.hash) + "\n";
       for (size_t i = 0; i < p.winners.size(); ++i)
         t += "winner " + N(static_cast<int64_t>(i + 1)) + " " + p.winners[i].board + " " + WordOfText(p.winners[i].code) +
@@ -213,6 +237,10 @@ std::string PacketText(const Packet& p, const BoardKey& key) {
     case PacketKind::kPing:
     case PacketKind::kPong:
       t += "nonce " + HexOf(p.nonce) + "\n";
+      break;
+    case PacketKind::kStandings:
+      t += "sold " + N(p.sold) + "\nat " + UtcText(p.at) + "\nleague-left " + N(p.leagueLeft) + "\n";
+      counted();
       break;
   }
   t += "end\n";

@@ -3,11 +3,11 @@
 //   raffle league packet 1
 //   league NAME
 //   round N
-//   kind open | grant | request | sales | final | result | ack | ping | pong
+//   kind open | grant | request | sales | final | result | ack | ping | pong | standings
 //   from BOARD                  the board that wrote and signed it
 //   to BOARD                    the one board it is for
-//   seq N                       1, 2, ... per link and round; 0 for an ack, a ping and a pong
-//                               (they are not kept)
+//   seq N                       1, 2, ... per link and round; 0 for an ack, a ping, a pong and
+//                               standings (they are not kept)
 //   prev HASH                   the hash of this link's packet seq - 1 (64 zeros at seq 1 and in acks)
 //   ... the body, one value a line, as below ...
 //   end
@@ -25,6 +25,10 @@
 //   ack      upto N, hash HASH (of packet upto), league-left N
 //   ping     nonce HASH (random): the mailer's self-test asks the other end to answer
 //   pong     nonce HASH (the ping's): the answer; ping and pong may have round 0 (no round yet)
+//   standings  sold N (the league's tickets counted so far: it only grows in a round, so the
+//            larger is the newer), at TIME (the hub's clock), league-left N, [counted BOARD N]*
+//            (each board of the round once; the counts add up to sold). The hub's news for a
+//            member's page, never resent and never counted.
 // NAME and CODE are words (league/league_text.h); TIME is YYYY-MM-DD HH:MM:SS UTC.
 #pragma once
 
@@ -35,11 +39,12 @@
 #include <vector>
 
 #include "league/board_key.h"
+#include "league/league_state.h"  // BoardCount
 
 // Nothing larger is read: the biggest packet is a result with the league's whole list.
 constexpr int64_t kMaxPacketBytes = int64_t{256} << 20;
 
-enum class PacketKind { kOpen, kGrant, kRequest, kSales, kFinal, kResult, kAck, kPing, kPong };
+enum class PacketKind { kOpen, kGrant, kRequest, kSales, kFinal, kResult, kAck, kPing, kPong, kStandings };
 const char* PacketKindName(PacketKind kind);
 
 struct PacketTicket {
@@ -53,12 +58,6 @@ struct PacketMember {
   std::string board;
   std::string publicKey;
   bool operator==(const PacketMember&) const = default;
-};
-
-struct BoardCount {
-  std::string board;
-  int64_t count = 0;
-  bool operator==(const BoardCount&) const = default;
 };
 
 struct BoardHash {
@@ -87,7 +86,7 @@ struct Packet {
   int64_t blockStart = 0, blockEnd = 0, leagueLeft = 0;
   // request
   int64_t granted = 0, used = 0;
-  // sales, final, result
+  // sales, final, result (standings: sold and counted)
   std::vector<PacketTicket> tickets;
   int64_t sold = 0;
   std::string contribution;
@@ -101,6 +100,8 @@ struct Packet {
   std::string uptoHash;
   // ping, pong
   std::string nonce;
+  // standings
+  int64_t at = 0;
 
   bool operator==(const Packet&) const = default;
 };

@@ -105,7 +105,8 @@ TEST(Bulletins, LogBlockNamesOnlyThePrizePlaces) {
 
 LeagueResult League(int64_t round) {
   return {round, {{{"Night_Owl", "ANN LEE", "ABCD123"}, {"The.Arbor", "BOB, JR \x8e", "EFGH4"},
-                   {"Dusk", "ANN LEE", "QRST29999"}}}};
+                   {"Dusk", "ANN LEE", "QRST29999"}}},
+          {}};
 }
 
 // Row for row the board's own bulletin: the names carry their boards, the heading names the

@@ -69,7 +69,8 @@ TEST(StandingsPage, LoadsAndRunsNothing) {
               .prizes = {"<img src=x onerror=alert(1)>"},
               .boards = {{.name = "<iframe src=//evil>", .ticketsSold = 2}, {.name = "B", .ticketsSold = 1, .thisBoard = true}},
               .winners = {{.name = "<style>*{}</style>", .code = "C<1", .board = "<a href=x>"}},
-              .written = "01-01-2027 00:00:00"};
+              .written = "01-01-2027 00:00:00",
+              .countsAsOf = "As of <b>then</b>"};
   std::string page = StandingsPageHtml(s);
   // Every tag is one of the page's own, with none of the attributes that load or run.
   const std::set<std::string> kOwnTags = {"!DOCTYPE", "html", "head", "meta", "title", "style", "body", "main", "h1",
@@ -89,6 +90,7 @@ TEST(StandingsPage, LoadsAndRunsNothing) {
   EXPECT_TRUE(Has(page, "content=\"default-src 'none'; style-src 'unsafe-inline'\""));
   EXPECT_TRUE(Has(page, "<meta charset=\"utf-8\">"));
   EXPECT_TRUE(Has(page, "League L&lt;1&gt;, round R&quot;1"));
+  EXPECT_TRUE(Has(page, "<p class=\"asof\">As of &lt;b&gt;then&lt;/b&gt;</p>"));
   EXPECT_TRUE(Has(page, "<span class=\"winner\">&lt;style&gt;*{}&lt;/style&gt;</span> <span class=\"from\">of "
                         "&lt;a href=x&gt;</span> <span class=\"code\">ticket C&lt;1</span>"));
   // The most tickets first, the writing board marked.
@@ -163,4 +165,57 @@ TEST(StandingsPage, StagedPageOfAChangeCutShortIsRemoved) {
   WriteBytes("web/.index.html.new", "half a page");
   { RoundLockHeld held; }
   EXPECT_FALSE(std::filesystem::exists("web/.index.html.new"));
+}
+
+// A member's page: every board as the hub last reported it, this board's own as it sent them
+// where that is more, and after the draw the result's count of each board.
+TEST(StandingsPage, AMemberShowsTheHubsCountOfEveryBoard) {
+  TempDir dir(true);
+  LeagueConfig config;
+  config.league = "cave";
+  config.board = "m1";
+  config.hubBoard = "hub";
+  LinkState links;
+  links.round = 3;
+  links.sent = 9;
+  LeagueState state;
+  state.league = "cave";
+  state.round = 3;
+  state.total = 1000;
+  state.close = 1798891200;
+  state.salesOpen = true;
+  state.leagueLeft = 995;
+  auto rows = [](const Standings& s) {
+    std::vector<std::pair<std::string, int64_t>> r;
+    for (const StandingsBoard& b : s.boards) r.push_back({b.name + (b.thisBoard ? "*" : ""), b.ticketsSold});
+    return r;
+  };
+  using Rows = std::vector<std::pair<std::string, int64_t>>;
+  Standings before = LeagueStandings(config, state, links, 1798880000);
+  EXPECT_EQ(rows(before), (Rows{{"m1*", 9}}));
+  EXPECT_EQ(before.soldLabel, "Tickets sold on this board");
+  EXPECT_EQ(before.countsAsOf, "The hub has not reported the other boards' counts yet.");
+
+  state.standings = {.sold = 27, .leagueLeft = 973, .at = 1798880400, .boards = {{"hub", 12}, {"m1", 7}, {"m2", 8}}};
+  Standings told = LeagueStandings(config, state, links, 1798881000);
+  EXPECT_EQ(rows(told), (Rows{{"hub", 12}, {"m1*", 9}, {"m2", 8}}));
+  EXPECT_EQ(told.ticketsSold, 29);
+  EXPECT_EQ(told.soldLabel, "Tickets sold");
+  EXPECT_EQ(told.ticketsLeft, WholeTickets(973));
+  EXPECT_EQ(told.countsAsOf, "Other boards as of the hub's last report, 2027-01-02 09:00:00 UTC; this board's own as of "
+                             "this page.");
+  links.sent = 5;  // the hub counted more than this board's files say: the hub's count stands
+  EXPECT_EQ(rows(LeagueStandings(config, state, links, 1798881000)), (Rows{{"hub", 12}, {"m1*", 7}, {"m2", 8}}));
+
+  state.result = {.round = 3,
+                  .winners = {{{"m2", "ANN", "AAAA1"}, {"hub", "BOB", "BBBB2"}, {"m1", "CY", "CCCC3"}}},
+                  .counted = {{"hub", 12}, {"m1", 9}, {"m2", 11}}};
+  Standings drawn = LeagueStandings(config, state, links, 1798899000);
+  EXPECT_EQ(rows(drawn), (Rows{{"hub", 12}, {"m1*", 9}, {"m2", 11}}));
+  EXPECT_EQ(drawn.ticketsSold, 32);
+  EXPECT_EQ(drawn.ticketsLeft, WholeTickets(968));
+  EXPECT_EQ(drawn.countsAsOf, "As the hub counted them for the draw.");
+  EXPECT_EQ(drawn.winners.size(), 3u);
+  std::string page = StandingsPageHtml(drawn);
+  EXPECT_TRUE(Has(page, "<p class=\"asof\">As the hub counted them for the draw.</p>"));
 }

@@ -172,6 +172,15 @@ class League:
                     b[i] = (b[i] + rng.randint(1, 255)) % 256
                     self.inject(link, bytes(b), "alter")
 
+    def exchange_all(self, skip=(), faults=True):
+        """Every member's exchange (but those of `skip`), the mail moved, the hub's, the mail moved."""
+        for m in self.members:
+            if m not in skip:
+                self.run(m, "league", "exchange")
+        self.move(faults)
+        self.run(self.hub, "league", "exchange")
+        self.move(faults)
+
     def forge(self, round_no):
         """Packets that must never count: a non-member's and a member's under another's name,
         and a replay of an earlier round."""

@@ -26,14 +26,6 @@ def sold_dat_count(path):
     return len(re.findall(rb'"[^"]*","[^"]*"\r\n', path.read_bytes())) if path.exists() else 0
 
 
-def exchange_all(lg):
-    for m in lg.members:
-        lg.run(m, "league", "exchange")
-    lg.move(faults=False)
-    lg.run(lg.hub, "league", "exchange")
-    lg.move(faults=False)
-
-
 def results(lg, board):
     return [l for l in (lg.dir(board) / "league.dat").read_text().splitlines() if l.startswith(("result ", "winner "))]
 
@@ -41,13 +33,13 @@ def results(lg, board):
 def finish_and_check(lg, sold):
     for _ in range(12):
         lg.step()
-        exchange_all(lg)
+        lg.exchange_all(faults=False)
         lg.run(lg.hub, "league", "draw", check=False)
         if all(results(lg, b)[:1] == ["result 1"] for b in lg.boards):
             break
     else:
         raise AssertionError("the league never finished its round")
-    exchange_all(lg)  # the results' acknowledgements
+    lg.exchange_all(faults=False)  # the results' acknowledgements
     for b in lg.boards:
         left = [p.name for p in lg.dir(b).iterdir() if p.name == "raffle.jnl" or p.name.endswith((".new", ".tmp"))]
         assert left == [], (b, left)
@@ -68,10 +60,10 @@ def league(tmp_path_factory):
     close = lg.now + timedelta(minutes=62)
     lg.run(lg.hub, "league", "open", str(TOTAL), "9", stamp(close))
     sold = Counter()
-    exchange_all(lg)
+    lg.exchange_all(faults=False)
     for b in lg.boards:
         sold[b] += lg.sell(b, [("ANN OF " + b, 5), ("BOB OF " + b, 2)])
-    exchange_all(lg)
+    lg.exchange_all(faults=False)
     for b in lg.boards:
         sold[b] += lg.sell(b, [("CID OF " + b, 3)])
     for m in lg.members:
@@ -111,7 +103,7 @@ def test_a_kill_anywhere_in_the_hubs_draw_leaves_the_league_whole(tmp_path, leag
     def run_once(call, n):
         lg = base.copy(tmp_path / ("%s-%d" % (call, n)))
         lg.now = close + timedelta(minutes=1)
-        exchange_all(lg)  # the finals in at the hub
+        lg.exchange_all(faults=False)  # the finals in at the hub
         r = lg.run(lg.hub, "league", "draw", check=False, wrap=killed_at(call, n))
         finish_and_check(lg, sold)
         shutil.rmtree(lg.root)

@@ -15,9 +15,11 @@ import random
 import re
 from collections import Counter
 from datetime import timedelta
+from urllib.parse import unquote
 
 import pytest
 
+from browser import render_dom
 from league_sim import League, stamp
 from harness import DoorDir
 from visit_harness import Round, enter, quit_visit, take_ticket
@@ -55,15 +57,6 @@ def visit(lg, board, name, count):
     return len(codes)
 
 
-def exchange_all(lg, skip=()):
-    for m in lg.members:
-        if m not in skip:
-            lg.run(m, "league", "exchange")
-    lg.move()
-    lg.run(lg.hub, "league", "exchange")
-    lg.move()
-
-
 def test_a_league_round_holds_whatever_the_mail_does(tmp_path):
     rng = random.Random(30)
     lg = League(tmp_path, BOARDS, rng)
@@ -98,7 +91,7 @@ def test_a_league_round_holds_whatever_the_mail_does(tmp_path):
             step += 1
         # After the close: finals come in; the hub draws once they are in or the grace is over.
         for _ in range(30):
-            exchange_all(lg, skip=(late,) if late else ())
+            lg.exchange_all(skip=(late,) if late else ())
             if lg.run(lg.hub, "league", "draw", check=False).returncode == 0:
                 break
             lg.step()
@@ -108,7 +101,7 @@ def test_a_league_round_holds_whatever_the_mail_does(tmp_path):
         # Every member gets the result, however often the mail loses it.
         for _ in range(40):
             lg.step()
-            exchange_all(lg)
+            lg.exchange_all()
             if all(result_lines(lg.dir(m))[:1] == ["result %d" % round_no] for m in lg.members):
                 break
         else:
@@ -138,3 +131,101 @@ def test_a_league_round_holds_whatever_the_mail_does(tmp_path):
         where = "/".join(path.split("/")[-4:])  # mail/LINK/in/NAME, as league.cfg names the folder
         assert re.search(r"refused \S*%s: \S" % re.escape(where), log), (receiver, path)
         assert not os.path.exists(path)
+
+
+def hub_counts(lg):
+    status = lg.run(lg.hub, "league", "status").stdout
+    return {m.group(1): int(m.group(2)) for m in re.finditer(r"^board (\S+): (\d+) counted", status, re.M)}
+
+
+def page_rows(lg, board, tmp_path):
+    dom = render_dom(lg.dir(board) / "web" / "index.html", tmp_path)
+    assert dom.all("script") == []
+    return dom, {b: int(s) for b, s in zip(dom.texts("board"), dom.texts("sold"))}
+
+
+def test_a_members_page_shows_every_boards_count_as_the_hub_told_it(tmp_path):
+    """The hub tells each member the round's count per board: after the exchanges a member's
+    page (as the browser renders it) lists every board with the hub's count, as of the hub's
+    time; standings not signed by the hub, or sent by a member, are refused and logged and
+    change nothing; after the draw every member's page shows the winners and the result's
+    count of every board."""
+    lg = League(tmp_path / "league", 4, random.Random(31))
+    for b in lg.boards:
+        (lg.dir(b) / "web").mkdir()
+        (lg.dir(b) / "standings.cfg").write_bytes(b"web/index.html\r\n")
+    close = lg.now + timedelta(hours=3)
+    lg.run(lg.hub, "league", "open", "400", "6", stamp(close))
+    for _ in range(2):
+        for m in lg.members:
+            lg.run(m, "league", "exchange")
+        lg.move(faults=False)
+    for i, b in enumerate(lg.boards):
+        lg.sell(b, [("CALLER OF %s" % b.upper(), i + 1), ("ANOTHER", 2)])
+    for _ in range(2):
+        lg.exchange_all(faults=False)
+    hub = hub_counts(lg)
+    assert hub == {b: i + 3 for i, b in enumerate(lg.boards)}, hub
+    told_at = stamp(lg.now)
+    for m in lg.members:
+        dom, rows = page_rows(lg, m, tmp_path)
+        assert rows == hub, m
+        assert dom.texts("asof") == ["Other boards as of the hub's last report, %s UTC; this board's own as of "
+                                     "this page." % told_at]
+        assert [e.text() for e in dom.all("li", "here")][0].endswith(m + str(hub[m]))
+
+    # Forged standings: signed by a board that is no member, and by a member, in the hub's box
+    # of m01; and a member's standings sent to the hub. None is taken; each is logged.
+    victim, other = lg.members[0], lg.members[1]
+    body = ("raffle league packet 1\nleague cave\nround 1\nkind standings\nfrom hub\nto %s\nseq 0\nprev %s\n"
+            "sold 400\nat %s\nleague-left 0\ncounted %s 400\nend\n" % (victim, "0" * 64, stamp(lg.now), other))
+    lg.inject((lg.hub, victim), lg.sign("outsider", body), "forge")
+    lg.inject((lg.hub, victim), lg.sign(other, body), "forge")
+    lg.inject((victim, lg.hub), lg.sign(victim, body.replace("from hub\nto %s" % victim, "from %s\nto hub" % victim)),
+              "forge")
+    lg.step()
+    lg.exchange_all(faults=False)
+    assert hub_counts(lg) == hub
+    for receiver, path in lg.injected:
+        log = (lg.dir(receiver) / "league.log").read_text()
+        where = "/".join(path.split("/")[-4:])
+        assert re.search(r"refused \S*%s: \S" % re.escape(where), log), (receiver, path, log)
+        assert not os.path.exists(path)
+    assert "standings are the hub's to send, and this board is the hub" in (lg.dir(lg.hub) / "league.log").read_text()
+    _, rows = page_rows(lg, victim, tmp_path)
+    assert rows == hub
+
+    # More sales on one board: every member is told again.
+    lg.sell(other, [("LATE BUYER", 4)])
+    lg.exchange_all(faults=False)
+    lg.exchange_all(faults=False)
+    hub = hub_counts(lg)
+    assert hub[other] == 3 + lg.boards.index(other) + 4
+    for m in lg.members:
+        assert page_rows(lg, m, tmp_path)[1] == hub, m
+    # The older standings delivered again: ignored, the newer kept.
+    older = next(data for link, data in lg.seen if link == (lg.hub, victim) and b"kind standings" in data)
+    lg.deliver((lg.hub, victim), "again.pkt", older)
+    lg.run(victim, "league", "exchange")
+    assert page_rows(lg, victim, tmp_path)[1] == hub
+    assert re.search(r"ignored \S*again.pkt: standings of \d+ tickets, not newer than those held \(%d\)" % sum(hub.values()),
+                     (lg.dir(victim) / "league.log").read_text())
+
+    # The close, the finals, the draw, the result on every member.
+    lg.now = close + timedelta(minutes=1)
+    lg.exchange_all(faults=False)
+    lg.exchange_all(faults=False)
+    lg.run(lg.hub, "league", "draw")
+    lg.move(faults=False)
+    for m in lg.members:
+        lg.run(m, "league", "exchange")
+    winners = [l.split(" ")[2:5] for l in result_lines(lg.dir(lg.hub)) if l.startswith("winner ")]
+    assert len(winners) == 3
+    for b in lg.boards:
+        dom, rows = page_rows(lg, b, tmp_path)
+        assert rows == hub, b
+        assert dom.texts("winner") == [unquote(name) for _, _, name in winners], b
+        assert dom.texts("from") == ["of " + board for board, _, _ in winners], b
+        assert dom.texts("code") == ["ticket " + code for _, code, _ in winners], b
+        assert dom.texts("asof") == ["As the hub counted them for the draw."], b
+        assert "counted %s %d\n" % (other, hub[other]) in (lg.dir(b) / "league.dat").read_text()

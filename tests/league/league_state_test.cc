@@ -43,6 +43,31 @@ TEST(LeagueState, TheFileReadsAndWritesByteForByte) {
   EXPECT_EQ(LeagueStateText(s), kText);
 }
 
+// The same file as a member writes it once it holds the hub's standings and a result with
+// its counts per board: the lines a file of before had not, each where it belongs.
+std::string Newer() {
+  std::string t = kText;
+  t.replace(t.find("result 2\n"), 0, "standings 360 640 2027-01-01 09:55:00\nstanding hub 300\nstanding m1 60\n");
+  t.replace(t.find("refused "), 0, "counted hub 41\ncounted m1 12\n");
+  return t;
+}
+
+TEST(LeagueState, TheHubsStandingsAndTheResultsCountsAreKeptAfterWhatWasThere) {
+  LeagueState s = ParseLeagueState("league.dat", Newer());
+  EXPECT_EQ(s.standings, (HeldStandings{.sold = 360, .leagueLeft = 640, .at = 1798797300,
+                                        .boards = {{"hub", 300}, {"m1", 60}}}));
+  EXPECT_EQ(s.result.counted, (std::vector<BoardCount>{{"hub", 41}, {"m1", 12}}));
+  EXPECT_EQ(LeagueStateText(s), Newer());
+  // A file written before either was kept reads as holding neither.
+  LeagueState old = ParseLeagueState("league.dat", kText);
+  EXPECT_EQ(old.standings, HeldStandings{});
+  EXPECT_TRUE(old.result.counted.empty());
+  LeagueState without = s;
+  without.standings = {};
+  without.result.counted.clear();
+  EXPECT_EQ(without, old);
+}
+
 TEST(LeagueState, AMissingFileIsNoRoundYet) {
   TempDir dir(true);
   EXPECT_EQ(ReadLeagueState(), LeagueState{});
@@ -66,4 +91,18 @@ TEST(LeagueState, MalformedFilesAreNamedWithTheirLine) {
       {"raffle league state 1\nleague cave\n", "league.dat line 3: the file ends before its round line"},
   };
   for (const Case& c : cases) EXPECT_EQ(DataErrorOf([&] { ParseLeagueState("league.dat", c.text); }), c.error);
+  auto newer = [](const std::string& from, const std::string& to) {
+    std::string t = Newer();
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  Case added[] = {
+      {newer("standing m1 60", "standing m1 61"), "league.dat line 14: the standing lines do not add up to the standings' count"},
+      {newer("standings 360 640", "standings 360 1001"), "league.dat line 14: '1001' is not a whole number in range"},
+      {newer("standings 360 640 2027-01-01 09:55:00", "standings 360 640"),
+       "league.dat line 14: expected standings and 4 value(s)"},
+      {newer("standing hub 300", "standing h/b 300"), "league.dat line 15: 'h/b' is not a board's name"},
+      {newer("counted m1 12", "counted m1 x"), "league.dat line 22: 'x' is not a whole number in range"},
+  };
+  for (const Case& c : added) EXPECT_EQ(DataErrorOf([&] { ParseLeagueState("league.dat", c.text); }), c.error);
 }

@@ -26,6 +26,7 @@ LinkState Sample() {
   b.blocks = {{20, 40}, {80, 100}};
   b.counted = 33;
   b.finalContribution = std::string(32, 'r');
+  b.told = 290;
   b.pastOut = {{4, std::string(32, 'p'), 1800000000, 12}};
   b.pastAcked = 3;
   s.links = {b};
@@ -43,6 +44,16 @@ TEST(LinkState, TheBookkeepingReadsBackAsWritten) {
                 "\nnext 120\npacked 4410\nsent 57\nfinal 1\ndrawn 0\npast-round 2\n");
 }
 
+TEST(LinkState, TheHubsLastStandingsToldAreALineOfTheirOwnOnlyOnceTold) {
+  LinkState s = Sample();
+  std::string text = LinkStateText(s);
+  EXPECT_NE(text.find("\nfinalin " + HexOf(std::string(32, 'r')) + "\ntold 290\npast-out "), std::string::npos);
+  s.links[0].told = 0;
+  std::string before = LinkStateText(s);
+  EXPECT_EQ(before.find("told"), std::string::npos) << "a file of before: as it was";
+  EXPECT_EQ(ParseLinkState("leaguelink.dat", before), s);
+}
+
 TEST(LinkState, ANewRoundKeepsThePastRoundsPacketsOnly) {
   LinkState s = Sample();
   StartLinkRound(s, 4);
@@ -53,6 +64,7 @@ TEST(LinkState, ANewRoundKeepsThePastRoundsPacketsOnly) {
   EXPECT_EQ(s.links[0].pastOut, Sample().links[0].out);
   EXPECT_EQ(s.links[0].pastAcked, 1);
   EXPECT_TRUE(s.links[0].in.empty() && s.links[0].out.empty() && s.links[0].blocks.empty());
+  EXPECT_EQ(s.links[0].told, 0) << "the new round's standings are told afresh";
   EXPECT_EQ(s.packed, 0);
   EXPECT_FALSE(s.final);
   EXPECT_EQ(LastInHash(s.links[0]), std::string(32, '\0'));

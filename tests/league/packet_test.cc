@@ -109,6 +109,57 @@ TEST(Packet, EveryKindRoundTrips) {
   }
 }
 
+Packet Standings() {
+  Packet p;
+  p.league = "cave";
+  p.round = 3;
+  p.kind = PacketKind::kStandings;
+  p.from = "hub";
+  p.to = "m1";
+  p.sold = 9;
+  p.at = 1798891200;
+  p.leagueLeft = 991;
+  p.counted = {{"hub", 2}, {"m1", 7}, {"m2", 0}};
+  return p;
+}
+
+TEST(Packet, AStandingsPacketIsWrittenByteForByteAndReadBack) {
+  Keys k;
+  std::string text = PacketText(Standings(), k.hub);
+  EXPECT_EQ(text.substr(0, text.rfind("signature ")),
+            "raffle league packet 1\nleague cave\nround 3\nkind standings\nfrom hub\nto m1\nseq 0\nprev " +
+                std::string(64, '0') +
+                "\nsold 9\nat 2027-01-02 12:00:00\nleague-left 991\ncounted hub 2\ncounted m1 7\ncounted m2 0\nend\n");
+  ReadPacket r = ParsePacket(text, k.hub.publicKey);
+  ASSERT_TRUE(r.packet) << r.refusal;
+  EXPECT_EQ(*r.packet, Standings());
+  EXPECT_FALSE(ParsePacket(text, k.member.publicKey).packet) << "signed by the hub, checked with another key";
+}
+
+TEST(Packet, StandingsThatDoNotAddUpAreRefused) {
+  Keys k;
+  std::string text = PacketText(Standings(), k.hub);
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string t = text;
+    t.replace(t.find(from), from.size(), to);
+    return Resigned(t, k.hub);
+  };
+  struct Case {
+    std::string bytes, refusal;
+  } cases[] = {
+      {with("sold 9", "sold 10"), "line 14: the boards' counts do not add up to sold"},
+      {with("counted m2 0", "counted m1 0"), "line 14: a board counted twice"},
+      {with("seq 0", "seq 1"), "line 8: a standings has seq 0"},
+      {with("at 2027-01-02 12:00:00", "at noon"), "line 10: a time must be YYYY-MM-DD HH:MM:SS"},
+      {with("counted m1 7\n", ""), "line 13: the boards' counts do not add up to sold"},
+  };
+  for (const Case& c : cases) {
+    ReadPacket r = ParsePacket(c.bytes, k.hub.publicKey);
+    EXPECT_FALSE(r.packet);
+    EXPECT_EQ(r.refusal, c.refusal);
+  }
+}
+
 TEST(Packet, ForgedAlteredAndCutPacketsAreRefusedBeforeTheirBodyIsRead) {
   Keys k;
   std::string text = PacketText(Sales(), k.member);

@@ -40,7 +40,7 @@ TEST(LeagueVisit, TimeText) {
 
 TEST(LeagueVisit, ViewOfTheRound) {
   LeagueState drawn = OpenRound();
-  drawn.result = {6, {{{"Night_Owl", "ANN LEE", "ABCD123"}, {"Dusk", "BOB", "EFGH4"}, {"-", "Nobody", "NO Ticket"}}}};
+  drawn.result = {6, {{{"Night_Owl", "ANN LEE", "ABCD123"}, {"Dusk", "BOB", "EFGH4"}, {"-", "Nobody", "NO Ticket"}}}, {}};
   const int64_t before = kClose - 3600, overdue = kClose + 61 * 60;
 
   LeagueVisit open = LeagueViewOf(OpenRound(), before);
