@@ -1,6 +1,8 @@
 #include "drawdesk/sold_draw.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <string_view>
@@ -148,14 +150,14 @@ class KeyTable {
 // a note of its own (0 until one is given).
 class HashSet {
  public:
-  void Insert(uint64_t h) {
-    set_.Get(h >> 1);
+  // The hash's note, added as 0 when the hash is new.
+  uint32_t& Insert(uint64_t h) {
     if (bits_.empty()) bits_.assign(kBits / 64, 0);
     bits_[(h & (kBits - 1)) >> 6] |= uint64_t{1} << (h & 63);
+    return set_.Get(h >> 1);
   }
-  bool Contains(uint64_t h) const { return const_cast<HashSet*>(this)->Note(h) != nullptr; }
   // The hash's note, nullptr when the hash is not there.
-  uint32_t* Note(uint64_t h) {
+  const uint32_t* Find(uint64_t h) const {
     if (bits_.empty() || !(bits_[(h & (kBits - 1)) >> 6] & (uint64_t{1} << (h & 63)))) return nullptr;
     return set_.Find(h >> 1);
   }
@@ -192,7 +194,7 @@ struct SoldCounts {
     uint64_t weight = 0;  // of a first pick
   };
   std::vector<Class> classes;
-  std::vector<uint32_t> classOf;  // per ticket
+  std::unique_ptr<uint32_t[]> classOf;  // per ticket (m of them)
 
   int64_t m = 0;
   int64_t sumNameSq = 0, sumCodeSq = 0, sumMultSq = 0;
@@ -224,123 +226,280 @@ namespace {
 
 // A bit table of about eight bits per ticket (from the file's length), at most 2^28 bits;
 // a code is marked at two bits of one word (one cache line a code, as the table outgrows
-// the caches), so that a code seen once seldom looks seen before.
-std::vector<uint64_t> BitTable(int64_t length, uint64_t& mask) {
-  uint64_t bits = 1 << 16;
-  while (bits < static_cast<uint64_t>(length) / 2 && bits < (uint64_t{1} << 28)) bits <<= 1;
-  mask = bits - 1;
-  return std::vector<uint64_t>(bits / 64, 0);
-}
+// the caches), so that a code seen once seldom looks seen before. Zeroed here, before the
+// parts mark it: their first touches of its pages would otherwise queue for the same locks.
+struct BitTable {
+  explicit BitTable(int64_t length) {
+    uint64_t bits = 1 << 16;
+    while (bits < static_cast<uint64_t>(length) / 2 && bits < (uint64_t{1} << 28)) bits <<= 1;
+    mask = bits - 1;
+    words.assign(bits / 64, 0);
+  }
+  uint64_t& WordOf(uint64_t h) { return words[(h & mask) >> 6]; }
+  static uint64_t MarksOf(uint64_t h) {
+    return uint64_t{1} << (h & 63) | uint64_t{1} << ((h >> 32 ^ h * 0x9e3779b97f4a7c15u >> 29) & 63);
+  }
 
-template <typename Visit>
-void EachTicket(const SoldDraw& draw, Visit visit) {
-  TicketStream stream;
-  OpenTicketStream(stream, draw.file, draw.length);
-  TicketView t;
-  for (int64_t r = 0; NextTicket(stream, t); ++r)
-    if (!visit(t, r)) return;
-}
-
-}  // namespace
-
-SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
-  SoldDraw draw;
-  draw.file = file;
-  draw.length = std::max<int64_t>(0, length >= 0 ? length : DataFileSize(file));
-  auto counts = std::make_shared<SoldCounts>();
-  SoldCounts& c = *counts;
-  const std::hash<std::string_view> hash;
-
-  // Pass 1: the callers, and the codes that may occur twice.
+  std::vector<uint64_t> words;
   uint64_t mask = 0;
-  std::vector<uint64_t> seen = BitTable(draw.length, mask);
-  HashSet maybeShared;
+};
+
+[[noreturn]] void ChangedWhileDrawn(const std::string& file) {
+  throw DataFileError(file, 0, "the file changed while the winners were drawn");
+}
+
+constexpr uint32_t kPairTag = uint32_t{1} << 31;  // a class still naming a part's pair
+constexpr uint32_t kOddTag = uint32_t{1} << 31;   // a code of a candidate's hash but not its text
+
+// Pass 1's findings in one part of the file, in tables of its own.
+struct PartCallers {
+  NameTable names;              // its callers, in the order first seen in the part
+  std::vector<int64_t> degree;  // per caller: its tickets in the part
+  HashSet maybeShared;          // the codes met with their marks set already; note: 1 + id in texts
+  NameTable texts;              // their texts, as met
+};
+
+// Pass 1 over one part: its callers, each ticket's caller (the part's id) in `classOf`, and
+// the codes that may occur twice. With `together` other parts mark the same bit table, with
+// atomic ors: of two sightings of a code, whichever marks second finds the first's marks.
+template <bool together>
+void CountCallers(const std::string& file, const SoldPart& part, uint64_t hashMask, BitTable& seen,
+                  uint32_t* classOf, PartCallers& out) {
+  TicketStream stream;
+  OpenTicketStream(stream, file, part.end - part.offset, part.offset);
+  TicketView t;
   LastName last;
-  // Room for a class per ticket of the written form's shortest lines ("N","C" and a line
-  // end, seven bytes): pages never touched cost nothing, and the array is seldom copied.
-  c.classOf.reserve(static_cast<size_t>(draw.length / 7) + 1);
-  EachTicket(draw, [&](const TicketView& t, int64_t) {
+  int64_t r = 0;
+  while (NextTicket(stream, t)) {
+    if (r == part.tickets) ChangedWhileDrawn(file);
     uint32_t a = last.id;
     if (!last.Is(t.name)) {
-      const uint64_t nh = HashOf(t.name);
-      a = c.names.Find(t.name, nh);
+      const uint64_t nh = HashOf(t.name) & hashMask;
+      a = out.names.Find(t.name, nh);
       if (a == NameTable::kNone) {
-        a = c.names.Add(t.name, nh);
-        c.nameDegree.push_back(0);
+        a = out.names.Add(t.name, nh);
+        out.degree.push_back(0);
       }
       last.Keep(t.name, a);
     }
-    ++c.nameDegree[a];
-    c.classOf.push_back(a);
-    uint64_t h = hash(t.code);
+    ++out.degree[a];
+    classOf[r++] = a;
+    const uint64_t h = HashOf(t.code) & hashMask;
     // A code that came round before is looked up where it is kept, a small table when the
     // codes repeat, before the large one.
-    if (maybeShared.Contains(h)) {
-      ++c.m;
-      return true;
-    }
-    const uint64_t marks = uint64_t{1} << (h & 63) | uint64_t{1} << ((h >> 32 ^ h * 0x9e3779b97f4a7c15u >> 29) & 63);
-    uint64_t& word = seen[(h & mask) >> 6];
-    if ((word & marks) == marks) {
-      maybeShared.Insert(h);
+    if (out.maybeShared.Find(h) != nullptr) continue;
+    const uint64_t marks = BitTable::MarksOf(h);
+    uint64_t& word = seen.WordOf(h);
+    uint64_t before = 0;
+    if constexpr (together) {
+      std::atomic_ref<uint64_t> shared(word);
+      before = shared.load(std::memory_order_relaxed);
+      if ((before & marks) != marks) before = shared.fetch_or(marks, std::memory_order_relaxed);
     } else {
+      before = word;
       word |= marks;
     }
-    ++c.m;
-    return true;
-  });
-  seen = {};
-  draw.tickets = c.m;
-  if (static_cast<uint64_t>(c.m) > kMaxDrawRecords) {
+    if ((before & marks) == marks) out.maybeShared.Insert(h) = out.texts.Add(t.code, h) + 1;
+  }
+  if (r != part.tickets) ChangedWhileDrawn(file);
+}
+
+// Pass 2's findings in one part.
+struct PartPairs {
+  NameTable odd;                  // codes of a candidate's hash with another text (kOddTag | id)
+  KeyTable<uint32_t> places;      // (caller, code) -> 1 + its place
+  std::vector<uint64_t> keys;     // by place: the pairs in the order first seen in the part
+  std::vector<uint32_t> tickets;  // by place
+};
+
+// A part's pass 2 keeps, per candidate, the last caller met with it and their pair's place:
+// a caller's tickets of one code cost one look at this instead of a probe.
+struct LastPair {
+  uint32_t name = NameTable::kNone;
+  uint32_t place = 0;
+};
+
+// Pass 2 over one part: the tickets of candidate codes counted by (caller, code), the class
+// of each the part's pair (kPairTag | its place), of every other ticket its caller's id.
+void CountCandidates(const std::string& file, const SoldPart& part, uint64_t hashMask, const HashSet& candidates,
+                     const NameTable& texts, const std::vector<uint32_t>& nameOf, size_t lastPairs,
+                     uint32_t* classOf, PartPairs& out) {
+  std::vector<LastPair> last(lastPairs);
+  TicketStream stream;
+  OpenTicketStream(stream, file, part.end - part.offset, part.offset);
+  TicketView t;
+  for (int64_t r = 0; NextTicket(stream, t); ++r) {
+    if (r == part.tickets) ChangedWhileDrawn(file);
+    uint32_t& cls = classOf[r];
+    const uint32_t a = nameOf[cls];
+    const uint64_t h = HashOf(t.code) & hashMask;
+    const uint32_t* note = candidates.Find(h);
+    if (note == nullptr) {
+      cls = a;
+      continue;
+    }
+    uint32_t code = *note - 1;
+    if (texts.Text(code) != t.code) {
+      uint32_t id = out.odd.Find(t.code, h);
+      if (id == NameTable::kNone) id = out.odd.Add(t.code, h);
+      code = kOddTag | id;
+    }
+    uint32_t place = 0;
+    if (code < last.size() && last[code].name == a) {
+      place = last[code].place;
+    } else {
+      const uint64_t key = KeyOf(a, code);
+      uint32_t& p = out.places.Get(key);
+      if (p == 0) {
+        out.keys.push_back(key);
+        out.tickets.push_back(0);
+        p = static_cast<uint32_t>(out.keys.size());
+      }
+      place = p - 1;
+      if (code < last.size()) last[code] = {a, place};
+    }
+    ++out.tickets[place];
+    cls = kPairTag | place;
+  }
+}
+
+// What pass 2's per-candidate memory may take over all parts.
+constexpr size_t kMostLastPairBytes = size_t{64} << 20;
+
+}  // namespace
+
+SoldDraw PrepareSoldDraw(const std::string& file) { return PrepareSoldDraw(IndexSold(file, {.parts = 1})); }
+
+SoldDraw PrepareSoldDraw(const SoldIndex& index, const SoldDrawOptions& options) {
+  SoldDraw draw;
+  draw.file = index.file;
+  draw.length = index.length;
+  draw.tickets = index.tickets;
+  if (static_cast<uint64_t>(index.tickets) > kMaxDrawRecords) {
     draw.verdict = DrawVerdict::kTooMany;
     return draw;
   }
-
-  // Pass 2: those codes counted exactly, by caller.
-  NameTable candidates;
-  std::vector<int64_t> candidateCount;
-  struct PairPlace {
-    uint32_t place = 0;  // 1 + its place in pairKeys; 0 while new
-    uint32_t tickets = 0;
+  auto counts = std::make_shared<SoldCounts>();
+  SoldCounts& c = *counts;
+  c.m = index.tickets;
+  const std::vector<SoldPart>& parts = index.parts;
+  const size_t partCount = parts.size();
+  // Each part's tickets have their classes in their own stretch, written by that part alone.
+  c.classOf.reset(new uint32_t[static_cast<size_t>(c.m) + 1]);
+  uint32_t* const classOf = c.classOf.get();
+  auto runParts = [&](const std::function<void(size_t)>& work) {
+    const std::vector<std::exception_ptr> failures = RunSideBySide(partCount, work);
+    for (size_t k = 0; k < partCount; ++k)
+      if (failures[k]) ThrowPartFailure(failures[k], parts[k].firstTicket);
   };
-  KeyTable<PairPlace> candidatePairs;  // (name, candidate)
-  std::vector<uint64_t> pairKeys;
-  constexpr uint32_t kPairTag = uint32_t{1} << 31;  // a class still naming a candidate pair
-  if (!maybeShared.Empty()) {
-    EachTicket(draw, [&](const TicketView& t, int64_t r) {
-      const uint64_t h = hash(t.code);
-      uint32_t* note = maybeShared.Note(h);  // 1 + the candidate of that hash met first
-      if (note == nullptr) return true;
-      uint32_t id = *note != 0 && candidates.Text(*note - 1) == t.code ? *note - 1 : candidates.Find(t.code, h);
-      if (id == NameTable::kNone) {
-        id = candidates.Add(t.code, h);
-        candidateCount.push_back(0);
-        if (*note == 0) *note = id + 1;
-      }
-      uint32_t& cls = c.classOf[static_cast<size_t>(r)];
-      const uint64_t key = KeyOf(cls, id);
-      PairPlace& pair = candidatePairs.Get(key);
-      if (pair.place == 0) {
-        pairKeys.push_back(key);
-        pair.place = static_cast<uint32_t>(pairKeys.size());
-      }
-      ++pair.tickets;
-      cls = kPairTag | (pair.place - 1);
-      return true;
+
+  // Pass 1: the callers, and the codes that may occur twice, each part on its own.
+  std::vector<PartCallers> callers(partCount);
+  {
+    BitTable seen(draw.length);
+    runParts([&](size_t k) {
+      uint32_t* at = classOf + parts[k].firstTicket;
+      if (partCount == 1) return CountCallers<false>(draw.file, parts[k], options.hashMask, seen, at, callers[k]);
+      CountCallers<true>(draw.file, parts[k], options.hashMask, seen, at, callers[k]);
     });
   }
-  maybeShared = {};
-  std::vector<int64_t> pairCount(pairKeys.size());
-  candidatePairs.Each([&](uint64_t, const PairPlace& pair) { pairCount[pair.place - 1] = pair.tickets; });
-  candidatePairs = {};
-  for (size_t k = 0; k < pairKeys.size(); ++k) candidateCount[static_cast<uint32_t>(pairKeys[k])] += pairCount[k];
-  std::vector<uint32_t> sharedId(candidateCount.size(), kUnique);
-  for (uint32_t id = 0; id < candidates.Size(); ++id) {
-    if (candidateCount[id] < 2) continue;
-    sharedId[id] = c.shared.Add(candidates.Text(id), candidates.Hash(id));
-    c.codeDegree.push_back(candidateCount[id]);
+  // The parts' callers merged by text, and their maybe-shared codes by hash, in the order
+  // the whole file meets them.
+  std::vector<std::vector<uint32_t>> nameOf(partCount);
+  HashSet candidates;  // note: 1 + the candidate's id in candidateTexts
+  NameTable candidateTexts;
+  for (size_t k = 0; k < partCount; ++k) {
+    PartCallers& part = callers[k];
+    nameOf[k].resize(part.names.Size());
+    for (uint32_t id = 0; id < part.names.Size(); ++id) {
+      const uint64_t h = part.names.Hash(id);
+      uint32_t a = c.names.Find(part.names.Text(id), h);
+      if (a == NameTable::kNone) {
+        a = c.names.Add(part.names.Text(id), h);
+        c.nameDegree.push_back(0);
+      }
+      nameOf[k][id] = a;
+      c.nameDegree[a] += part.degree[id];
+    }
+    for (uint32_t id = 0; id < part.texts.Size(); ++id) {
+      const uint64_t h = part.texts.Hash(id);
+      if (candidates.Find(h) == nullptr) candidates.Insert(h) = candidateTexts.Add(part.texts.Text(id), h) + 1;
+    }
+    part = {};
+  }
+  callers = {};
+
+  // Pass 2: those codes counted exactly, by caller and text, each part on its own.
+  std::vector<PartPairs> pairs(partCount);
+  if (!candidates.Empty()) {
+    const size_t candidateCount = candidateTexts.Size();
+    const size_t lastPairs = candidateCount * sizeof(LastPair) * partCount <= kMostLastPairBytes ? candidateCount : 0;
+    runParts([&](size_t k) {
+      CountCandidates(draw.file, parts[k], options.hashMask, candidates, candidateTexts, nameOf[k], lastPairs,
+                      classOf + parts[k].firstTicket, pairs[k]);
+    });
+  } else {
+    runParts([&](size_t k) {
+      uint32_t* at = classOf + parts[k].firstTicket;
+      for (int64_t r = 0; r < parts[k].tickets; ++r) at[r] = nameOf[k][at[r]];
+    });
   }
   candidates = {};
+
+  // The parts' pairs merged, in the order the whole file meets them: the odd codes by text
+  // after the candidates, the pairs by (caller, code).
+  const uint32_t firstOdd = static_cast<uint32_t>(candidateTexts.Size());
+  NameTable odd;
+  std::vector<std::vector<uint32_t>> pairOf(partCount);
+  KeyTable<uint32_t> pairPlaces;  // 1 + place
+  std::vector<uint64_t> pairKeys;
+  std::vector<int64_t> pairCount;
+  std::vector<LastPair> lastOfCode(firstOdd);  // as in pass 2: a caller's pair met in part after part
+  for (size_t k = 0; k < partCount; ++k) {
+    const PartPairs& part = pairs[k];
+    std::vector<uint32_t> oddOf(part.odd.Size());
+    for (uint32_t id = 0; id < part.odd.Size(); ++id) {
+      uint32_t o = odd.Find(part.odd.Text(id), part.odd.Hash(id));
+      if (o == NameTable::kNone) o = odd.Add(part.odd.Text(id), part.odd.Hash(id));
+      oddOf[id] = firstOdd + o;
+    }
+    pairOf[k].resize(part.keys.size());
+    for (size_t p = 0; p < part.keys.size(); ++p) {
+      const uint32_t a = static_cast<uint32_t>(part.keys[p] >> 32), local = static_cast<uint32_t>(part.keys[p]);
+      const uint32_t b = local & kOddTag ? oddOf[local & ~kOddTag] : local;
+      uint32_t place = 0;
+      if (b < firstOdd && lastOfCode[b].name == a) {
+        place = lastOfCode[b].place;
+      } else {
+        uint32_t& found = pairPlaces.Get(KeyOf(a, b));
+        if (found == 0) {
+          pairKeys.push_back(KeyOf(a, b));
+          pairCount.push_back(0);
+          found = static_cast<uint32_t>(pairKeys.size());
+        }
+        place = found - 1;
+        if (b < firstOdd) lastOfCode[b] = {a, place};
+      }
+      pairCount[place] += part.tickets[p];
+      pairOf[k][p] = place;
+    }
+  }
+  pairs = {};
+  pairPlaces = {};
+  auto codeText = [&](uint32_t b) { return b < firstOdd ? candidateTexts.Text(b) : odd.Text(b - firstOdd); };
+  auto codeHash = [&](uint32_t b) { return b < firstOdd ? candidateTexts.Hash(b) : odd.Hash(b - firstOdd); };
+  std::vector<int64_t> codeCount(firstOdd + odd.Size());
+  for (size_t p = 0; p < pairKeys.size(); ++p) codeCount[static_cast<uint32_t>(pairKeys[p])] += pairCount[p];
+  // A code's first pair is its first ticket: the shared codes' ids in the order first met.
+  std::vector<uint32_t> sharedId(codeCount.size(), kUnique);
+  for (uint64_t key : pairKeys) {
+    const uint32_t b = static_cast<uint32_t>(key);
+    if (codeCount[b] < 2 || sharedId[b] != kUnique) continue;
+    sharedId[b] = static_cast<uint32_t>(c.shared.Add(codeText(b), codeHash(b)));
+    c.codeDegree.push_back(codeCount[b]);
+  }
+  candidateTexts = {};
+  odd = {};
   const uint32_t nameCount = static_cast<uint32_t>(c.names.Size());
   c.classes.resize(nameCount);
   for (uint32_t a = 0; a < nameCount; ++a) c.classes[a].name = a;
@@ -355,8 +514,13 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
     pairClass[k] = static_cast<uint32_t>(c.classes.size());
     c.classes.push_back({.name = a, .code = b});
   }
-  for (uint32_t& k : c.classOf)
-    if (k & kPairTag) k = pairClass[k & ~kPairTag];
+  if (!pairKeys.empty()) {
+    runParts([&](size_t k) {
+      uint32_t* at = classOf + parts[k].firstTicket;
+      for (int64_t r = 0; r < parts[k].tickets; ++r)
+        if (at[r] & kPairTag) at[r] = pairClass[pairOf[k][at[r] & ~kPairTag]];
+    });
+  }
   pairKeys = {};
 
   const size_t names = c.names.Size(), codes = c.codeDegree.size();
@@ -414,6 +578,19 @@ SoldDraw PrepareSoldDraw(const std::string& file, int64_t length) {
   return draw;
 }
 
+namespace {
+
+template <typename Visit>
+void EachTicket(const SoldDraw& draw, Visit visit) {
+  TicketStream stream;
+  OpenTicketStream(stream, draw.file, draw.length);
+  TicketView t;
+  for (int64_t r = 0; NextTicket(stream, t); ++r)
+    if (!visit(t, r)) return;
+}
+
+}  // namespace
+
 SoldPicks DrawFromSold(const SoldDraw& draw, const SoldIndex* index) {
   const SoldCounts& c = *draw.counts;
   struct Pick {
@@ -423,7 +600,7 @@ SoldPicks DrawFromSold(const SoldDraw& draw, const SoldIndex* index) {
   // The record where a running sum of its class's weight first passes `target`.
   auto pickBy = [&](const std::vector<uint64_t>& weightOfClass, const WideTotal& target) {
     WideTotal sum;
-    for (size_t r = 0; r < c.classOf.size(); ++r) {
+    for (size_t r = 0; r < static_cast<size_t>(c.m); ++r) {
       Add(sum, weightOfClass[c.classOf[r]]);
       if (!Below(target, sum)) continue;
       const SoldCounts::Class& cl = c.classes[c.classOf[r]];
@@ -491,6 +668,20 @@ uint64_t SoldValidTriples(const SoldDraw& draw) {
   return total.high != 0 ? std::numeric_limits<uint64_t>::max() : total.low;
 }
 
+std::string SoldClassesText(const SoldDraw& draw) {
+  if (!draw.counts) return "";
+  const SoldCounts& c = *draw.counts;
+  std::string out;
+  for (const SoldCounts::Class& cl : c.classes) {
+    const bool shared = cl.code != kUnique;
+    out += std::string(c.names.Text(cl.name)) + "," + (shared ? std::string(c.shared.Text(cl.code)) : "") + ": " +
+           std::to_string(shared ? c.Mult(cl.name, cl.code) : c.uniqueCount[cl.name]) + " tickets, weight " +
+           std::to_string(cl.weight) + "\n";
+  }
+  for (int64_t r = 0; r < c.m; ++r) out += std::to_string(c.classOf[r]) + (r + 1 < c.m ? " " : "\n");
+  return out;
+}
+
 SoldOutcome DrawSoldWinners(const SoldIndex& index, int tries) {
   SoldOutcome outcome;
   if (index.tickets >= 3 && static_cast<uint64_t>(index.tickets) <= kMaxDrawRecords) {
@@ -509,7 +700,7 @@ SoldOutcome DrawSoldWinners(const SoldIndex& index, int tries) {
       return outcome;
     }
   }
-  SoldDraw draw = PrepareSoldDraw(index.file, index.length);
+  SoldDraw draw = PrepareSoldDraw(index);
   outcome.verdict = draw.verdict;
   if (draw.verdict == DrawVerdict::kReady) outcome.picks = DrawFromSold(draw, &index);
   return outcome;

@@ -13,12 +13,16 @@
 //     (tests/drawdesk/sampler.h) does from the same records, with the same random numbers
 //     taken in the same order.
 //
-// Pass 1 counts each caller's tickets and marks each code's hash in a bit table; a code
-// whose bit was set already may occur twice. Pass 2 counts those codes exactly, by their
-// texts, and gives each ticket its class. The weights of the first pick then follow from
-// per-caller and per-shared-code sums; passes 3 to 5 pick the first, second and third
-// winners over the tickets' classes in memory (a weight per class, not per line read),
-// each ending at its pick.
+// Passes 1 and 2 run over the index's parts side by side (split at line ends, one per
+// usable processor), each part with tables of its own. Pass 1 counts each caller's tickets
+// and marks each code's hash in one bit table, with atomic ors; a code whose bits were set
+// already (by whichever part met it first) may occur twice. Pass 2 counts those codes
+// exactly, by their texts and by caller, and gives each ticket its class. The parts'
+// tables are merged in the file's order, so the counts and classes are the same however
+// the file is split. The weights of the first pick then follow from per-caller and
+// per-shared-code sums; passes 3 to 5 pick the first, second and third winners over the
+// tickets' classes in memory (a weight per class, not per line read), each ending at its
+// pick.
 #pragma once
 
 #include <cstddef>
@@ -51,19 +55,31 @@ struct SoldCounts;  // what passes 1 and 2 found
 
 struct SoldDraw {
   std::string file;
-  int64_t length = 0;   // the bytes read by pass 1; the later passes read the same
+  int64_t length = 0;   // the bytes the index counted; the passes read no further
   int64_t tickets = 0;  // the records of sold.dat
   DrawVerdict verdict = DrawVerdict::kFewNames;
   std::shared_ptr<const SoldCounts> counts;
 };
 
-// Passes 1 and 2, over the file's first `length` bytes (-1: as long as it is now).
-// DataFileError when the file is missing or a line is malformed.
-SoldDraw PrepareSoldDraw(const std::string& file, int64_t length = -1);
+struct SoldDrawOptions {
+  uint64_t hashMask = ~uint64_t{0};  // narrower: codes and names meet at the same hash (tests)
+};
+// Passes 1 and 2 over the bytes the index counted, its parts side by side, each with
+// tables of its own merged afterwards: the same counts and classes however the file is
+// split. DataFileError when a line is malformed or the file no longer holds what the
+// index counted.
+SoldDraw PrepareSoldDraw(const SoldIndex& index, const SoldDrawOptions& options = {});
+// The same over the whole file as it is now, in one part; DataFileError also when it is missing.
+SoldDraw PrepareSoldDraw(const std::string& file);
 
 // The number of valid ordered triples (saturating at the largest 64-bit value); 0 when the
 // draw is not ready. Exposed for tests.
 uint64_t SoldValidTriples(const SoldDraw& draw);
+
+// What passes 1 and 2 found, as text: each class (its caller, its code when shared, its
+// tickets and the weight of a first pick of one of them), then each ticket's class.
+// Exposed for tests.
+std::string SoldClassesText(const SoldDraw& draw);
 
 struct SoldPicks {
   Winners winners;

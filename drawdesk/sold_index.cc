@@ -12,23 +12,13 @@ namespace {
 
 constexpr int kMostParts = 8;
 
-struct PartResult {
-  SoldPart part;
-  std::exception_ptr failure;  // what stopped the part, if anything
-};
-
-void CountPart(const std::string& file, PartResult& result) {
-  SoldPart& part = result.part;
-  try {
-    TicketStream stream;
-    OpenTicketStream(stream, file, part.end - part.offset, part.offset);
-    TicketView ticket;
-    while (NextTicket(stream, ticket)) {
-      if (part.tickets % kSoldMarkEvery == 0) part.marks.push_back(stream.lineStart);
-      ++part.tickets;
-    }
-  } catch (...) {
-    result.failure = std::current_exception();
+void CountPart(const std::string& file, SoldPart& part) {
+  TicketStream stream;
+  OpenTicketStream(stream, file, part.end - part.offset, part.offset);
+  TicketView ticket;
+  while (NextTicket(stream, ticket)) {
+    if (part.tickets % kSoldMarkEvery == 0) part.marks.push_back(stream.lineStart);
+    ++part.tickets;
   }
 }
 
@@ -48,39 +38,54 @@ SoldIndex IndexSold(const std::string& file, const SoldIndexOptions& options) {
 
   // The parts begin at line starts, so each is read as a file of its own would be.
   const int count = PartsFor(index.length, options);
-  std::vector<PartResult> results;
+  std::vector<SoldPart> parts;
   int64_t from = 0;
   for (int k = 1; k <= count && from < index.length; ++k) {
     const int64_t to = k == count ? index.length
                                   : NextLineStart(file, std::max(from, index.length / count * k), index.length);
     if (to <= from) continue;
-    PartResult r;
-    r.part.offset = from;
-    r.part.end = to;
-    results.push_back(std::move(r));
+    SoldPart part;
+    part.offset = from;
+    part.end = to;
+    parts.push_back(std::move(part));
     from = to;
   }
 
-  std::vector<std::thread> workers;
-  for (size_t k = 1; k < results.size(); ++k) workers.emplace_back(CountPart, std::cref(file), std::ref(results[k]));
-  if (!results.empty()) CountPart(file, results[0]);
-  for (std::thread& w : workers) w.join();
-
-  for (PartResult& r : results) {
-    r.part.firstTicket = index.tickets;
-    if (r.failure) {
-      // Every line before this part was a ticket: its line numbers follow theirs.
-      try {
-        std::rethrow_exception(r.failure);
-      } catch (const DataFileError& e) {
-        if (e.line == 0 || e.systemError != 0) throw;
-        throw DataFileError(e.file, static_cast<int>(index.tickets + e.line), e.problem);
-      }
-    }
-    index.tickets += r.part.tickets;
-    index.parts.push_back(std::move(r.part));
+  const std::vector<std::exception_ptr> failures =
+      RunSideBySide(parts.size(), [&](size_t k) { CountPart(file, parts[k]); });
+  for (size_t k = 0; k < parts.size(); ++k) {
+    parts[k].firstTicket = index.tickets;
+    // Every line before this part was a ticket: its line numbers follow theirs.
+    if (failures[k]) ThrowPartFailure(failures[k], index.tickets);
+    index.tickets += parts[k].tickets;
   }
+  index.parts = std::move(parts);
   return index;
+}
+
+std::vector<std::exception_ptr> RunSideBySide(size_t count, const std::function<void(size_t)>& work) {
+  std::vector<std::exception_ptr> failures(count);
+  auto run = [&](size_t k) {
+    try {
+      work(k);
+    } catch (...) {
+      failures[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (size_t k = 1; k < count; ++k) workers.emplace_back(run, k);
+  if (count > 0) run(0);
+  for (std::thread& w : workers) w.join();
+  return failures;
+}
+
+void ThrowPartFailure(const std::exception_ptr& failure, int64_t ticketsBefore) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const DataFileError& e) {
+    if (e.line == 0 || e.systemError != 0) throw;
+    throw DataFileError(e.file, static_cast<int>(ticketsBefore + e.line), e.problem);
+  }
 }
 
 TicketLine SoldTicketAt(const SoldIndex& index, int64_t record) {

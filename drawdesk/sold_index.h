@@ -5,7 +5,10 @@
 // sold.dat is, and a malformed line is told by its number in the whole file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,3 +42,11 @@ SoldIndex IndexSold(const std::string& file, const SoldIndexOptions& options = {
 // Ticket `record` (from 0, below index.tickets) as the file holds it now; DataFileError
 // when the file no longer holds it where the index found it.
 TicketLine SoldTicketAt(const SoldIndex& index, int64_t record);
+
+// Runs work(k) for every k below `count` side by side, k = 0 on the calling thread, and
+// waits for them all; what each threw, by k (null where it returned).
+std::vector<std::exception_ptr> RunSideBySide(size_t count, const std::function<void(size_t)>& work);
+
+// Throws what a part threw; a malformed line's number (counted from the part's first line)
+// is told as the whole file counts it, after the `ticketsBefore` tickets of the parts before.
+[[noreturn]] void ThrowPartFailure(const std::exception_ptr& failure, int64_t ticketsBefore);

@@ -163,3 +163,84 @@ TEST(SoldWinners, RefusesAsTheSamplerDoes) {
   }
   EXPECT_EQ(DataErrorOf([&] { DrawFromFile(dir / "missing.dat", 1); }), dir / "missing.dat: the file is missing");
 }
+
+namespace {
+
+// One caller's lines run over every part's edge; codes of a small pool come round in every
+// part, within that caller and across callers; a few codes occur once.
+Tickets AcrossParts() {
+  SeedRandomWith(3);
+  Tickets t;
+  for (int r = 0; r < 600; ++r) {
+    std::string name = r % 50 == 7 ? "CALLER " + std::to_string(RandomBelow(4)) : "WHALE";
+    std::string code = RandomBelow(20) == 0 ? "ONCE" + std::to_string(r) : "POOL" + std::to_string(RandomBelow(9));
+    t.emplace_back(name, code);
+  }
+  return t;
+}
+
+}  // namespace
+
+TEST(SoldDraw, PartsSideBySideFindAndDrawWhatOnePartDoes) {
+  const Tickets t = AcrossParts();
+  TempDir dir;
+  WriteBytes(dir / "sold.dat", SoldText(t));
+  ExpectSameAsTheSampler(t, 5, "one part");
+  const SoldDraw whole = PrepareSoldDraw(dir / "sold.dat");
+  ASSERT_EQ(whole.verdict, DrawVerdict::kReady);
+  const std::string classes = SoldClassesText(whole);
+  ASSERT_NE(classes.find("WHALE,POOL3: "), std::string::npos) << classes;
+  // A narrower hash makes codes meet at one hash, in a part and across parts.
+  for (int parts : {2, 3, 7, 16}) {
+    for (uint64_t mask : {~uint64_t{0}, uint64_t{0xff}, uint64_t{3}}) {
+      const std::string what = std::to_string(parts) + " parts, hash mask " + std::to_string(mask);
+      const SoldIndex index = IndexSold(dir / "sold.dat", {.parts = parts, .smallestPart = 1});
+      ASSERT_EQ(index.parts.size(), static_cast<size_t>(parts)) << what;
+      const SoldDraw split = PrepareSoldDraw(index, {.hashMask = mask});
+      ASSERT_EQ(split.verdict, DrawVerdict::kReady) << what;
+      EXPECT_EQ(SoldClassesText(split), classes) << what;
+      EXPECT_EQ(SoldValidTriples(split), SoldValidTriples(whole)) << what;
+      for (int seed = 1; seed <= 5; ++seed) {
+        SeedRandomWith(static_cast<uint64_t>(seed));
+        const SoldPicks want = DrawFromSold(whole);
+        SeedRandomWith(static_cast<uint64_t>(seed));
+        const SoldPicks got = DrawFromSold(split, &index);
+        EXPECT_EQ(std::vector<size_t>({got.records.first, got.records.second, got.records.third}),
+                  std::vector<size_t>({want.records.first, want.records.second, want.records.third}))
+            << what << " seed " << seed;
+        EXPECT_EQ(got.winners, want.winners) << what << " seed " << seed;
+      }
+    }
+  }
+}
+
+TEST(SoldDraw, AFileChangedSinceItsIndexIsToldByItsLineInTheWholeFile) {
+  const Tickets t = AcrossParts();
+  const std::string text = SoldText(t);
+  TempDir dir;
+  WriteBytes(dir / "sold.dat", text);
+  const SoldIndex index = IndexSold(dir / "sold.dat", {.parts = 3, .smallestPart = 1});
+  ASSERT_EQ(index.parts.size(), 3u);
+  // Ticket 501 (in the last part) rewritten with the same length: without its code, or as
+  // two tickets.
+  const size_t at = SoldText(Tickets(t.begin(), t.begin() + 500)).size();
+  ASSERT_GT(static_cast<int64_t>(at), index.parts[2].offset);
+  const size_t length = SoldText({t[500]}).size();
+  ASSERT_GE(length, 17u);
+  const std::string noCode = "\"" + std::string(length - 4, 'X') + "\"\r\n";
+  const std::string two = SoldText({{"A", "B"}, {std::string(length - 17, 'Y'), "C"}});
+  struct Case {
+    std::string line;
+    std::string error;
+  } cases[] = {
+      {noCode, dir / "sold.dat line 501: ticket code is missing"},
+      {two, dir / "sold.dat: the file changed while the winners were drawn"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.line.size(), length);
+    std::string changed = text;
+    changed.replace(at, length, c.line);
+    WriteBytes(dir / "sold.dat", changed);
+    EXPECT_EQ(DataErrorOf([&] { PrepareSoldDraw(index); }), c.error);
+  }
+}
