@@ -41,10 +41,12 @@ on a pseudo-terminal set up as the door's line.
   reset after the second), every caller pressing Q at the same moment: from each Q to its
   whole goodbye screen; the round's files are checked after every visit (no ticket lost or
   counted twice);
-- the status report: raffle STATUS over a players.dat of 100,000 records;
-- the draw: drawdesk through a pipe, drawing from a sold.dat of 1,000,000 tickets of
-  which one caller holds all but two (not recorded); floor: one sequential read of that
-  sold.dat.
+- the status report: raffle STATUS over a players.dat of 100,000 records, from its spawn
+  to its exit; floor: the minimal program reading the same players.dat once and writing
+  a file of the report's size once, timed the same way.
+
+The draw and drawdesk status are measured by tests/bench/bench_round.py (recorded, from
+10^3 to 10^7 tickets, on all processors and on one and two).
 
     tests/bench/bench_all.py [build dir]      (default build/, or $RAFFLE_BUILD)
     BENCH_ONLY=saving,title tests/bench/bench_all.py   (only the measures so named)
@@ -70,7 +72,6 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 sys.path.insert(0, str(ROOT / "tests" / "bench"))
-import bench_drawdesk_draw  # noqa: E402  (its sold.dat generator and sysop.cfg)
 import harness  # noqa: E402  (DOOR.SYS lines, pty set-up)
 import socket_bbs  # noqa: E402  (the test BBS: a listening socket, DOOR32.SYS, the door inheriting it)
 from test_concurrency import players  # noqa: E402  (players.dat records)
@@ -80,22 +81,20 @@ BUILD = Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else Path(os.environ.ge
 RAFFLE = BUILD / "bin" / "raffle"
 DRAWDESK = BUILD / "bin" / "drawdesk"
 
-STARTUP_RUNS = 11
+STARTUP_RUNS = 31
 TITLE_RUNS = 7
 VISIT_RUNS = 3
 IDLE_SECONDS = 10.0
 MENU_KEYS = 60          # G + Enter pairs per visit
 CHAT_KEYS = 150         # letters typed into the sysop chat per visit
-STATUS_RUNS = 11
+STATUS_RUNS = 21
 STATUS_PLAYERS = 100_000
-DRAW_RUNS = 5
-DRAW_TICKETS = 1_000_000
 ART_BYTES = 200 * 1024
 SAVE_NODES = 64         # doors at once
 SAVE_VISITS = 3         # visits per door: a draw after the first, a reset after the second
 REDRAW_RUNS = 3
 REDRAW_KEYS = 40        # T presses per run; every second one (back to colour) is timed
-LIMIT_RUNS = 11
+LIMIT_RUNS = 21
 FD_LIMITS = (1024, 1_048_576)
 DEADLINE = 20.0
 FLOOR = None            # the minimal program, built by main()
@@ -121,14 +120,21 @@ class Failure(Exception):
 
 # A minimal raw-mode program on a tty (a path) or a socket (an inherited descriptor number):
 # "echo LINE" sends each key back, "send LINE FILE" sends the file for each key, "idle LINE"
-# only sleeps in poll() with no time-out, each after one "+" that marks it started; "read
-# FILE" reads the file once from start to end.
+# only sleeps in poll() with no time-out, "save LINE FILE DIR N" for its first key makes the
+# least a save needs under DIR/raffle.lck, locked as the door locks it (a blocking fcntl
+# write lock on the whole file, released by closing): record N (from 0) of DIR/players.dat
+# written in place, a ticket's line appended to DIR/sold.dat, both files' data synced; then
+# sends the file. Each starts with one "+" that marks it started. "read FILE [OUT SIZE]"
+# reads the file once from start to end (then writes SIZE bytes to OUT, once).
 FLOOR_SOURCE = r"""
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 static char buf[1 << 20];
@@ -143,14 +149,78 @@ static int put(int fd, const char *p, size_t n) {
   return 0;
 }
 
+static char record[62], line[80], dir[4096];
+static long long offset;
+static size_t line_size;
+
+static int save(void) {
+  char path[4200];
+  struct flock fl;
+  memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  snprintf(path, sizeof path, "%s/raffle.lck", dir);
+  int lock = open(path, O_RDWR | O_CREAT, 0644);
+  if (lock < 0) return -1;
+  while (fcntl(lock, F_SETLKW, &fl) != 0)
+    if (errno != EINTR) return -1;
+  snprintf(path, sizeof path, "%s/players.dat", dir);
+  int players = open(path, O_WRONLY);
+  snprintf(path, sizeof path, "%s/sold.dat", dir);
+  int sold = open(path, O_WRONLY | O_APPEND);
+  if (players < 0 || sold < 0 || pwrite(players, record, sizeof record, offset) != (ssize_t)sizeof record ||
+      write(sold, line, line_size) != (ssize_t)line_size || fdatasync(sold) != 0 || fdatasync(players) != 0)
+    return -1;
+  close(sold);
+  close(players);
+  close(lock);
+  return 0;
+}
+
+/* "watch LINE OUT": writes "+" to OUT, then the CLOCK_MONOTONIC time at which the
+ * caller's side LINE (a pty master or a socket, never read here) first has bytes to read:
+ * the first byte's arrival, whenever the bench itself gets round to reading it. */
+static int watch(char **argv) {
+  int line = atoi(argv[2]), out = atoi(argv[3]);
+  struct pollfd p = {line, POLLIN, 0};
+  struct timespec t;
+  int n;
+  if (write(out, "+", 1) != 1) return 1;
+  while ((n = poll(&p, 1, 30000)) < 0 && errno == EINTR) {}
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  if (n == 1 && (p.revents & POLLIN)) dprintf(out, "%lld.%09ld\n", (long long)t.tv_sec, t.tv_nsec);
+  return 0;
+}
+
 int main(int argc, char **argv) {
   if (argc < 3) return 2;
+  if (strcmp(argv[1], "watch") == 0) return argc < 4 ? 2 : watch(argv);
   if (strcmp(argv[1], "read") == 0) {
     int fd = open(argv[2], O_RDONLY);
     ssize_t n;
     long total = 0;
     while ((n = read(fd, buf, sizeof buf)) > 0) total += n;
+    if (argc > 4) { /* the report's bytes (as many as it holds) written once */
+      size_t size = (size_t)atol(argv[4]);
+      int out = open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || size > sizeof buf || put(out, buf, size) != 0) return 1;
+      close(out);
+    }
     return fd < 0 || n < 0 || total == 0;
+  }
+  int saving = strcmp(argv[1], "save") == 0;
+  if (saving) {
+    if (argc < 6) return 2;
+    snprintf(dir, sizeof dir, "%s", argv[4]);
+    char path[4200];
+    snprintf(path, sizeof path, "%s/players.dat", dir);
+    int players = open(path, O_RDONLY);
+    offset = atoll(argv[5]) * (long long)sizeof record;
+    if (players < 0 || pread(players, record, sizeof record, offset) != (ssize_t)sizeof record) return 1;
+    close(players);
+    int name = 40;
+    while (name > 0 && record[name - 1] == ' ') --name;
+    line_size = (size_t)snprintf(line, sizeof line, "\"%.*s\",\"ABCD1\"\r\n", name, record);
   }
   /* A tty by its path, or a descriptor number inherited (a socket). */
   int fd = argv[2][0] >= '0' && argv[2][0] <= '9' ? atoi(argv[2]) : open(argv[2], O_RDWR | O_NOCTTY);
@@ -173,6 +243,8 @@ int main(int argc, char **argv) {
     if (strcmp(argv[1], "idle") == 0) return 0;
     char c;
     if (read(fd, &c, 1) != 1) return 0;
+    if (saving && saving++ > 1) return 0; /* the key after the goodbye */
+    if (saving && save() != 0) return 1;
     if (put(fd, size ? buf : &c, size ? size : 1) != 0) return 0;
   }
 }
@@ -247,6 +319,7 @@ class RawLine:
         self.status = None
         self.peak_kib = 0
         self.spawned = time.perf_counter()
+        self.watch_read = None
 
     def pump(self, timeout):
         """Reads what came within `timeout` seconds; True when the caller got bytes."""
@@ -301,6 +374,20 @@ class RawLine:
             if time.perf_counter() > end:
                 raise Failure("%s never fell silent" % self.what)
 
+    def first_byte(self):
+        """Seconds from the spawn to the first byte on the caller's side, as the watcher
+        stamped it (the program started with watch=True). Called before anything reads the
+        caller's side: a byte read first would leave the watcher nothing to see."""
+        if not select.select([self.watch_read], [], [], DEADLINE)[0]:
+            raise Failure("%s's first byte was not stamped" % self.what)
+        stamp = os.read(self.watch_read, 64)
+        os.close(self.watch_read)
+        self.watch_read = None
+        self.watcher.wait()
+        if not stamp:
+            raise Failure("%s's first byte was not stamped" % self.what)
+        return float(stamp) - self.spawned
+
     def arrival(self, offset):
         t = None
         for when, first in self.chunks:
@@ -354,14 +441,53 @@ class RawLine:
 
 
 
+class spawn_stamped:
+    """While it lasts, a program's spawn (subprocess.Popen) first notes the time in
+    `run.spawned`: start-up is timed from the spawn itself, not from the test's set-up of
+    the caller's screen and lines before it, for the door and the floor alike. With
+    `watch`, the floor's "watch" is started first, polling the caller's side, to stamp the
+    program's first byte as it arrives (run.first_byte())."""
+
+    def __init__(self, run, watch=False):
+        self.run, self.watch = run, watch
+
+    def __enter__(self):
+        self.real = subprocess.Popen
+        real, run, watch = self.real, self.run, self.watch
+
+        def popen(argv, *args, **kwargs):
+            if watch:
+                run.watch_read, wfd = os.pipe()
+                run.watcher = real([str(FLOOR), "watch", str(run.line_master), str(wfd)],
+                                   pass_fds=(run.line_master, wfd), stdin=subprocess.DEVNULL)
+                os.close(wfd)
+                if os.read(run.watch_read, 1) != b"+":
+                    raise Failure("the watcher did not start")
+            run.spawned = time.perf_counter()
+            return real(argv, *args, **kwargs)
+
+        subprocess.Popen = popen
+
+    def __exit__(self, *exc):
+        subprocess.Popen = self.real
+
+
+def open_files_limit(pid):
+    """The soft limit of descriptors that process `pid` runs with (/proc/<pid>/limits)."""
+    for line in Path("/proc/%d/limits" % pid).read_text().splitlines():
+        if line.startswith("Max open files"):
+            return int(line.split()[3])
+    raise Failure("no descriptor limit in /proc/%d/limits" % pid)
+
+
 class DoorRun(RawLine, harness.Door):
     """The door started for one caller as the end-to-end tests start it."""
 
     what = "the door"
 
-    def __init__(self, door_dir, cfg="raffle.cfg", console=True, fd_limit=None):
+    def __init__(self, door_dir, cfg="raffle.cfg", console=True, fd_limit=None, watch=False):
         self.start_raw()
-        with descriptor_limit(fd_limit):
+        with descriptor_limit(fd_limit), spawn_stamped(self, watch):
             super().__init__(door_dir, [RAFFLE, cfg], console=console)
 
     def hang_up(self):
@@ -381,7 +507,8 @@ class SocketDoorRun(RawLine, socket_bbs.InheritedDoor):
         line = bbs.accept()
         socket_bbs.write_door32(harness.DoorDir(door_dir), comm_type=2, handle=line, name="BENCH CALLER",
                                 minutes_left=60)
-        super().__init__(door_dir, [RAFFLE, "raffle.cfg"], line, caller, console=console)
+        with spawn_stamped(self):
+            super().__init__(door_dir, [RAFFLE, "raffle.cfg"], line, caller, console=console)
 
 
 class FloorRun(RawLine):
@@ -391,7 +518,7 @@ class FloorRun(RawLine):
 
     what = "the minimal program"
 
-    def __init__(self, floor, mode, extra=None, bbs=None, fd_limit=None):
+    def __init__(self, floor, mode, extra=None, bbs=None, fd_limit=None, watch=False):
         self.start_raw()
         self.console_master = None
         if bbs is None:
@@ -401,8 +528,9 @@ class FloorRun(RawLine):
         else:  # a socket the test BBS accepted, inherited as the door's is
             self.line_master, slave = bbs.connect(), bbs.accept()
             line = str(slave)
-        argv = [str(floor), mode, line] + ([str(extra)] if extra else [])
-        with descriptor_limit(fd_limit):
+        argv = [str(floor), mode, line] + (list(map(str, extra)) if isinstance(extra, (list, tuple)) else
+                                           [str(extra)] if extra else [])
+        with descriptor_limit(fd_limit), spawn_stamped(self, watch):
             self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                          start_new_session=True, pass_fds=(slave,) if bbs else ())
         self.slave = slave
@@ -461,18 +589,13 @@ def measure_startup(tmp):
     prepare_door(d)
     times, peaks, floor = [], [], []
     for _ in range(STARTUP_RUNS):
-        with DoorRun(d) as door:
-            while not door.data:
-                if time.perf_counter() - door.spawned > DEADLINE:
-                    raise Failure("the door sent nothing")
-                if door.proc.poll() is not None:
-                    raise Failure("the door ended without sending anything")
-                door.pump(1.0)
-            times.append(door.chunks[0][0] - door.spawned)
+        with DoorRun(d, watch=True) as door:
+            times.append(door.first_byte())
             door.wait_bytes(PROMPT_COLOUR)
             peaks.append(door.hang_up())
-        with FloorRun(FLOOR, "echo") as minimal:
-            floor.append(minimal.up())
+        with FloorRun(FLOOR, "echo", watch=True) as minimal:
+            floor.append(minimal.first_byte())
+            minimal.up()
     return times, peaks, floor
 
 
@@ -488,12 +611,17 @@ def measure_limits(tmp):
     for limit in sorted({min(limit, most) if most != resource.RLIM_INFINITY else limit for limit in FD_LIMITS}):
         times, floor = [], []
         for _ in range(LIMIT_RUNS):
-            with DoorRun(d, fd_limit=limit) as door:
+            with DoorRun(d, fd_limit=limit, watch=True) as door:
+                times.append(door.first_byte())
                 door.wait_bytes(PROMPT_COLOUR)
-                times.append(door.chunks[0][0] - door.spawned)
+                ran = open_files_limit(door.proc.pid)
                 door.hang_up()
-            with FloorRun(FLOOR, "echo", fd_limit=limit) as minimal:
-                floor.append(minimal.up())
+            with FloorRun(FLOOR, "echo", fd_limit=limit, watch=True) as minimal:
+                floor.append(minimal.first_byte())
+                minimal.up()
+                ran = (ran, open_files_limit(minimal.proc.pid))
+            if ran != (limit, limit):
+                raise Failure("the door and the floor ran with descriptor limits %s, not %d" % (ran, limit))
         got[limit] = (times, floor)
     return got
 
@@ -741,6 +869,7 @@ def measure_visit(tmp):
     d.mkdir()
     prepare_door(d)
     idle, floor_idle, keys, peaks = [], [], Keys(), []
+    keys.floor_peaks = []
     for _ in range(VISIT_RUNS):
         with DoorRun(d) as door, FloorRun(FLOOR, "echo") as minimal:
             minimal.up()
@@ -756,6 +885,7 @@ def measure_visit(tmp):
                 floor_idle.append((sleeper.cpu_seconds() - floor_cpu) / elapsed)
             door.note_peak()
             peaks.append(timed_keys(door, minimal, keys))
+            keys.floor_peaks.append(minimal.note_peak())
     return idle, floor_idle, keys, peaks
 
 
@@ -846,7 +976,8 @@ def measure_saves(tmp):
     d.mkdir()
     prepare_door(d)
     rng = random.Random(16)
-    saves = []
+    saves, floor = [], []
+    goodbye = tmp / "goodbye.bin"
     for visit in range(SAVE_VISITS):
         if visit == 1:
             run_drawdesk(d, b"1\ny\ny\n\n5\n", b"Prize winners have been picked")
@@ -901,6 +1032,8 @@ def measure_saves(tmp):
             for r in runs:
                 end = r.data.find(PRESS_ENTER, r.data.find(GOODBYE, since[r]))
                 saves.append(r.arrival(end + len(PRESS_ENTER) - 1) - pressed[r])
+                if not goodbye.exists():
+                    goodbye.write_bytes(bytes(r.data[since[r]:end + len(PRESS_ENTER)]))
                 os.write(r.line_master, b"\r")
             for r in runs:
                 r.wait_exit()
@@ -910,7 +1043,38 @@ def measure_saves(tmp):
             for r in runs:
                 r.close()
         sold_blocks(d, [(r.name, r.codes) for r in runs], left_at_start)
-    return saves
+        floor += floor_saves(tmp, goodbye)
+    return saves, floor
+
+
+def floor_saves(tmp, goodbye):
+    """The floor of SAVE_NODES doors saving at once: as many minimal programs, each on a
+    pseudo-terminal set up as a door's line, all sent Q at the same moment; each makes the
+    least a save needs under raffle.lck (its record in place, a line appended, two syncs)
+    and sends the door's goodbye bytes. The seconds from each Q to the last of them."""
+    f = tmp / "nodes-floor"
+    if not f.exists():
+        f.mkdir()
+        (f / "players.dat").write_bytes(b"".join(("SAVER %02d" % n).encode().ljust(40) + TODAY.encode() + bytes(12)
+                                                 for n in range(SAVE_NODES)))
+        (f / "sold.dat").write_bytes(b"")
+    size = goodbye.stat().st_size
+    runs = []
+    try:
+        for n in range(SAVE_NODES):
+            runs.append(FloorRun(FLOOR, "save", [goodbye, f, n]))
+        for r in runs:
+            r.up()
+        since = {r: len(r.data) for r in runs}
+        pressed = {}
+        for r in runs:
+            pressed[r] = time.perf_counter()
+            os.write(r.line_master, b"Q")
+        wait_all(runs, lambda r: len(r.data) >= since[r] + size, "the floor's goodbye bytes")
+        return [r.arrival(since[r] + size - 1) - pressed[r] for r in runs]
+    finally:
+        for r in runs:
+            r.close()
 
 
 def run_drawdesk(d, script, expect):
@@ -922,41 +1086,27 @@ def run_drawdesk(d, script, expect):
 
 
 def measure_status(tmp):
+    """raffle STATUS over players.dat, each run followed by the floor's: one read of the
+    same players.dat and a file of the report's size written once (no sync, no rename)."""
     d = tmp / "status"
     d.mkdir()
     prepare_door(d)
     record = b"SOME CALLER".ljust(40) + b"06-14-2031" + bytes(12)
     (d / "players.dat").write_bytes(record * STATUS_PLAYERS)
     env = {k: v for k, v in os.environ.items() if k not in ("LINTEL_CONSOLE", "LINTEL_CLOCK_START")}
-    times = []
+    times, floor = [], []
     for _ in range(STATUS_RUNS):
         (d / "status.txt").unlink(missing_ok=True)
         start = time.perf_counter()
         subprocess.run([str(RAFFLE), "STATUS"], cwd=d, env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=60)
         times.append(time.perf_counter() - start)
-        if b"PLAYERS:  %d " % STATUS_PLAYERS not in (d / "status.txt").read_bytes():
+        report = (d / "status.txt").read_bytes()
+        if b"PLAYERS:  %d " % STATUS_PLAYERS not in report:
             raise Failure("status.txt does not count %d players" % STATUS_PLAYERS)
-    return times
-
-
-def measure_draw(tmp):
-    """drawdesk drawing from sold.dat, each run followed by the floor: one sequential read
-    of the same sold.dat by the minimal program."""
-    d = tmp / "draw"
-    d.mkdir()
-    (d / "sysop.cfg").write_bytes(bench_drawdesk_draw.SYSOP_CFG)
-    (d / "sold.dat").write_bytes(bench_drawdesk_draw.sold_dat(DRAW_TICKETS))
-    times, floor = [], []
-    for _ in range(DRAW_RUNS):
         start = time.perf_counter()
-        proc = subprocess.run([str(DRAWDESK)], input=b"1\ny\nn\n5\n", cwd=d, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=120)
-        times.append(time.perf_counter() - start)
-        if proc.returncode != 0 or b"Third Prize Winner is" not in proc.stdout:
-            raise Failure("drawdesk did not draw: %s" % proc.stderr.decode(errors="replace"))
-        start = time.perf_counter()
-        subprocess.run([str(FLOOR), "read", str(d / "sold.dat")], check=True, timeout=60)
+        subprocess.run([str(FLOOR), "read", str(d / "players.dat"), str(d / "floor-status.txt"), str(len(report))],
+                       check=True, timeout=60)
         floor.append(time.perf_counter() - start)
     return times, floor
 
@@ -980,32 +1130,29 @@ def machine():
     return "%d cores (nproc), %s, %.1f GiB memory" % (os.cpu_count(), model, mem_kib / 1024 / 1024)
 
 
-def ms(seconds):
-    return "%.2f ms" % (seconds * 1e3)
-
-
 def main():
     global FLOOR
     for program in (RAFFLE, DRAWDESK):
         if not program.is_file():
             sys.exit("no %s: build first (scripts/build.sh build)" % program)
-    rows = []  # (measure, figure, floor, ratio, target, met: True, False or None)
+    rows = []  # (measure, figure, floor, ratio, target, met: True, False or None, load)
 
     def add(name, figure, target="", met=None, floor=None, ratio=None):
-        rows.append((name, figure, floor or "", "" if ratio is None else "%.1fx" % ratio, target, met))
+        rows.append((name, figure, floor or "", "" if ratio is None else "%.1fx" % ratio, target, met, load_now()))
 
-    def latency(name, samples, floor_samples=None):
-        """A key latency row: median / 99th percentile, the median within 4 times the
-        floor's, the 99th percentile under 5 ms."""
-        p50, p99 = statistics.median(samples), percentile(samples, 99)
-        floor = ratio = None
-        met = p99 < 0.005
-        if floor_samples:
-            f50 = statistics.median(floor_samples)
-            floor, ratio = "%.2f / %.2f ms" % (f50 * 1e3, percentile(floor_samples, 99) * 1e3), p50 / f50
-            met = met and ratio <= 4
-        add("%s, %d keys: median / 99th pct" % (name, len(samples)), "%.2f / %.2f ms" % (p50 * 1e3, p99 * 1e3),
-            "median <= 4x floor, p99 < 5 ms" if floor_samples else "p99 < 5 ms", met, floor, ratio)
+    def pair(name, door, floor, target="", met=None, unit=ms_pair):
+        """A row of a figure and its floor, measured in turn: the median and 99th percentile
+        of both and both ratios; `met(p50 ratio, p99 ratio, door p50, door p99)`."""
+        d50, d99, f50, f99 = statistics.median(door), percentile(door, 99), statistics.median(floor), percentile(floor, 99)
+        r50, r99 = d50 / f50, d99 / f99
+        rows.append(("%s: median / p99 of %d" % (name, len(door)), unit(d50, d99), unit(f50, f99),
+                     "%.1fx / %.1fx" % (r50, r99), target, None if met is None else met(r50, r99, d50, d99),
+                     load_now()))
+
+    def latency(name, samples, floor_samples):
+        """A key latency row: the median within 4 times the floor's, the 99th percentile under 5 ms."""
+        pair("%s, %d keys" % (name, len(samples)), samples, floor_samples, "median <= 4x floor, p99 < 5 ms",
+             lambda r50, r99, d50, d99: r50 <= 4 and d99 < 0.005)
 
     only = [w for w in os.environ.get("BENCH_ONLY", "").split(",") if w]
 
@@ -1020,51 +1167,49 @@ def main():
         try:
             return fn()
         except Failure as e:
-            rows.append((what, "not measured: %s" % e, "", "", "", False))
+            rows.append((what, "not measured: %s" % e, "", "", "", False, load_now()))
             return None
 
+    within = lambda most: (lambda r50, r99, d50, d99: r50 <= most)
     with tempfile.TemporaryDirectory() as tmp_name:
         tmp = Path(tmp_name)
         try:
             FLOOR = build_floor(tmp)
         except Failure as e:
-            rows.append(("the minimal program", "not built: %s" % e, "", "", "", False))
+            rows.append(("the minimal program", "not built: %s" % e, "", "", "", False, load_now()))
         if FLOOR is None:
             return print_table(rows)
-        peaks = []
+        peaks, floor_peaks = [], []
         got = attempt("door start-up to the first byte", lambda: measure_startup(tmp))
         if got:
             times, p, floor = got
             peaks += p
-            door, least = statistics.median(times), statistics.median(floor)
-            add("door start-up to the first byte (median of %d)" % len(times), ms(door), "<= 3x floor",
-                door / least <= 3, ms(least), door / least)
+            pair("door start-up, spawn to the first byte on the caller's line", times, floor,
+                 "median <= 3x floor", within(3))
         got = attempt("door start-up at descriptor limits", lambda: measure_limits(tmp))
         if got:
             for limit, (times, floor) in got.items():
-                door, least = statistics.median(times), statistics.median(floor)
                 capped = "" if limit in FD_LIMITS else " (the most this machine allows)"
-                add("door start-up to the first byte, descriptor limit %d%s (median of %d)" % (limit, capped, len(times)),
-                    ms(door), "<= 3x floor", door / least <= 3, ms(least), door / least)
+                pair("door start-up, spawn to the first byte, descriptor limit %d%s" % (limit, capped), times, floor,
+                     "median <= 3x floor", within(3))
         got = attempt("200 KB animated title screen", lambda: measure_title(tmp))
         if got:
             totals, spans, rates, p, floor_totals, cat_spans = got
             peaks += p
-            door, least = statistics.median(totals), statistics.median(floor_totals)
-            add("200 KB animated title: colour key to its last byte (median of %d)" % len(totals), ms(door),
-                "<= 3x floor", door / least <= 3, ms(least), door / least)
-            door, least = statistics.median(spans), statistics.median(cat_spans)
-            add("200 KB animated title: first byte to last (floor: cat)", ms(door), "<= 3x floor",
-                door / least <= 3, ms(least), door / least)
+            pair("200 KB animated title: colour key to its last byte", totals, floor_totals, "median <= 3x floor",
+                 within(3))
+            pair("200 KB animated title: first byte to last (floor: cat)", spans, cat_spans, "median <= 3x floor",
+                 within(3))
             add("200 KB animated title: rate, first byte to last", "%.1f MB/s" % (statistics.median(rates) / 1e6))
         got = attempt("visit", lambda: measure_visit(tmp))
         if got:
             idle, floor_idle, keys, p = got
             peaks += p
+            floor_peaks += keys.floor_peaks
             door, least = statistics.median(idle), statistics.median(floor_idle)
-            add("idle door at the menu, %d s (median of %d)" % (IDLE_SECONDS, len(idle)),
-                "%.4f %% of a core" % (door * 100), "<= 0.02 %", door <= 0.0002, "%.4f %%" % (least * 100),
-                door / least if least > 0 else None)
+            add("idle door at the menu, %d s: median / largest of %d" % (IDLE_SECONDS, len(idle)),
+                "%.4f / %.4f %% of a core" % (door * 100, max(idle) * 100), "median <= 0.02 %", door <= 0.0002,
+                "%.4f / %.4f %%" % (least * 100, max(floor_idle) * 100), door / least if least > 0 else None)
             key_rows(keys, "")
         got = attempt("visit over a telnet socket", lambda: measure_socket_visit(tmp))
         if got:
@@ -1074,43 +1219,54 @@ def main():
         got = attempt("menu redraw", lambda: measure_redraw(tmp))
         if got:
             for over, (samples, floor_samples, writes) in got.items():
-                p50, p99 = statistics.median(samples), percentile(samples, 99)
-                f50, f99 = statistics.median(floor_samples), percentile(floor_samples, 99)
-                add("menu redraw%s: key T to its last byte, %d redraws: median / 99th pct" % (over, len(samples)),
-                    "%.2f / %.2f ms" % (p50 * 1e3, p99 * 1e3), "median <= 2x floor, p99 <= 3x floor",
-                    p50 / f50 <= 2 and p99 / f99 <= 3, "%.2f / %.2f ms" % (f50 * 1e3, f99 * 1e3), p50 / f50)
+                pair("menu redraw%s: key T to the last byte of the redraw, %d redraws" % (over, len(samples)),
+                     samples, floor_samples, "median <= 2x floor, p99 <= 3x floor",
+                     lambda r50, r99, d50, d99: r50 <= 2 and r99 <= 3)
                 add("menu redraw%s: write calls per redraw (largest of %d)" % (over, len(writes)),
                     "%d" % max(writes), "1", max(writes) == 1)
         if peaks:
-            add("peak memory of a visit (VmHWM, largest of %d door runs)" % len(peaks), "%.1f MB" % (max(peaks) / 1024),
-                "< 8 MB", max(peaks) < 8 * 1024)
+            most = max(peaks) / 1024
+            floor_most = max(floor_peaks) / 1024 if floor_peaks else None
+            add("peak memory of a visit (VmHWM, largest of %d door runs; floor: the minimal program's)" % len(peaks),
+                "%.1f MB" % most, "< 8 MB", max(peaks) < 8 * 1024,
+                "%.1f MB" % floor_most if floor_most else None, most / floor_most if floor_most else None)
         got = attempt("%d doors saving at once" % SAVE_NODES, lambda: measure_saves(tmp))
         if got:
-            p50, p99 = statistics.median(got), percentile(got, 99)
-            add("%d doors saving at once, Q to the goodbye screen, %d saves: median / 99th pct"
-                % (SAVE_NODES, len(got)), "%.1f / %.1f ms" % (p50 * 1e3, p99 * 1e3),
-                "p99 < 100 ms, no ticket lost", p99 < 0.100)
+            saves, floor = got
+            pair("%d doors saving at once, Q to the last byte of the goodbye screen (floor: as many minimal "
+                 "programs, each saving the least under raffle.lck, then sending those bytes)" % SAVE_NODES, saves,
+                 floor, "p99 < 100 ms, no ticket lost", lambda r50, r99, d50, d99: d99 < 0.100, unit=ms_pair1)
         got = attempt("status report", lambda: measure_status(tmp))
         if got:
-            add("raffle STATUS, %d players.dat records (median of %d)" % (STATUS_PLAYERS, len(got)),
-                "%.1f ms" % (statistics.median(got) * 1e3), "< 50 ms", statistics.median(got) < 0.050)
-        got = attempt("draw", lambda: measure_draw(tmp))
-        if got:
             times, floor = got
-            door, least = statistics.median(times), statistics.median(floor)
-            add("drawdesk draw, %d tickets, one dominant holder (median of %d; floor: one read of sold.dat)"
-                % (DRAW_TICKETS, len(times)), "%.0f ms" % (door * 1e3), "< 1 s", door < 1.0,
-                "%.1f ms" % (least * 1e3), door / least)
+            pair("raffle STATUS, %d players.dat records, spawn to exit (floor: one read + the report's size "
+                 "written once)" % STATUS_PLAYERS, times, floor, "median < 50 ms",
+                 lambda r50, r99, d50, d99: d50 < 0.050)
     print_table(rows)
+
+
+START_LOAD = "%.1f %.1f %.1f (1, 5, 15 min)" % os.getloadavg()
+
+
+def load_now():
+    return "%.1f" % os.getloadavg()[0]
+
+
+def ms_pair(a, b):
+    return "%.2f / %.2f ms" % (a * 1e3, b * 1e3)
+
+
+def ms_pair1(a, b):
+    return "%.1f / %.1f ms" % (a * 1e3, b * 1e3)
 
 
 def print_table(rows):
     print("machine: " + machine())
-    print("load:    %.1f %.1f %.1f (1, 5, 15 min) at the end" % os.getloadavg())
+    print("load:    %s at the start; %.1f %.1f %.1f (1, 5, 15 min) at the end" % ((START_LOAD,) + os.getloadavg()))
     print("build:   " + str(BUILD))
-    heads = ("measure", "figure", "floor", "ratio", "target", "met")
-    cells = [(name, figure, floor, ratio, target, "" if met is None else ("yes" if met else "NO"))
-             for name, figure, floor, ratio, target, met in rows]
+    heads = ("measure", "figure", "floor", "ratio", "target", "met", "load")
+    cells = [(name, figure, floor, ratio, target, "" if met is None else ("yes" if met else "NO"), load)
+             for name, figure, floor, ratio, target, met, load in rows]
     widths = [max(len(r[i]) for r in cells + [heads]) for i in range(len(heads))]
     print("| " + " | ".join(h.ljust(w) for h, w in zip(heads, widths)) + " |")
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
