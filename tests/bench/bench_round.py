@@ -10,12 +10,14 @@ measured in the same run, and exits 1 when a target is not met.
   door save is followed by a floor save, so both meet the same load.
 - `drawdesk draw` (the command: read, count, draw, record the winners, empty the round)
   and `drawdesk status` at 10^3 .. 10^7 tickets of sold.dat, with their peak memory (the
-  program's own maximum resident set), and the draw at the largest size left one and two
-  processors (taskset). Each is timed from outside, from its start to its exit, by a small
-  runner. Floors: for status one sequential read of sold.dat by a small program; for the
-  draw that read plus the result files written once and synced (winner.dat, the two
-  bulletins, the log's block, tickleft.dat; sold.dat and players.dat emptied). Every run
-  of a program is followed by its floor's, so both meet the same load.
+  program's own maximum resident set), and both at the largest size left one and two
+  processors (taskset -c 0, -c 0,1; the floor pinned the same). Each is timed from
+  outside, from its start to its exit, by a small runner (bench_round_save run). Floors
+  (round_floor.c): for status one sequential read of sold.dat; for the draw that read
+  plus the result files written once and synced (winner.dat, the two bulletins, the log's
+  block, tickleft.dat; sold.dat and players.dat emptied). Every run of a program is
+  followed by its floor's, so both meet the same load; every run of either meets sold.dat
+  as copied back from a master and written to disk.
 - The dominant holder: one caller holding all but two tickets, codes repeating from a
   pool of 65,536, at 10^6 and 10^7: `drawdesk draw` beside one read of sold.dat.
 - 16, 64 and 256 processes saving at once (released together) at 10^2 and 10^5 callers,
@@ -24,10 +26,12 @@ measured in the same run, and exits 1 when a target is not met.
   on the whole file, released by closing). A crowd of doors and a crowd of floors take
   turns, several times, until each side has at least 256 saves.
 
-Targets: the save's median within 1.5x its floor at 10^2 and 10^6 callers; 256 at once at 10^5 callers p99
-within 2x of 256 floors; the draw at 10^7 tickets within 3x its floor on all processors
-(4x on one) and under 100 MB; status within 2x one read at 10^7 and under 16 MB at any
-size; the dominant holder's draw within 0.2 s at 10^6 and 2 s at 10^7.
+Targets: the save's median within 1.5x its floor at 10^2 and 10^6 callers; 256 at once at
+10^5 callers p99 within 2x of 256 floors; the draw's median at 10^7 tickets within 3x its
+floor on all processors (and on two, all of a two-processor machine), 4x on one, and
+under 100 MB; status's median within 2x one read at 10^7 (on any number of processors)
+and under 16 MB at any size; the dominant holder's draw's median within 0.2 s at 10^6 and
+2 s at 10^7.
 
 Every row gives the median and the 99th percentile (with few runs, the slowest) of the
 program and of its floor, their ratios, and the load average when it was measured.
@@ -46,7 +50,7 @@ import tempfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-BUILD = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(os.environ.get("RAFFLE_BUILD", ROOT / "build"))
+BUILD = Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else Path(os.environ.get("RAFFLE_BUILD", ROOT / "build"))
 TOOL = BUILD / "bin" / "bench_round_save"
 DRAWDESK = BUILD / "bin" / "drawdesk"
 FLOOR = None  # the floors' program (round_floor.c), built by main()
@@ -207,6 +211,11 @@ class Round:
         for name, data in self.small.items():
             (self.d / name).write_bytes(data)
         shutil.copyfile(self.master, self.d / "sold.dat")
+        # Written back before the timing starts: a copy's dirty pages going to disk while
+        # the next program runs would slow whichever meets them.
+        fd = os.open(self.d / "sold.dat", os.O_RDONLY)
+        os.fsync(fd)
+        os.close(fd)
 
     def close(self):
         self.master.unlink()
@@ -221,32 +230,36 @@ def draws(tmp):
         callers = max(3, tickets // 20)
         tool("sold", d, tickets, callers)
         rnd = Round(d)
+        rnd.restore()  # every row reads sold.dat as copied back from the master
         runs = 5 if tickets >= 1_000_000 else 9
-        read = lambda: timed([TOOL, "read", d / "sold.dat"], d)
-        drawfloor = lambda: timed([TOOL, "drawfloor", d], d)
         big = tickets == 10_000_000
-        r = paired("status", lambda: timed([DRAWDESK, "status"], d), read, runs)
-        paired_row("drawdesk status, %d tickets, start to exit: median / p99 of %d (floor: one read of sold.dat)"
-                   % (tickets, runs), r, "<= 2x floor, < 16 MB" if big else "< 16 MB",
-                   (r["p50"] <= 2 * r["f50"] and r["mem"] < 16) if big else r["mem"] < 16)
-        r = paired("draw", lambda: timed([DRAWDESK, "draw"], d), drawfloor, runs, rnd.restore)
-        paired_row("drawdesk draw, %d tickets of %d callers, recorded, start to exit: median / p99 of %d "
-                   "(floor: one read + the result files written once)" % (tickets, callers, runs), r,
-                   "<= 3x floor, < 100 MB" if big else "", (r["p50"] <= 3 * r["f50"] and r["mem"] < 100) if big else None)
+        sets = [("", [])]
         if big and shutil.which("taskset"):
-            # The draw reads sold.dat in parts side by side, one per usable processor: the
-            # same draw left one and two of them, for machines with few. Its floor is left as
-            # many.
-            for cpus, most in (("0", 4), ("0,1", 3)):
-                ts = [shutil.which("taskset"), "-c", cpus]
-                r = paired("draw", lambda: timed(ts + [str(DRAWDESK), "draw"], d),
-                           lambda: timed(ts + [str(TOOL), "drawfloor", d], d), runs, rnd.restore)
-                paired_row("drawdesk draw, %d tickets, recorded, taskset -c %s (floor the same): median / p99 of %d"
-                           % (tickets, cpus, runs), r, "<= %dx floor" % most, r["p50"] <= most * r["f50"], False)
-                r = paired("status", lambda: timed(ts + [str(DRAWDESK), "status"], d),
-                           lambda: timed(ts + [str(TOOL), "read", d / "sold.dat"], d), runs)
-                paired_row("drawdesk status, %d tickets, taskset -c %s (floor the same): median / p99 of %d"
-                           % (tickets, cpus, runs), r, memory=False)
+            # Both left one processor and two, for machines with few: status and the draw
+            # read sold.dat in parts side by side, one per usable processor.
+            sets += [(" taskset -c %s" % cpus, [shutil.which("taskset"), "-c", cpus]) for cpus in ("0", "0,1")]
+        for where, ts in sets:
+            read = lambda: timed(ts + [FLOOR, "read", d / "sold.dat"], d)
+            r = paired("status", lambda: timed(ts + [DRAWDESK, "status"], d), read, runs)
+            ok = r["p50"] <= 2 * r["f50"]
+            paired_row("drawdesk status, %d tickets%s, start to exit: median / p99 of %d (floor: one read of "
+                       "sold.dat%s)" % (tickets, where, runs, ", pinned the same" if ts else ""), r,
+                       ("median <= 2x floor" + ("" if ts else ", < 16 MB")) if big else "< 16 MB",
+                       (ok and (bool(ts) or r["mem"] < 16)) if big else r["mem"] < 16, memory=not ts)
+            r = paired("draw", lambda: timed(ts + [DRAWDESK, "draw"], d), lambda: timed(ts + [FLOOR, "draw", d], d),
+                       runs, rnd.restore)
+            if not big:
+                target, met = "", None
+            elif not ts:
+                target, met = "median <= 3x floor, < 100 MB", r["p50"] <= 3 * r["f50"] and r["mem"] < 100
+            elif ts[-1] == "0":
+                target, met = "median <= 4x floor (one processor)", r["p50"] <= 4 * r["f50"]
+            else:
+                target, met = "median <= 3x floor (all of a two-processor machine)", r["p50"] <= 3 * r["f50"]
+            paired_row("drawdesk draw, %d tickets of %d callers%s, recorded, start to exit: median / p99 of %d "
+                       "(floor: one read + the result files written once%s)"
+                       % (tickets, callers, where, runs, ", pinned the same" if ts else ""), r, target, met,
+                       memory=not ts)
         rnd.close()
 
 
@@ -262,11 +275,11 @@ def dominant(tmp):
         tool("dominant", d, tickets)
         rnd = Round(d)
         runs = 5
-        r = paired("draw", lambda: timed([DRAWDESK, "draw"], d), lambda: timed([TOOL, "read", d / "sold.dat"], d),
+        r = paired("draw", lambda: timed([DRAWDESK, "draw"], d), lambda: timed([FLOOR, "read", d / "sold.dat"], d),
                    runs, rnd.restore)
         paired_row("drawdesk draw, one caller holding all but two of %d tickets, codes repeating (a pool of 65,536), "
-                   "recorded: median / p99 of %d (floor: one read)" % (tickets, runs), r, "<= %g s" % limit,
-                   r["p50"] <= limit)
+                   "recorded, start to exit: median / p99 of %d (floor: one read)" % (tickets, runs), r,
+                   "median <= %g s" % limit, r["p50"] <= limit)
         rnd.close()
 
 

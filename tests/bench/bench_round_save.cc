@@ -10,11 +10,6 @@
 //   bench_round_save sold DIR TICKETS CALLERS  sold.dat and sysop.cfg for a draw
 //   bench_round_save dominant DIR TICKETS    sold.dat of one caller holding all but two
 //                                            tickets, codes repeating from a pool of 65,536
-//   bench_round_save read FILE               one sequential read of the file (a floor)
-//   bench_round_save drawfloor DIR           a draw's floor: one read of sold.dat, then the
-//                                            result files written once and synced (winner.dat,
-//                                            the two bulletins, the log's block, tickleft.dat;
-//                                            sold.dat and players.dat emptied)
 //   bench_round_save run PROGRAM ARGS...     runs the program (standard streams passed on) and
 //                                            prints on standard error "run MS PEAK_KB STATUS":
 //                                            its peak memory is its own, not the forked image
@@ -93,49 +88,6 @@ RaffleGame VisitOf(int64_t n) {
   return game;
 }
 
-void Sync(int fd) {
-  if (::fdatasync(fd) != 0) std::abort();
-}
-
-void SyncDir() {
-  int fd = ::open(".", O_RDONLY | O_DIRECTORY);
-  if (::fsync(fd) != 0) std::abort();
-  ::close(fd);
-}
-
-// Writes `bytes` at `offset` of `path` (0: the whole file anew), cut there, synced.
-void WriteSynced(const char* path, const std::string& bytes, bool append) {
-  int fd = ::open(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-  Sync(fd);
-  ::close(fd);
-}
-
-// The least a draw does for its result: sold.dat read once, each result file written once
-// and synced, the two files of the round emptied, the folder synced.
-void FloorDraw() {
-  int fd = ::open("sold.dat", O_RDONLY);
-  std::vector<char> buf(1 << 20);
-  size_t total = 0;
-  for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) total += static_cast<size_t>(n);
-  ::close(fd);
-  const std::string winners = "\"CALLER 0000001\",\"ABCD1\"\r\n\"CALLER 0000002\",\"ABCD2\"\r\n"
-                              "\"CALLER 0000003\",\"ABCD3\"\r\n";
-  WriteSynced("winner.dat", winners, false);
-  WriteSynced("color.ans", std::string(1200, 'c'), false);
-  WriteSynced("mono.asc", std::string(600, 'm'), false);
-  WriteSynced("raffle.log", std::string(300, 'l'), true);
-  WriteSynced("tickleft.dat", "100000000\r\n", false);
-  for (const char* empty : {"sold.dat", "players.dat"}) {
-    int e = ::open(empty, O_WRONLY);
-    if (e < 0 || ::ftruncate(e, 0) != 0) std::abort();
-    Sync(e);
-    ::close(e);
-  }
-  SyncDir();
-  std::printf("drawfloor %zu\n", total);
-}
-
 // `doors` children, each released at once by the pipe closing, each timing `work`.
 template <typename Prepare, typename Work>
 std::vector<double> AtOnce(int doors, Prepare prepare, Work work) {
@@ -195,19 +147,7 @@ int main(int argc, char** argv) {
                  WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     return 0;
   }
-  if (mode == "read") {
-    int fd = ::open(argv[2], O_RDONLY);
-    std::vector<char> buf(1 << 20);
-    size_t total = 0;
-    for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) total += static_cast<size_t>(n);
-    std::printf("read %zu\n", total);
-    return 0;
-  }
   if (::chdir(argv[2]) != 0) return 2;
-  if (mode == "drawfloor") {
-    FloorDraw();
-    return 0;
-  }
   if (mode == "dominant") {
     // The codes of a pool of 65,536 come round again and again; two more callers make a
     // draw possible at all.

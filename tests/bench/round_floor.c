@@ -10,6 +10,12 @@
  *                                save above of record i*count/DOORS under raffle.lck, taken
  *                                as the door takes it (opened, a blocking fcntl write lock
  *                                on the whole file, released by closing): "floor MS" each
+ *   round_floor read FILE        one sequential read of FILE through a 1 MB buffer
+ *   round_floor draw DIR         a draw's result written the least way: DIR/sold.dat read
+ *                                once, then winner.dat, the two bulletins, the log's block and
+ *                                tickleft.dat each written once and synced, sold.dat and
+ *                                players.dat emptied and synced, the folder synced
+ * The last two are timed from outside, by bench_round_save's runner, as the programs are.
  */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -115,8 +121,59 @@ static int crowd(int doors) {
   return failed;
 }
 
+static char buf[1 << 20];
+
+static size_t read_all(const char *path) {
+  int fd = open(path, O_RDONLY);
+  size_t total = 0;
+  ssize_t n;
+  if (fd < 0) die(path);
+  while ((n = read(fd, buf, sizeof buf)) > 0) total += (size_t)n;
+  if (n < 0) die(path);
+  close(fd);
+  return total;
+}
+
+static void write_synced(const char *path, const char *bytes, size_t size, int append) {
+  int fd = open(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0644);
+  if (fd < 0 || write(fd, bytes, size) != (ssize_t)size || fdatasync(fd) != 0) die(path);
+  close(fd);
+}
+
+static void filled(const char *path, int c, size_t size, int append) {
+  char bytes[2048];
+  memset(bytes, c, size);
+  write_synced(path, bytes, size, append);
+}
+
+static void draw(void) {
+  static const char winners[] = "\"CALLER 0000001\",\"ABCD1\"\r\n\"CALLER 0000002\",\"ABCD2\"\r\n"
+                                "\"CALLER 0000003\",\"ABCD3\"\r\n";
+  const char *emptied[] = {"sold.dat", "players.dat"};
+  read_all("sold.dat");
+  write_synced("winner.dat", winners, sizeof winners - 1, 0);
+  filled("color.ans", 'c', 1200, 0);
+  filled("mono.asc", 'm', 600, 0);
+  filled("raffle.log", 'l', 300, 1);
+  write_synced("tickleft.dat", "100000000\r\n", 11, 0);
+  for (int i = 0; i < 2; ++i) {
+    int fd = open(emptied[i], O_WRONLY);
+    if (fd < 0 || ftruncate(fd, 0) != 0 || fdatasync(fd) != 0) die(emptied[i]);
+    close(fd);
+  }
+  int folder = open(".", O_RDONLY | O_DIRECTORY);
+  if (folder < 0 || fsync(folder) != 0) die("the folder");
+  close(folder);
+}
+
 int main(int argc, char **argv) {
-  if (argc != 4 || chdir(argv[2]) != 0) return 2;
+  if (argc == 3 && strcmp(argv[1], "read") == 0) return read_all(argv[2]) == 0;
+  if (argc < 3 || chdir(argv[2]) != 0) return 2;
+  if (argc == 3 && strcmp(argv[1], "draw") == 0) {
+    draw();
+    return 0;
+  }
+  if (argc != 4) return 2;
   if (strcmp(argv[1], "save") == 0) {
     struct save s;
     prepare(&s, atoll(argv[3]));
