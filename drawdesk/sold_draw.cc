@@ -195,6 +195,7 @@ struct SoldCounts {
   };
   std::vector<Class> classes;
   std::unique_ptr<uint32_t[]> classOf;  // per ticket (m of them)
+  std::vector<int64_t> partStarts;      // the first ticket of each part the file was read in
 
   int64_t m = 0;
   int64_t sumNameSq = 0, sumCodeSq = 0, sumMultSq = 0;
@@ -384,6 +385,7 @@ SoldDraw PrepareSoldDraw(const SoldIndex& index, const SoldDrawOptions& options)
   c.m = index.tickets;
   const std::vector<SoldPart>& parts = index.parts;
   const size_t partCount = parts.size();
+  for (const SoldPart& part : parts) c.partStarts.push_back(part.firstTicket);
   // Each part's tickets have their classes in their own stretch, written by that part alone.
   c.classOf.reset(new uint32_t[static_cast<size_t>(c.m) + 1]);
   uint32_t* const classOf = c.classOf.get();
@@ -597,10 +599,27 @@ SoldPicks DrawFromSold(const SoldDraw& draw, const SoldIndex* index) {
     uint32_t name = 0, code = kUnique;
     int64_t record = -1;
   };
-  // The record where a running sum of its class's weight first passes `target`.
+  // The record where a running sum of its class's weight first passes `target`: with the
+  // file in parts, their sums side by side first, then a scan from the part where it passes.
   auto pickBy = [&](const std::vector<uint64_t>& weightOfClass, const WideTotal& target) {
     WideTotal sum;
-    for (size_t r = 0; r < static_cast<size_t>(c.m); ++r) {
+    size_t from = 0;
+    if (c.partStarts.size() > 1) {
+      const size_t parts = c.partStarts.size();
+      std::vector<WideTotal> partSum(parts);
+      RunSideBySide(parts, [&](size_t k) {
+        const int64_t end = k + 1 < parts ? c.partStarts[k + 1] : c.m;
+        for (int64_t r = c.partStarts[k]; r < end; ++r) Add(partSum[k], weightOfClass[c.classOf[r]]);
+      });
+      for (size_t k = 0; k < parts; ++k) {
+        WideTotal next = sum;
+        Add(next, partSum[k]);
+        if (Below(target, next)) break;
+        sum = next;
+        from = static_cast<size_t>(k + 1 < parts ? c.partStarts[k + 1] : c.m);
+      }
+    }
+    for (size_t r = from; r < static_cast<size_t>(c.m); ++r) {
       Add(sum, weightOfClass[c.classOf[r]]);
       if (!Below(target, sum)) continue;
       const SoldCounts::Class& cl = c.classes[c.classOf[r]];

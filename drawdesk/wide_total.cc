@@ -9,6 +9,11 @@ void Add(WideTotal& total, uint64_t value) {
   total.high += total.low < value ? 1 : 0;
 }
 
+void Add(WideTotal& total, const WideTotal& value) {
+  Add(total, value.low);
+  total.high += value.high;
+}
+
 void AddProduct(WideTotal& total, uint64_t value, uint32_t times) {
   // value * times = high * 2^32 + low, each part below 2^64.
   const uint64_t low = (value & 0xffffffffu) * times, high = (value >> 32) * times;

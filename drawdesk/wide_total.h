@@ -11,6 +11,7 @@ struct WideTotal {
 };
 
 void Add(WideTotal& total, uint64_t value);
+void Add(WideTotal& total, const WideTotal& value);
 // Adds value * times (a weight held by several records alike), up to 2^96 at once.
 void AddProduct(WideTotal& total, uint64_t value, uint32_t times);
 bool Below(const WideTotal& a, const WideTotal& b);

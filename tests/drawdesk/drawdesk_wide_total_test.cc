@@ -28,6 +28,11 @@ TEST(WideTotal, AddCarriesIntoTheHighHalf) {
     Add(t, c.add);
     EXPECT_EQ(t.high, c.sum.high) << c.start.high << ":" << c.start.low << " + " << c.add;
     EXPECT_EQ(t.low, c.sum.low) << c.start.high << ":" << c.start.low << " + " << c.add;
+    // The same added as a wide value, with a high half of its own.
+    WideTotal w = c.start;
+    Add(w, WideTotal{.high = 2, .low = c.add});
+    EXPECT_EQ(w.high, c.sum.high + 2) << c.start.high << ":" << c.start.low << " + 2:" << c.add;
+    EXPECT_EQ(w.low, c.sum.low) << c.start.high << ":" << c.start.low << " + 2:" << c.add;
   }
 }
 
