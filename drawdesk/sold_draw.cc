@@ -26,6 +26,28 @@ uint64_t KeyOf(uint32_t name, uint32_t code) { return uint64_t{name} << 32 | cod
 
 uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
+// Texts with their hashes, by id in the order added, in one block of text.
+class TextList {
+ public:
+  uint32_t Add(std::string_view text, uint64_t h) {
+    starts_.push_back(static_cast<uint32_t>(text_.size()));
+    text_.append(text);
+    hashes_.push_back(h);
+    return static_cast<uint32_t>(hashes_.size() - 1);
+  }
+  size_t Size() const { return hashes_.size(); }
+  uint64_t Hash(uint32_t id) const { return hashes_[id]; }
+  std::string_view Text(uint32_t id) const {
+    size_t end = id + 1 < starts_.size() ? starts_[id + 1] : text_.size();
+    return std::string_view(text_).substr(starts_[id], end - starts_[id]);
+  }
+
+ private:
+  std::vector<uint64_t> hashes_;
+  std::vector<uint32_t> starts_;  // the texts stay below 4 GB (1 << 30 records)
+  std::string text_;
+};
+
 // The callers' names and their ids (in the order first seen): open addressing over one
 // block of text, as a node per name costs several times as much at every ticket.
 class NameTable {
@@ -39,30 +61,24 @@ class NameTable {
       const uint64_t s = slots_[slot];
       const uint32_t id = static_cast<uint32_t>(s);
       if (id == 0) return kNone;
-      if (static_cast<uint32_t>(s >> 32) == tag && hashes_[id - 1] == h && Text(id - 1) == name) return id - 1;
+      if (static_cast<uint32_t>(s >> 32) == tag && texts_.Hash(id - 1) == h && texts_.Text(id - 1) == name) return id - 1;
     }
   }
   uint32_t Add(std::string_view name, uint64_t h) {
     if ((Size() + 1) * 2 > slots_.size()) Grow();
-    const uint32_t id = static_cast<uint32_t>(Size());
-    starts_.push_back(static_cast<uint32_t>(text_.size()));
-    text_.append(name);
-    hashes_.push_back(h);
+    const uint32_t id = texts_.Add(name, h);
     Place(id);
     return id;
   }
-  size_t Size() const { return hashes_.size(); }
-  uint64_t Hash(uint32_t id) const { return hashes_[id]; }
-  std::string_view Text(uint32_t id) const {
-    size_t end = id + 1 < starts_.size() ? starts_[id + 1] : text_.size();
-    return std::string_view(text_).substr(starts_[id], end - starts_[id]);
-  }
+  size_t Size() const { return texts_.Size(); }
+  uint64_t Hash(uint32_t id) const { return texts_.Hash(id); }
+  std::string_view Text(uint32_t id) const { return texts_.Text(id); }
 
  private:
   void Place(uint32_t id) {
-    size_t slot = hashes_[id] & mask_;
+    size_t slot = Hash(id) & mask_;
     while (slots_[slot] != 0) slot = (slot + 1) & mask_;
-    slots_[slot] = (hashes_[id] >> 32) << 32 | (id + 1);
+    slots_[slot] = (Hash(id) >> 32) << 32 | (id + 1);
   }
   void Grow() {
     slots_.assign(std::max<size_t>(64, slots_.size() * 2), 0);
@@ -71,9 +87,7 @@ class NameTable {
   }
 
   std::vector<uint64_t> slots_;  // the hash's top half, 1 + id; 0 for an empty slot
-  std::vector<uint64_t> hashes_;
-  std::vector<uint32_t> starts_;  // the names' text stays below 4 GB (1 << 30 records)
-  std::string text_;
+  TextList texts_;
   size_t mask_ = 0;
 };
 
@@ -123,7 +137,7 @@ class KeyTable {
   static constexpr uint64_t kEmpty = ~uint64_t{0};
   struct Slot {  // key and value side by side: one cache line per probe
     uint64_t key = kEmpty;
-    Value value{};
+    [[no_unique_address]] Value value{};
   };
   size_t SlotOf(uint64_t key) const {
     const uint64_t h = key * 0x9e3779b97f4a7c15u;
@@ -147,17 +161,19 @@ class KeyTable {
 };
 
 // Hashes with a bit table before them, as most texts asked about are not there; each with
-// a note of its own (0 until one is given).
+// a note of its own (Note{} until one is given), or none with NoNote.
+struct NoNote {};
+template <typename Note>
 class HashSet {
  public:
-  // The hash's note, added as 0 when the hash is new.
-  uint32_t& Insert(uint64_t h) {
+  // The hash's note, added as Note{} when the hash is new.
+  Note& Insert(uint64_t h) {
     if (bits_.empty()) bits_.assign(kBits / 64, 0);
     bits_[(h & (kBits - 1)) >> 6] |= uint64_t{1} << (h & 63);
     return set_.Get(h >> 1);
   }
   // The hash's note, nullptr when the hash is not there.
-  const uint32_t* Find(uint64_t h) const {
+  const Note* Find(uint64_t h) const {
     if (bits_.empty() || !(bits_[(h & (kBits - 1)) >> 6] & (uint64_t{1} << (h & 63)))) return nullptr;
     return set_.Find(h >> 1);
   }
@@ -166,7 +182,7 @@ class HashSet {
  private:
   static constexpr uint64_t kBits = uint64_t{1} << 22;
   std::vector<uint64_t> bits_;
-  KeyTable<uint32_t> set_;
+  KeyTable<Note> set_;
 };
 
 }  // namespace
@@ -256,8 +272,8 @@ constexpr uint32_t kOddTag = uint32_t{1} << 31;   // a code of a candidate's has
 struct PartCallers {
   NameTable names;              // its callers, in the order first seen in the part
   std::vector<int64_t> degree;  // per caller: its tickets in the part
-  HashSet maybeShared;          // the codes met with their marks set already; note: 1 + id in texts
-  NameTable texts;              // their texts, as met
+  HashSet<NoNote> maybeShared;  // the codes met with their marks set already
+  TextList texts;               // their texts, as met
 };
 
 // Pass 1 over one part: its callers, each ticket's caller (the part's id) in `classOf`, and
@@ -300,7 +316,10 @@ void CountCallers(const std::string& file, const SoldPart& part, uint64_t hashMa
       before = word;
       word |= marks;
     }
-    if ((before & marks) == marks) out.maybeShared.Insert(h) = out.texts.Add(t.code, h) + 1;
+    if ((before & marks) == marks) {
+      out.maybeShared.Insert(h);
+      out.texts.Add(t.code, h);
+    }
   }
   if (r != part.tickets) ChangedWhileDrawn(file);
 }
@@ -314,16 +333,16 @@ struct PartPairs {
 };
 
 // A part's pass 2 keeps, per candidate, the last caller met with it and their pair's place:
-// a caller's tickets of one code cost one look at this instead of a probe.
+// a caller's tickets of one code cost one look at this instead of a probe, and a code held
+// by one caller alone never enters the part's table of pairs.
 struct LastPair {
   uint32_t name = NameTable::kNone;
   uint32_t place = 0;
 };
-
 // Pass 2 over one part: the tickets of candidate codes counted by (caller, code), the class
 // of each the part's pair (kPairTag | its place), of every other ticket its caller's id.
-void CountCandidates(const std::string& file, const SoldPart& part, uint64_t hashMask, const HashSet& candidates,
-                     const NameTable& texts, const std::vector<uint32_t>& nameOf, size_t lastPairs,
+void CountCandidates(const std::string& file, const SoldPart& part, uint64_t hashMask, const HashSet<uint32_t>& candidates,
+                     const TextList& texts, const std::vector<uint32_t>& nameOf, size_t lastPairs,
                      uint32_t* classOf, PartPairs& out) {
   std::vector<LastPair> last(lastPairs);
   TicketStream stream;
@@ -345,19 +364,28 @@ void CountCandidates(const std::string& file, const SoldPart& part, uint64_t has
       if (id == NameTable::kNone) id = out.odd.Add(t.code, h);
       code = kOddTag | id;
     }
+    // Every pair of the part met so far is the code's last one or in the table.
+    const uint64_t key = KeyOf(a, code);
+    auto added = [&] {
+      out.keys.push_back(key);
+      out.tickets.push_back(0);
+      return static_cast<uint32_t>(out.keys.size() - 1);
+    };
     uint32_t place = 0;
-    if (code < last.size() && last[code].name == a) {
-      place = last[code].place;
-    } else {
-      const uint64_t key = KeyOf(a, code);
+    if (code >= last.size()) {
       uint32_t& p = out.places.Get(key);
-      if (p == 0) {
-        out.keys.push_back(key);
-        out.tickets.push_back(0);
-        p = static_cast<uint32_t>(out.keys.size());
-      }
+      if (p == 0) p = added() + 1;
       place = p - 1;
-      if (code < last.size()) last[code] = {a, place};
+    } else if (LastPair& l = last[code]; l.name == a) {
+      place = l.place;
+    } else if (l.name == NameTable::kNone) {
+      place = added();
+      l = {a, place};
+    } else {
+      out.places.Get(KeyOf(l.name, code)) = l.place + 1;
+      const uint32_t* p = out.places.Find(key);
+      place = p != nullptr ? *p - 1 : added();
+      l = {a, place};
     }
     ++out.tickets[place];
     cls = kPairTag | place;
@@ -408,8 +436,8 @@ SoldDraw PrepareSoldDraw(const SoldIndex& index, const SoldDrawOptions& options)
   // The parts' callers merged by text, and their maybe-shared codes by hash, in the order
   // the whole file meets them.
   std::vector<std::vector<uint32_t>> nameOf(partCount);
-  HashSet candidates;  // note: 1 + the candidate's id in candidateTexts
-  NameTable candidateTexts;
+  HashSet<uint32_t> candidates;  // note: 1 + the candidate's id in candidateTexts
+  TextList candidateTexts;
   for (size_t k = 0; k < partCount; ++k) {
     PartCallers& part = callers[k];
     nameOf[k].resize(part.names.Size());
