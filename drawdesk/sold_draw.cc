@@ -628,23 +628,25 @@ SoldPicks DrawFromSold(const SoldDraw& draw, const SoldIndex* index) {
     int64_t record = -1;
   };
   // The record where a running sum of its class's weight first passes `target`: with the
-  // file in parts, their sums side by side first, then a scan from the part where it passes.
+  // file read in parts, the sums of blocks of records side by side first, then a scan from
+  // the block where it passes.
   auto pickBy = [&](const std::vector<uint64_t>& weightOfClass, const WideTotal& target) {
     WideTotal sum;
     size_t from = 0;
     if (c.partStarts.size() > 1) {
-      const size_t parts = c.partStarts.size();
-      std::vector<WideTotal> partSum(parts);
-      RunSideBySide(parts, [&](size_t k) {
-        const int64_t end = k + 1 < parts ? c.partStarts[k + 1] : c.m;
-        for (int64_t r = c.partStarts[k]; r < end; ++r) Add(partSum[k], weightOfClass[c.classOf[r]]);
+      constexpr size_t kBlock = size_t{1} << 16;
+      const size_t m = static_cast<size_t>(c.m), blocks = (m + kBlock - 1) / kBlock, threads = c.partStarts.size();
+      std::vector<WideTotal> blockSum(blocks);
+      RunSideBySide(threads, [&](size_t k) {
+        for (size_t b = blocks * k / threads; b < blocks * (k + 1) / threads; ++b)
+          for (size_t r = b * kBlock; r < std::min(m, (b + 1) * kBlock); ++r) Add(blockSum[b], weightOfClass[c.classOf[r]]);
       });
-      for (size_t k = 0; k < parts; ++k) {
+      for (size_t b = 0; b < blocks; ++b) {
         WideTotal next = sum;
-        Add(next, partSum[k]);
+        Add(next, blockSum[b]);
         if (Below(target, next)) break;
         sum = next;
-        from = static_cast<size_t>(k + 1 < parts ? c.partStarts[k + 1] : c.m);
+        from = std::min(m, (b + 1) * kBlock);
       }
     }
     for (size_t r = from; r < static_cast<size_t>(c.m); ++r) {
