@@ -288,7 +288,9 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
     every board, members' exchanges from cron (each polls the hub, league.cfg's poll line),
     the hub's exchange run by binkd's exec hook and by cron, the close, the finals, the draw,
     the result: every board holds the same checked winners, the hub counted every ticket
-    once, and each board's standings page, L screen and both bulletins show them."""
+    once, and each board's standings page, L screen and both bulletins show them; every
+    member's page lists every board's count as the hub counted it, before the close and
+    after the draw."""
     with Net(["hub", "m1", "m2"]) as net:
         hub, m1, m2 = set_up_round(net, tmp_path)
         pid = start_binkd(hub, T0)
@@ -317,8 +319,11 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
                 for m in (m1, m2):
                     m.cron(t, "member cron", "league exchange")
                 hub.cron(t, "hub cron", "league exchange")
-
-            # The close: the members' finals go with their polls, the hub's exec hook takes them.
+            # Before the close: each member's page lists every board's count as the hub counted it.
+            before = counted(hub, t)
+            assert before == {"hub": 4, "m1": 7, "m2": 5}, before
+            for m in (m1, m2):
+                assert counts_shown(render_dom(m.root / "bbs" / "web" / "index.html", tmp_path)) == before, m.name
             stop_binkd(pid)
             t = CLOSE + timedelta(minutes=1)
             pid = start_binkd(hub, t)
@@ -340,16 +345,15 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
         t += timedelta(minutes=3)
         results = {b.name: [v for k, v in sorted(b.status(t).items()) if k.startswith("winner ")] for b in (hub, m1, m2)}
         assert results["hub"] and results["m1"] == results["hub"] and results["m2"] == results["hub"], results
-        counted = hub.run(t, "league", "status")
-        assert "board m1: 7 counted" in counted and "board m2: 5 counted" in counted, counted
-        # Every board's page: the league's winners with their boards; the hub's every board's row.
+        assert counted(hub, t) == before, "every ticket counted once"
+        # Every board's page: the league's winners with their boards, every board's row as the
+        # hub counted it.
         for b in (hub, m1, m2):
             dom = render_dom(b.root / "bbs" / "web" / "index.html", tmp_path)
             assert dom.all("script") == []
             shown = [f"{w} ({f[3:]}) {c[7:]}" for w, f, c in zip(dom.texts("winner"), dom.texts("from"), dom.texts("code"))]
             assert shown == results["hub"], (b.name, shown)
-        dom = render_dom(hub.root / "bbs" / "web" / "index.html", tmp_path)
-        assert sorted(zip(dom.texts("board"), dom.texts("sold"))) == [("hub", "4"), ("m1", "7"), ("m2", "5")]
+            assert counts_shown(dom) == before, b.name
         # The next round opens (between rounds the door lets nobody in); every board's callers
         # see the last one's winners with their boards at L; both bulletins sysop.cfg names hold
         # them on every board.
@@ -365,6 +369,11 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
         for b in (hub, m1, m2):
             assert last_round_screen(doors[b.name], callers[b.name], t) == results["hub"], b.name
             assert bulletin_winners(b.door) == [w.rsplit(" ", 1)[0] for w in results["hub"]], b.name
+
+
+def counts_shown(dom):
+    """{board: tickets} of a standings page as the browser rendered it."""
+    return {n: int(c) for n, c in zip(dom.texts("board"), dom.texts("sold"))}
 
 
 def last_round_screen(door, caller, t):
