@@ -19,7 +19,8 @@ measured in the same run, and exits 1 when a target is not met.
   followed by its floor's, so both meet the same load; every run of either meets sold.dat
   as copied back from a master and written to disk.
 - The dominant holder: one caller holding all but two tickets, codes repeating from a
-  pool of 65,536, at 10^6 and 10^7: `drawdesk draw` beside one read of sold.dat.
+  pool of 65,536, at 10^6 and 10^7: `drawdesk draw` beside one read of sold.dat, on all
+  processors and left one (taskset -c 0).
 - 16, 64 and 256 processes saving at once (released together) at 10^2 and 10^5 callers,
   the median and 99th percentile of their saves, beside as many floor saves released
   together, each under raffle.lck taken as the door takes it (a blocking fcntl write lock
@@ -30,8 +31,8 @@ Targets: the save's median within 1.5x its floor at 10^2 and 10^6 callers; 256 a
 10^5 callers p99 within 2x of 256 floors; the draw's median at 10^7 tickets within 3x its
 floor on all processors (and on two, all of a two-processor machine), 4x on one, and
 under 100 MB; status's median within 2x one read at 10^7 (on any number of processors)
-and under 16 MB at any size; the dominant holder's draw's median within 0.2 s at 10^6 and
-2 s at 10^7.
+and under 16 MB at any size; the dominant holder's draw's median and 99th percentile within
+0.2 s at 10^6 and 2 s at 10^7 on all processors.
 
 Every row gives the median and the 99th percentile (with few runs, the slowest) of the
 program and of its floor, their ratios, and the load average when it was measured.
@@ -265,8 +266,10 @@ def draws(tmp):
 
 def dominant(tmp):
     # One caller holds all but two tickets and the codes come round again: three tickets
-    # taken at random almost never have three callers, so the draw counts exactly.
-    for tickets, limit in ((1_000_000, 0.2), (10_000_000, 2.0)):
+    # taken at random almost never have three callers, so the draw counts exactly. Held to
+    # its limit by the 99th percentile too (15 and 9 runs); also left one processor, with
+    # no target there.
+    for tickets, limit, runs in ((1_000_000, 0.2, 15), (10_000_000, 2.0, 9)):
         if tickets > MAX_TICKETS:
             continue
         d = tmp / ("dominant%d" % tickets)
@@ -274,12 +277,18 @@ def dominant(tmp):
         tool("sold", d, 3, 3)
         tool("dominant", d, tickets)
         rnd = Round(d)
-        runs = 5
-        r = paired("draw", lambda: timed([DRAWDESK, "draw"], d), lambda: timed([FLOOR, "read", d / "sold.dat"], d),
-                   runs, rnd.restore)
-        paired_row("drawdesk draw, one caller holding all but two of %d tickets, codes repeating (a pool of 65,536), "
-                   "recorded, start to exit: median / p99 of %d (floor: one read)" % (tickets, runs), r,
-                   "median <= %g s" % limit, r["p50"] <= limit)
+        sets = [("", [])]
+        if shutil.which("taskset"):
+            sets.append((" taskset -c 0", [shutil.which("taskset"), "-c", "0"]))
+        for where, ts in sets:
+            n = runs if not ts else 5
+            r = paired("draw", lambda: timed(ts + [DRAWDESK, "draw"], d),
+                       lambda: timed(ts + [FLOOR, "read", d / "sold.dat"], d), n, rnd.restore)
+            paired_row("drawdesk draw, one caller holding all but two of %d tickets, codes repeating (a pool of "
+                       "65,536)%s, recorded, start to exit: median / p99 of %d (floor: one read%s)"
+                       % (tickets, where, n, ", pinned the same" if ts else ""), r,
+                       "" if ts else "median and p99 <= %g s" % limit,
+                       None if ts else r["p50"] <= limit and r["p99"] <= limit, memory=not ts)
         rnd.close()
 
 
