@@ -37,6 +37,11 @@ on a pseudo-terminal set up as the door's line.
   floor alike;
 - peak memory: the door's VmHWM, read while whole visits run (title, menu, tickets,
   chat, Q and the goodbye screen);
+- the save at Q: one door, its caller's record in the middle of a players.dat of 100 and
+  of 1,000,000 records, one ticket taken: from Q to the last byte of the goodbye screen;
+  floor: the minimal program, on a line as the door's, saving the least in the same
+  directory for a key (the record in place, a ticket's line appended to sold.dat, both
+  files' fdatasync) and sending the door's goodbye bytes;
 - saves under contention: 64 doors at once, three visits each (a draw after the first, a
   reset after the second), every caller pressing Q at the same moment: from each Q to its
   whole goodbye screen; the round's files are checked after every visit (no ticket lost or
@@ -61,6 +66,7 @@ import random
 import re
 import resource
 import select
+import shutil
 import statistics
 import subprocess
 import sys
@@ -90,6 +96,8 @@ CHAT_KEYS = 150         # letters typed into the sysop chat per visit
 STATUS_RUNS = 21
 STATUS_PLAYERS = 100_000
 ART_BYTES = 200 * 1024
+SAVE_ONE_RUNS = 21      # visits of one door for the save at Q, at each size of players.dat
+SAVE_CALLERS = (100, 1_000_000)
 SAVE_NODES = 64         # doors at once
 SAVE_VISITS = 3         # visits per door: a draw after the first, a reset after the second
 REDRAW_RUNS = 3
@@ -1077,6 +1085,66 @@ def floor_saves(tmp, goodbye):
             r.close()
 
 
+def measure_save(tmp, callers):
+    """One door's save at Q with `callers` records in players.dat, the caller's in the
+    middle: from Q (one ticket taken) to the last byte of the goodbye screen. Each visit is
+    followed by the floor: the minimal program saving the least in the same directory (the
+    caller's record in place, a line appended, two syncs) and sending the same bytes."""
+    d = tmp / ("save%d" % callers)
+    d.mkdir()
+    prepare_door(d)
+    middle = callers // 2
+    record = lambda name: name.encode().ljust(40) + TODAY.encode() + bytes(12)
+    mine = record("BENCH CALLER")
+    with open(d / "players.dat", "wb") as f:
+        for n in range(callers):
+            f.write(mine if n == middle else record("CALLER %07d" % n))
+    goodbye = d / "goodbye.bin"
+    saves, floor = [], []
+    for _ in range(SAVE_ONE_RUNS):
+        with open(d / "players.dat", "r+b") as f:  # the caller as at the start, entries and tickets alike
+            f.seek(middle * 62)
+            f.write(mine)
+        with DoorRun(d, console=False) as door:
+            enter_menu(door)
+            mark = len(door.data)
+            os.write(door.line_master, b"G")
+            door.wait_bytes(PRESS_ENTER, mark)
+            mark = len(door.data)
+            os.write(door.line_master, b"\r")
+            door.wait_bytes(b"[22;1f", mark)
+            door.wait_quiet(0.05)
+            mark = len(door.data)
+            pressed = time.perf_counter()
+            os.write(door.line_master, b"Q")
+            door.wait_bytes(GOODBYE, mark)
+            end = door.data.find(PRESS_ENTER, door.data.find(GOODBYE, mark)) + len(PRESS_ENTER)
+            last = door.wait_bytes(PRESS_ENTER, door.data.find(GOODBYE, mark))
+            saves.append(last - pressed)
+            if not goodbye.exists():
+                goodbye.write_bytes(bytes(door.data[mark:end]))
+            os.write(door.line_master, b"\r")
+            door.wait_exit()
+            if door.status != 0:
+                raise Failure("the door ended with %s" % door.status)
+        held = players((d / "players.dat").read_bytes()[middle * 62:(middle + 1) * 62])
+        if held.get("BENCH CALLER", (None, 0))[1] != 1:
+            raise Failure("the caller's record holds %s after one ticket" % held)
+        with FloorRun(FLOOR, "save", [goodbye, d, middle]) as minimal:
+            minimal.up()
+            mark = len(minimal.data)
+            pressed = time.perf_counter()
+            os.write(minimal.line_master, b"Q")
+            size = goodbye.stat().st_size
+            while len(minimal.data) < mark + size:
+                if time.perf_counter() - pressed > DEADLINE:
+                    raise Failure("the minimal program sent %d of %d bytes" % (len(minimal.data) - mark, size))
+                minimal.pump(0.2)
+            floor.append(minimal.arrival(mark + size - 1) - pressed)
+    shutil.rmtree(d)
+    return saves, floor
+
+
 def run_drawdesk(d, script, expect):
     env = dict(os.environ, LINTEL_CLOCK_START=harness.CLOCK)
     env.pop("LINTEL_CONSOLE", None)
@@ -1230,6 +1298,12 @@ def main():
             add("peak memory of a visit (VmHWM, largest of %d door runs; floor: the minimal program's)" % len(peaks),
                 "%.1f MB" % most, "< 8 MB", max(peaks) < 8 * 1024,
                 "%.1f MB" % floor_most if floor_most else None, most / floor_most if floor_most else None)
+        for callers in SAVE_CALLERS:
+            got = attempt("save at Q, %d callers" % callers, lambda: measure_save(tmp, callers))
+            if got:
+                pair("save at Q, one door, %d callers in players.dat, the caller's in the middle: Q to the last "
+                     "byte of the goodbye screen (floor: the minimal program saving the least, then sending those "
+                     "bytes)" % callers, got[0], got[1], "median <= 1.5x floor", within(1.5))
         got = attempt("%d doors saving at once" % SAVE_NODES, lambda: measure_saves(tmp))
         if got:
             saves, floor = got
