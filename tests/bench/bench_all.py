@@ -46,8 +46,9 @@ on a pseudo-terminal set up as the door's line.
   reset after the second), every caller pressing Q at the same moment: from each Q to its
   whole goodbye screen; the round's files are checked after every visit (no ticket lost or
   counted twice);
-- the status report: raffle STATUS over a players.dat of 100,000 records, from its spawn
-  to its exit; floor: the minimal program reading the same players.dat once and writing
+- the status report: raffle STATUS over a players.dat of 100,000 records, from its start
+  to its exit (timed by bench_round_save's small runner); floor: the minimal program
+  taking the same players.dat's size (the report counts the records by it) and writing
   a file of the report's size once, timed the same way.
 
 The draw and drawdesk status are measured by tests/bench/bench_round.py (recorded, from
@@ -132,7 +133,8 @@ class Failure(Exception):
 # least a save needs under DIR/raffle.lck, locked as the door locks it (a blocking fcntl
 # write lock on the whole file, released by closing): record N (from 0) of DIR/players.dat
 # written in place, a ticket's line appended to DIR/sold.dat, both files' data synced; then
-# sends the file. Each starts with one "+" that marks it started. "read FILE [OUT SIZE]"
+# sends the file. Each starts with one "+" that marks it started. "report FILE OUT SIZE"
+# takes FILE's size and writes SIZE bytes to OUT once. "read FILE [OUT SIZE]"
 # reads the file once from start to end (then writes SIZE bytes to OUT, once).
 FLOOR_SOURCE = r"""
 #include <errno.h>
@@ -141,6 +143,7 @@ FLOOR_SOURCE = r"""
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -203,6 +206,14 @@ static int watch(char **argv) {
 int main(int argc, char **argv) {
   if (argc < 3) return 2;
   if (strcmp(argv[1], "watch") == 0) return argc < 4 ? 2 : watch(argv);
+  if (strcmp(argv[1], "report") == 0) { /* the count from the file's size, the report written once */
+    struct stat st;
+    size_t size = argc > 4 ? (size_t)atol(argv[4]) : 0;
+    int out = open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (argc < 5 || stat(argv[2], &st) != 0 || out < 0 || size > sizeof buf || put(out, buf, size) != 0) return 1;
+    close(out);
+    return 0;
+  }
   if (strcmp(argv[1], "read") == 0) {
     int fd = open(argv[2], O_RDONLY);
     ssize_t n;
@@ -1154,8 +1165,9 @@ def run_drawdesk(d, script, expect):
 
 
 def measure_status(tmp):
-    """raffle STATUS over players.dat, each run followed by the floor's: one read of the
-    same players.dat and a file of the report's size written once (no sync, no rename)."""
+    """raffle STATUS over players.dat, each run followed by the floor's: the size of the
+    same players.dat (the report counts its records by it) and a file of the report's size
+    written once (no sync, no rename)."""
     d = tmp / "status"
     d.mkdir()
     prepare_door(d)
@@ -1165,18 +1177,23 @@ def measure_status(tmp):
     times, floor = [], []
     for _ in range(STATUS_RUNS):
         (d / "status.txt").unlink(missing_ok=True)
-        start = time.perf_counter()
-        subprocess.run([str(RAFFLE), "STATUS"], cwd=d, env=env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=60)
-        times.append(time.perf_counter() - start)
+        times.append(run_timed([RAFFLE, "STATUS"], d, env))
         report = (d / "status.txt").read_bytes()
         if b"PLAYERS:  %d " % STATUS_PLAYERS not in report:
             raise Failure("status.txt does not count %d players" % STATUS_PLAYERS)
-        start = time.perf_counter()
-        subprocess.run([str(FLOOR), "read", str(d / "players.dat"), str(d / "floor-status.txt"), str(len(report))],
-                       check=True, timeout=60)
-        floor.append(time.perf_counter() - start)
+        floor.append(run_timed([FLOOR, "report", d / "players.dat", d / "floor-status.txt", len(report)], d, env))
     return times, floor
+
+
+def run_timed(argv, cwd, env):
+    """Seconds from the start of a program to its exit, taken by bench_round_save's small
+    runner (a fork from this large process would add its own cost to both sides)."""
+    proc = subprocess.run([str(BUILD / "bin" / "bench_round_save"), "run", *map(str, argv)], cwd=cwd, env=env,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+    fields = proc.stderr.decode(errors="replace").strip().split("\n")[-1].split()
+    if proc.returncode != 0 or len(fields) != 4 or fields[0] != "run" or fields[3] != "0":
+        raise Failure("%s failed: %s" % (Path(str(argv[0])).name, proc.stderr.decode(errors="replace")[-300:]))
+    return float(fields[1]) / 1e3
 
 
 def percentile(values, p):
@@ -1313,8 +1330,8 @@ def main():
         got = attempt("status report", lambda: measure_status(tmp))
         if got:
             times, floor = got
-            pair("raffle STATUS, %d players.dat records, spawn to exit (floor: one read + the report's size "
-                 "written once)" % STATUS_PLAYERS, times, floor, "median < 50 ms",
+            pair("raffle STATUS, %d players.dat records, start to exit (floor: players.dat's size taken + the "
+                 "report's size written once)" % STATUS_PLAYERS, times, floor, "median < 50 ms",
                  lambda r50, r99, d50, d99: d50 < 0.050)
     print_table(rows)
 

@@ -232,7 +232,7 @@ def draws(tmp):
         tool("sold", d, tickets, callers)
         rnd = Round(d)
         rnd.restore()  # every row reads sold.dat as copied back from the master
-        runs = 5 if tickets >= 1_000_000 else 9
+        runs = 9 if tickets >= 1_000_000 else 11
         big = tickets == 10_000_000
         sets = [("", [])]
         if big and shutil.which("taskset"):
