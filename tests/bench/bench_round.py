@@ -3,7 +3,8 @@
 measured in the same run, and exits 1 when a target is not met.
 
 - A visit's save (the real SaveVisit of a caller in the middle of players.dat, one ticket)
-  and its lookup of the caller at 10^2 .. 10^6 callers. Floor (round_floor.c, plain C built
+  and its lookup of the caller at 10^2 .. 10^6 callers (floor: players.dat read until a
+  record's name is the caller's). Floor (round_floor.c, plain C built
   here): the least that gives a save's result, the caller's 62-byte record written in place
   in players.dat and the ticket's line appended to sold.dat, then the two files' fdatasync,
   nothing else. Each process times its own work alone (the visit is loaded first); each
@@ -131,7 +132,10 @@ def saves(tmp):
             ps += times_of(tool("save", d, 1), "save")
             fs += times_of(floor_tool("save", d, callers // 2), "floor")
             loads.append(os.getloadavg()[0])
-        load = statistics.median(float(line.split()[1]) for line in tool("load", d, 5) if line)
+        ls, lf = [], []
+        for _ in range(11):  # the door's lookup, then the floor's
+            ls += times_of(tool("load", d, 1), "load")
+            lf += times_of(floor_tool("find", d, "CALLER %07d" % (callers - 1)), "floor")
         ratio = statistics.median(ps) / statistics.median(fs)
         target = callers in (100, 1_000_000)
         row("save at Q, %d callers, the save alone (SaveVisit, one ticket): median / p99 of %d "
@@ -139,7 +143,9 @@ def saves(tmp):
             ms_pair(statistics.median(ps), p99(ps)), ms_pair(statistics.median(fs), p99(fs)), ratio_pair(ps, fs),
             "median <= 1.5x floor" if target else "", (ratio <= 1.5) if target else None,
             "%.1f" % statistics.median(loads))
-        row("finding the caller at the start, %d callers (the last record; median of 5)" % callers, "%.2f ms" % load)
+        row("finding the caller at the start, %d callers, the last record: median / p99 of %d (floor: players.dat "
+            "read until a record's name matches)" % (callers, len(ls)), ms_pair(statistics.median(ls), p99(ls)),
+            ms_pair(statistics.median(lf), p99(lf)), ratio_pair(ls, lf))
         shutil.rmtree(d)
 
 

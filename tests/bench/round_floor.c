@@ -10,6 +10,9 @@
  *                                save above of record i*count/DOORS under raffle.lck, taken
  *                                as the door takes it (opened, a blocking fcntl write lock
  *                                on the whole file, released by closing): "floor MS" each
+ *   round_floor find DIR NAME    DIR/players.dat read from the start through a 62 KB buffer
+ *                                (1,024 records, few pages to fault in) until a record's
+ *                                name is NAME: "floor MS"
  *   round_floor read FILE        one sequential read of FILE through a 1 MB buffer
  *   round_floor draw DIR         a draw's result written the least way: DIR/sold.dat read
  *                                once, then winner.dat, the two bulletins, the log's block and
@@ -174,6 +177,28 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (argc != 4) return 2;
+  if (strcmp(argv[1], "find") == 0) {
+    char name[NAME];
+    memset(name, ' ', NAME);
+    memcpy(name, argv[3], strlen(argv[3]) < NAME ? strlen(argv[3]) : NAME);
+    double start = now_ms();
+    int fd = open("players.dat", O_RDONLY);
+    size_t have = 0;
+    ssize_t n;
+    long long at = -1, seen = 0;
+    if (fd < 0) die("players.dat");
+    while (at < 0 && (n = read(fd, buf + have, 1024 * RECORD - have)) > 0) {
+      have += (size_t)n;
+      size_t whole = have / RECORD * RECORD;
+      for (size_t i = 0; i < whole && at < 0; i += RECORD, ++seen)
+        if (memcmp(buf + i, name, NAME) == 0) at = seen;
+      memmove(buf, buf + whole, have - whole);
+      have -= whole;
+    }
+    close(fd);
+    printf("floor %.4f\n", now_ms() - start);
+    return at < 0;
+  }
   if (strcmp(argv[1], "save") == 0) {
     struct save s;
     prepare(&s, atoll(argv[3]));
