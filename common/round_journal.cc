@@ -1,6 +1,7 @@
 #include "common/round_journal.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -20,6 +21,13 @@ std::string HashText(uint64_t h) {
   char buf[17];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
   return buf;
+}
+
+bool HexDigits(std::string_view text) {
+  if (text.size() != 16) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
 }
 
 std::string PathField(const std::string& path) { return std::to_string(path.size()) + " " + path; }
@@ -53,7 +61,21 @@ struct Cursor {
     int64_t n = 0;
     return Number(n) && Literal(" ") && Bytes(n, out);
   }
+  // Up to `stop`, which is passed over; at least one byte, none of them a blank.
+  bool Word(char stop, size_t most, std::string& out) {
+    size_t e = text.find(stop, at);
+    if (e == std::string_view::npos || e == at || e - at > most) return false;
+    std::string_view word = text.substr(at, e - at);
+    if (word.find(' ') != std::string_view::npos || word.find('\n') != std::string_view::npos) return false;
+    out.assign(word);
+    at = e + 1;
+    return true;
+  }
 };
+
+bool ParseTag(Cursor& c, JournalTag& tag) {
+  return c.Word(' ', 16, tag.generation) && HexDigits(tag.generation) && c.Word('\n', 64, tag.boot);
+}
 
 bool ParseStep(Cursor& c, JournalStep& step) {
   if (c.Literal("write ")) {
@@ -103,8 +125,9 @@ JournalStep CutStep(std::string path, int64_t length) {
   return s;
 }
 
-std::string JournalText(const RoundChange& change) {
+std::string JournalText(const RoundChange& change, const JournalTag& tag) {
   std::string out(kHeader);
+  if (!tag.generation.empty()) out += "log " + tag.generation + " " + (tag.boot.empty() ? "-" : tag.boot) + "\n";
   for (const JournalStep& s : change.steps) {
     switch (s.kind) {
       case JournalStep::kWrite:
@@ -122,22 +145,51 @@ std::string JournalText(const RoundChange& change) {
   return out + "commit " + HashText(Fnv1a(out)) + "\n";
 }
 
-ParsedJournal ParseJournal(std::string_view bytes) {
-  ParsedJournal parsed;
-  Cursor c{bytes};
-  if (!c.Literal(kHeader)) return parsed;
-  RoundChange change;
+namespace {
+
+// The record from c.at on; false (c.at anywhere) when there is none, whole.
+bool ParseRecord(Cursor& c, JournalRecord& record) {
+  const size_t start = c.at;
+  if (!c.Literal(kHeader)) return false;
+  if (c.Literal("log ") && !ParseTag(c, record.tag)) return false;
   for (;;) {
     size_t stepStart = c.at;
     if (c.Literal("commit ")) {
-      std::string_view covered = bytes.substr(0, stepStart);
-      if (bytes.substr(c.at) != HashText(Fnv1a(covered)) + "\n") return parsed;
-      parsed.complete = true;
-      parsed.change = std::move(change);
-      return parsed;
+      if (!c.Literal(HashText(Fnv1a(c.text.substr(start, stepStart - start))) + "\n")) return false;
+      record.done = c.Literal(kJournalDoneLine);
+      return true;
     }
     JournalStep step;
-    if (!ParseStep(c, step)) return parsed;
-    change.steps.push_back(std::move(step));
+    if (!ParseStep(c, step)) return false;
+    record.change.steps.push_back(std::move(step));
   }
+}
+
+}  // namespace
+
+ParsedJournal ParseJournal(std::string_view bytes) {
+  ParsedJournal parsed;
+  Cursor c{bytes};
+  while (c.at < bytes.size()) {
+    JournalRecord record;
+    if (!ParseRecord(c, record)) break;
+    // A record of earlier versions stands alone; the others share the first one's generation.
+    bool alone = record.tag.generation.empty();
+    if (!parsed.records.empty() && (alone || record.tag.generation != parsed.records[0].tag.generation)) break;
+    parsed.records.push_back(std::move(record));
+    parsed.end = c.at;
+    if (alone) break;
+  }
+  return parsed;
+}
+
+std::string NextJournalGeneration(const std::string& previous) {
+  uint64_t g = 0;
+  if (HexDigits(previous)) {
+    std::from_chars(previous.data(), previous.data() + previous.size(), g, 16);
+    return HashText(g + 1);
+  }
+  // A journal made anew: its generation only has to be one, whatever it is.
+  g = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  return HashText(Fnv1a(std::string_view(reinterpret_cast<const char*>(&g), sizeof g)));
 }

@@ -31,4 +31,7 @@ FileLock LockRound() { return Lock(false, true); }
 
 FileLock LockRoundIfPossible(bool create) { return Lock(true, create); }
 
-void UnlockRound(FileLock& lock) { UnlockFile(lock); }
+void UnlockRound(FileLock& lock) {
+  if (lock.fd >= 0) ForgetRoundJournal();
+  UnlockFile(lock);
+}

@@ -533,8 +533,10 @@ void SyncDirectoryOf(const std::string& path) {
 
 }  // namespace
 
-void WriteAtSynced(const std::string& path, int64_t offset, const std::string& bytes, bool cutAfter,
-                   const std::string& action) {
+namespace {
+
+void WriteAtAndCut(const std::string& path, int64_t offset, const std::string& bytes, bool cutAfter,
+                   const std::string& action, bool sync) {
   std::string real = ResolvePath(path);
   int fd = OpenOrFail(real, O_WRONLY | O_CREAT, "open for writing");
   KeepFileSizeSignalFromKilling();
@@ -554,11 +556,11 @@ void WriteAtSynced(const std::string& path, int64_t offset, const std::string& b
     ::close(fd);
     Fail(real, action, err);
   }
-  SyncOrFail(fd, real);
+  if (sync) SyncOrFail(fd, real);
   ::close(fd);
 }
 
-void CutSynced(const std::string& path, int64_t length) {
+void Cut(const std::string& path, int64_t length, bool sync) {
   std::string real = ResolvePath(path);
   int fd = OpenOrFail(real, O_WRONLY | O_CREAT, "empty");
   if (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
@@ -566,9 +568,69 @@ void CutSynced(const std::string& path, int64_t length) {
     ::close(fd);
     Fail(real, "empty", err);
   }
+  if (sync) SyncOrFail(fd, real);
+  ::close(fd);
+}
+
+}  // namespace
+
+void WriteAtSynced(const std::string& path, int64_t offset, const std::string& bytes, bool cutAfter,
+                   const std::string& action) {
+  WriteAtAndCut(path, offset, bytes, cutAfter, action, true);
+}
+
+void WriteAtUnsynced(const std::string& path, int64_t offset, const std::string& bytes, bool cutAfter,
+                     const std::string& action) {
+  WriteAtAndCut(path, offset, bytes, cutAfter, action, false);
+}
+
+void CutSynced(const std::string& path, int64_t length) { Cut(path, length, true); }
+
+void CutUnsynced(const std::string& path, int64_t length) { Cut(path, length, false); }
+
+void WriteAtEndSynced(const std::string& path, int64_t offset, const std::string& bytes) {
+  std::string real = ResolvePath(path);
+  const bool made = !Exists(real);
+  int fd = OpenOrFail(real, O_WRONLY | O_CREAT, made ? "create" : "open for writing");
+  KeepFileSizeSignalFromKilling();
+  size_t done = 0;
+  int err = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  std::string action = "write";
+  if (err == 0 && ::fdatasync(fd) != 0) {
+    err = errno;
+    action = "flush";
+  }
+  if (err != 0) {
+    if (made) {
+      Unlink(real);
+    } else {
+      CutBack(fd, static_cast<off_t>(offset));
+    }
+    ::close(fd);
+    Fail(real, action, err);
+  }
+  ::close(fd);
+  if (made) SyncDirectoryOf(real);
+}
+
+void SyncFile(const std::string& path) {
+  std::string real = ResolvePath(path);
+  int fd = TryOpen(real, O_RDONLY, "open for reading");
+  if (fd < 0) return;
   SyncOrFail(fd, real);
   ::close(fd);
 }
+
+void SyncFolderOf(const std::string& path) { SyncDirectoryOf(ResolvePath(path)); }
 
 void WriteWholeSynced(const std::string& path, const std::string& bytes) {
   int fd = OpenOrFail(path, O_WRONLY | O_CREAT | O_TRUNC, "create");

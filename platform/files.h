@@ -117,6 +117,18 @@ void WriteAtSynced(const std::string& path, int64_t offset, const std::string& b
                    const std::string& action);
 // The file cut (or grown with zeros) to `length`, created when missing.
 void CutSynced(const std::string& path, int64_t length);
+// The same without waiting for the disk: for a change that a synced journal holds already.
+void WriteAtUnsynced(const std::string& path, int64_t offset, const std::string& bytes, bool cutAfter,
+                     const std::string& action);
+void CutUnsynced(const std::string& path, int64_t length);
+// `bytes` written at `offset` (where what counts of the file ends) and synced; a file made
+// here gets its folder synced too, so that its name survives a power cut. On a failure the
+// file is cut back to `offset` (one made here removed) and the failure thrown.
+void WriteAtEndSynced(const std::string& path, int64_t offset, const std::string& bytes);
+// A file's bytes and length to the disk (nothing when it is not there), and the folder
+// holding a path (the names made, renamed or removed in it).
+void SyncFile(const std::string& path);
+void SyncFolderOf(const std::string& path);
 // The whole file replaced in place by `bytes` (created when missing), then synced, and
 // its directory synced so that a new file's name survives a power cut too.
 void WriteWholeSynced(const std::string& path, const std::string& bytes);

@@ -12,6 +12,7 @@
 
 #include "common/data_file.h"
 #include "common/round_lock.h"
+#include "platform/boot.h"
 #include "platform/files.h"
 #include "tests/data_errors.h"
 #include "tests/temp_dir.h"
@@ -224,4 +225,176 @@ TEST(RoundCommit, AWriteThatCannotBeMadeUndoesTheOthers) {
   WriteBytes(r.dir / "players.dat", std::string(62, 'a') + std::string(62, 'b'));
   ExpectOld(r);
   EXPECT_EQ(Entries(r.dir), kRoundFiles);
+}
+
+// -- the log of saves ---------------------------------------------------------------------
+
+namespace {
+
+RoundChange SecondSave() {
+  RoundChange change;
+  change.steps.push_back(WriteStep("sold.dat", 30, "\"CY\",\"CCCC3\"\r\n", true));
+  change.steps.push_back(WriteStep("players.dat", 124, std::string(62, 'C'), false));
+  change.steps.push_back(WriteStep("tickleft.dat", 0, "8\r\n", true));
+  return change;
+}
+
+void ExpectBothSaves(const Round& r) {
+  EXPECT_EQ(r["sold.dat"], "\"ANN\",\"AAAA1\"\r\n\"BOB\",\"BBBB2\"\r\n\"CY\",\"CCCC3\"\r\n");
+  EXPECT_EQ(r["players.dat"], std::string(62, 'a') + std::string(62, 'B') + std::string(62, 'C'));
+  EXPECT_EQ(r["tickleft.dat"], "8\r\n");
+}
+
+// The generation of the journal's records, as the first log line gives it.
+std::string GenerationOf(const std::string& journal) {
+  size_t at = journal.find("\nlog ");
+  return at == std::string::npos ? "" : journal.substr(at + 5, 16);
+}
+
+void Make(const RoundChange& change, size_t steps) {
+  for (size_t i = 0; i < steps && i < change.steps.size(); ++i) {
+    const JournalStep& s = change.steps[i];
+    WriteAtSynced(s.path, s.offset, s.bytes, s.cutAfter, "write");
+  }
+}
+
+}  // namespace
+
+TEST(RoundCommit, ASaveIsAppendedToTheJournalMadeAndMarkedDone) {
+  Round r;
+  FileChanges staged;
+  {
+    RoundLockHeld held;
+    CommitRoundChange(SaveOfOneTicket(), staged);
+  }
+  ExpectNew(r);
+  const std::string one = r["raffle.jnl"];
+  const std::string generation = GenerationOf(one);
+  ASSERT_EQ(generation.size(), 16u);
+  const JournalTag tag{generation, BootId()};
+  EXPECT_EQ(one, JournalText(SaveOfOneTicket(), tag) + "done\n");
+  {
+    RoundLockHeld held;  // a journal of changes made is left as it is
+    CommitRoundChange(SecondSave(), staged);
+  }
+  ExpectBothSaves(r);
+  EXPECT_EQ(r["raffle.jnl"], one + JournalText(SecondSave(), tag) + "done\n");
+}
+
+// A kill in the middle of a save, after its record was synced: in the same boot every
+// earlier record is made, and the next holder makes the last one again from wherever it
+// stopped, syncs the files and removes the journal.
+TEST(RoundCommit, ASaveStoppedInTheMiddleIsMadeWholeInTheSameBoot) {
+  for (size_t done = 0; done <= 3; ++done) {
+    Round r;
+    const JournalTag tag{"00000000000000aa", BootId()};
+    Make(SaveOfOneTicket(), 3);
+    Make(SecondSave(), done);
+    WriteBytes(r.dir / "raffle.jnl", JournalText(SaveOfOneTicket(), tag) + "done\n" + JournalText(SecondSave(), tag));
+    { RoundLockHeld held; }
+    ExpectBothSaves(r);
+    std::set<std::string> want = kRoundFiles;
+    want.insert("raffle.lck");
+    EXPECT_EQ(Entries(r.dir), want) << done;
+  }
+}
+
+// A record cut short behind the records made: its save never began, and it is cut off.
+TEST(RoundCommit, ARecordCutShortBehindTheSavesMadeIsCutOff) {
+  Round r;
+  const JournalTag tag{"00000000000000aa", BootId()};
+  Make(SaveOfOneTicket(), 3);
+  const std::string made = JournalText(SaveOfOneTicket(), tag) + "done\n";
+  const std::string second = JournalText(SecondSave(), tag);
+  for (size_t n : {size_t{1}, second.size() / 2, second.size() - 1}) {
+    WriteBytes(r.dir / "raffle.jnl", made + second.substr(0, n));
+    { RoundLockHeld held; }
+    ExpectNew(r);
+    EXPECT_EQ(r["raffle.jnl"], made) << n;
+  }
+}
+
+// After a power cut (another boot id in the journal) any write not synced may be lost:
+// every record is made again, in order, whatever of them reached the disk.
+TEST(RoundCommit, AfterAPowerCutEveryRecordIsMadeAgain) {
+  const JournalTag before{"00000000000000aa", "11111111-2222-3333-4444-555555555555"};
+  struct Case {
+    const char* what;
+    size_t first, second;  // steps of each save that reached the disk
+  } cases[] = {{"none", 0, 0}, {"all", 3, 3}, {"the first", 3, 0}, {"half of each", 1, 2}, {"the second", 0, 3}};
+  for (const Case& c : cases) {
+    Round r;
+    Make(SaveOfOneTicket(), c.first);
+    Make(SecondSave(), c.second);
+    WriteBytes(r.dir / "raffle.jnl",
+               JournalText(SaveOfOneTicket(), before) + "done\n" + JournalText(SecondSave(), before) + "done\n");
+    { RoundLockHeld held; }
+    ExpectBothSaves(r);
+    EXPECT_FALSE(PathExists(r.dir / "raffle.jnl")) << c.what;
+  }
+}
+
+// The checkpoint: a journal past its bound has its files synced and starts again with the
+// next save's record, under a new generation.
+TEST(RoundCommit, AJournalPastItsBoundStartsAgain) {
+  Round r;
+  const JournalTag tag{"00000000000000aa", BootId()};
+  Make(SaveOfOneTicket(), 3);
+  std::string log;
+  while (log.size() < 40 * 1024) log += JournalText(SaveOfOneTicket(), tag) + "done\n";
+  WriteBytes(r.dir / "raffle.jnl", log);
+  FileChanges staged;
+  {
+    RoundLockHeld held;
+    CommitRoundChange(SecondSave(), staged);
+  }
+  ExpectBothSaves(r);
+  EXPECT_EQ(r["raffle.jnl"], JournalText(SecondSave(), {"00000000000000ab", BootId()}) + "done\n");
+}
+
+// A change that replaces files after saves: it stands alone in the journal, which is gone
+// once it is made, the saves' files synced before.
+TEST(RoundCommit, AChangeThatReplacesFilesFollowsTheSaves) {
+  Round r;
+  FileChanges staged;
+  {
+    RoundLockHeld held;
+    CommitRoundChange(SaveOfOneTicket(), staged);
+    RoundChange draw;
+    StageRoundReplace(draw, staged, "winner.dat", "new winners\r\n");
+    draw.steps.push_back(CutStep("sold.dat", 0));
+    CommitRoundChange(draw, staged);
+  }
+  EXPECT_EQ(r["winner.dat"], "new winners\r\n");
+  EXPECT_EQ(r["sold.dat"], "");
+  EXPECT_EQ(r["players.dat"], std::string(62, 'a') + std::string(62, 'B'));
+  std::set<std::string> want = kRoundFiles;
+  want.insert("raffle.lck");
+  EXPECT_EQ(Entries(r.dir), want);
+}
+
+// A save whose write fails (the file-size limit) after its record was synced: every file
+// as it was, and the journal holds the earlier saves and nothing of this one.
+TEST(RoundCommit, ASaveThatCannotBeMadeLeavesTheJournalAsItWas) {
+  Round r;
+  FileChanges staged;
+  CommitRoundChange(SaveOfOneTicket(), staged);
+  const std::string journal = r["raffle.jnl"];
+  RoundChange big;
+  big.steps.push_back(WriteStep("tickleft.dat", 0, "7\r\n", true));
+  big.steps.push_back(WriteStep("players.dat", 62 * 40, std::string(62, 'D'), false));
+  pid_t child = ::fork();
+  if (child == 0) {
+    struct rlimit rl = {2000, 2000};  // more than the journal, less than the record's place
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    FileChanges none;
+    std::string error = DataErrorOf([&] { CommitRoundChange(big, none); });
+    ::_exit(error == "players.dat: cannot write: File too large" ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectNew(r);
+  EXPECT_EQ(r["raffle.jnl"], journal);
 }

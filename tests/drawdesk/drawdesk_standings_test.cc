@@ -162,9 +162,12 @@ TEST(StandingsPage, OnlyWhereStandingsCfgNamesIt) {
 
 TEST(StandingsPage, StagedPageOfAChangeCutShortIsRemoved) {
   Door door;
+  // What a kill after the page was staged leaves: the journal's note of the staging.
+  WriteBytes("raffle.jnl", "staging\n");
   WriteBytes("web/.index.html.new", "half a page");
   { RoundLockHeld held; }
   EXPECT_FALSE(std::filesystem::exists("web/.index.html.new"));
+  EXPECT_FALSE(std::filesystem::exists("raffle.jnl"));
 }
 
 // A member's page: every board as the hub last reported it, this board's own as it sent them

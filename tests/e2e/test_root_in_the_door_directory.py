@@ -21,6 +21,7 @@ from drawdesk_harness import command, command_env, run
 from fault_tools import NOBODY, PRIVILEGED, as_caller, hand_over, remove_tree, run_drawdesk, shared_dir, \
     terminals_given
 from harness import RAFFLE, Door
+from round_journal import cut, journal, rename, write
 from visit_harness import MENU_MARK, TODAY, Round, record, take_ticket, ticket_lines, wait_quiet
 
 pytestmark = pytest.mark.skipif(not PRIVILEGED, reason="root's runs need root (CI runs as root)")
@@ -195,34 +196,6 @@ def test_a_link_in_the_place_of_a_round_file_is_never_followed(place, how, targe
 
 
 # -- a forged journal -----------------------------------------------------------------------
-
-def fnv1a(data):
-    h = 14695981039346656037
-    for b in data:
-        h = ((h ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
-    return h
-
-
-def field(path):
-    return b"%d %s" % (len(path), path.encode())
-
-
-def journal(*steps):
-    text = b"raffle journal\n" + b"".join(steps)
-    return text + b"commit %016x\n" % fnv1a(text)
-
-
-def write(path, data, offset=0):
-    return b"write %s %d 1 %d\n%s\n" % (field(path), offset, len(data), data)
-
-
-def rename(temp, path):
-    return b"rename %s %s\n" % (field(temp), field(path))
-
-
-def cut(path):
-    return b"cut %s 0\n" % field(path)
-
 
 CRON = b"* * * * * root /tmp/owned\n"
 

@@ -1,14 +1,20 @@
 """A change of the round is one commit. strace stops the program with SIGKILL at the n-th
 call of one kind that changes a file (every kind, every n until the program ends by
-itself): a caller's save at Q, drawdesk's draw and its reset. After each kill the next program to take the round's
-lock (drawdesk status) finds the round all old or all new, never a part of it, and no
-journal or staged file is left:
+itself): a caller's save at Q, drawdesk's draw and its reset, each beginning with no
+journal, with a journal of saves made, and (the save) with one past its bound, so that the
+save's checkpoint is stopped too. After each kill the next program to take the round's
+lock (drawdesk status) finds the round all old or all new, never a part of it, no staged
+file, and nothing of the journal but records of changes made:
 
 - sold.dat's lines = the tickets players.dat holds = the round's total less tickleft.dat,
   and every name of sold.dat has its record;
 - the visit's tickets are all in sold.dat or none of them;
 - a draw or a reset is there whole (winner.dat, the bulletins, the standings page, the log block, the emptied
   files, the tickets left) or not at all.
+
+A save waits for the disk once (strace counts its syncs). After a power cut (the next
+program run with another boot id, the saves' unsynced writes lost in part or whole) every
+save that said goodbye is there.
 
 strace counts each kind of call on its own; the kill is a signal, so nothing here depends
 on time."""
@@ -26,6 +32,7 @@ import pytest
 
 from drawdesk_harness import command, command_winners, crlf, sold_dat, sysop_cfg
 from harness import RAFFLE, Door
+from round_journal import journal, unfinished, write
 from visit_harness import TODAY, Round, enter, record, take_ticket, ticket_lines, wait_quiet
 
 STRACE = shutil.which("strace")
@@ -61,11 +68,13 @@ def sweep(calls, run_once, most=MOST):
 
 
 def left_over(path):
-    """The journal and staged files of the round: in the door directory and beside the
-    bulletins (a node's drop file is the BBS's, not the round's)."""
+    """What of a change is left unfinished: the staged files of the round, in the door
+    directory and beside the bulletins (a node's drop file is the BBS's, not the round's),
+    and whatever of the journal is not a change made (a journal of saves all made stays)."""
     return sorted(str(p.relative_to(path)) for p in [*Path(path).glob("*"), *Path(path).glob("bull/*"),
                                                       *Path(path).glob("web/.*")]
-                  if p.name == "raffle.jnl" or p.name.endswith(".new") or p.name.endswith(".tmp"))
+                  if p.name.endswith(".new") or p.name.endswith(".tmp")) + \
+        ["raffle.jnl: " + u for u in unfinished(path)]
 
 
 def holdings(data):
@@ -96,7 +105,27 @@ OLD_SOLD = [("MARY", "QQQQ1"), ("JOHN DOE", "ABCD1"), ("JOHN DOE", "ABCD2"), ("C
 OLD_PLAYERS = record("MARY", TODAY, 1, 1) + record("JOHN DOE", TODAY, 2, 1) + record("CY", TODAY, 1, 1)
 
 
-def test_a_kill_at_any_step_of_the_save_leaves_the_visit_all_there_or_none(tmp_path):
+def saves_made(tickets_left, players, past_bound=False):
+    """A journal of saves made in this boot, as earlier saves leave it: records marked done
+    that write what the files hold (tickleft.dat, the first record of players.dat); with
+    `past_bound`, more of them than the journal keeps before its checkpoint."""
+    made = journal(write("tickleft.dat", tickets_left), write("players.dat", players[:62], cut=False),
+                   generation="00000000000000aa", done=True)
+    return made * ((40 * 1024) // len(made) + 1 if past_bound else 2)
+
+
+# The journal a save or a draw begins with: none (the first change), saves made, or saves
+# made past the journal's bound (the save begins with the checkpoint).
+JOURNALS = ["no journal", "saves made", "past the bound"]
+
+
+def begin_journal(path, kind, tickets_left, players):
+    if kind != "no journal":
+        (path / "raffle.jnl").write_bytes(saves_made(tickets_left, players, kind == "past the bound"))
+
+
+@pytest.mark.parametrize("kind", JOURNALS)
+def test_a_kill_at_any_step_of_the_save_leaves_the_visit_all_there_or_none(tmp_path, kind):
     old = [tuple(t.encode() for t in s) for s in OLD_SOLD]
 
     def run_once(call, n):
@@ -104,6 +133,7 @@ def test_a_kill_at_any_step_of_the_save_leaves_the_visit_all_there_or_none(tmp_p
         path.mkdir()
         door = Round(path, total=TOTAL, left=TOTAL - len(OLD_SOLD), per_player=10, players=OLD_PLAYERS,
                      sold=ticket_lines(OLD_SOLD))
+        begin_journal(path, kind, b"%d\r\n" % (TOTAL - len(OLD_SOLD)), OLD_PLAYERS)
         with Door(door, killed_at(call, n)([RAFFLE, door.caller()])) as d:
             enter(d)
             codes = [take_ticket(d), take_ticket(d)]
@@ -120,7 +150,96 @@ def test_a_kill_at_any_step_of_the_save_leaves_the_visit_all_there_or_none(tmp_p
         assert left_over(path) == [], "%s %d" % (call, n)
         return rc == 0
 
-    assert sweep(CHANGES, run_once) > 10, "the save was never stopped in the middle"
+    # At least the record's write and sync, the three files' writes, two cuts and the done line.
+    assert sweep(CHANGES, run_once) >= 8, "the save was never stopped in the middle"
+
+
+SYNCS = ["fsync", "fdatasync", "sync_file_range", "syncfs", "sync", "msync"]
+
+
+def syncs_of_a_visit(door, out):
+    """The calls that wait for the disk in a visit taking two tickets, as (call, file) for
+    the door directory and its files (the node's drop file, written back at the end, is
+    the BBS's)."""
+    argv = [STRACE, "-f", "-qq", "-y", "-o", str(out), "-e", "trace=" + ",".join(SYNCS), "--", RAFFLE, door.caller()]
+    with Door(door, argv) as d:
+        enter(d)
+        take_ticket(d)
+        take_ticket(d)
+        d.type("q")
+        d.wait_for("Thanks for playing")
+        d.type("\r")
+        assert d.wait_exit() == 0
+    found = []
+    for line in out.read_text().splitlines():
+        m = re.search(r"(\w+)\(\d+<([^>]*)>", line)
+        if m and m.group(1) in SYNCS and (m.group(2) == str(door.path) or Path(m.group(2)).parent == door.path):
+            found.append((m.group(1), Path(m.group(2)).name if m.group(2) != str(door.path) else "."))
+    return found
+
+
+def test_a_save_waits_for_the_disk_once(tmp_path):
+    """The save syncs its journal record alone (and the folder once, as it makes the
+    journal): the tickets, the record and the tickets left reach the disk later."""
+    (tmp_path / "round").mkdir()
+    door = Round(tmp_path / "round", total=TOTAL, left=TOTAL - len(OLD_SOLD), per_player=10, players=OLD_PLAYERS,
+                 sold=ticket_lines(OLD_SOLD))
+    assert syncs_of_a_visit(door, tmp_path / "first") == [("fdatasync", "raffle.jnl"), ("fsync", ".")]
+    for n in range(2):
+        assert syncs_of_a_visit(door, tmp_path / ("next%d" % n)) == [("fdatasync", "raffle.jnl")]
+    round_invariant(door.path, TOTAL)
+
+
+# -- a power cut ------------------------------------------------------------------------------
+
+UNSHARE = shutil.which("unshare")
+
+
+def in_another_boot(boot_file):
+    """The program run as after the machine was started again: in a mount namespace of its
+    own, the kernel's boot id file covered by one naming another boot."""
+    return lambda argv: [UNSHARE, "-m", "sh", "-c", 'mount --bind "$0" /proc/sys/kernel/random/boot_id && exec "$@"',
+                         str(boot_file), *map(str, argv)]
+
+
+@pytest.mark.skipif(os.geteuid() != 0 or UNSHARE is None, reason="a mount namespace needs root and unshare")
+@pytest.mark.parametrize("lost,torn", [
+    (["sold.dat", "players.dat", "tickleft.dat"], False),  # none of the saves' writes reached the disk
+    ([], False),                                           # all of them did
+    (["players.dat", "tickleft.dat"], False),              # the tickets did, the records did not
+    (["sold.dat"], True),                                  # and a fourth save's record was cut short
+], ids=["none", "all", "tickets-only", "record-cut-short"])
+def test_after_a_power_cut_every_save_that_said_goodbye_is_there(tmp_path, lost, torn):
+    """Three callers save and are told goodbye; the power goes: the saves' writes to the
+    files, never synced, may be lost in any part, while the journal's records, synced
+    before each goodbye, are there. The first program of the next boot brings every
+    ticket back; a record cut short (its caller never got the goodbye) is dropped."""
+    path = tmp_path / "round"
+    path.mkdir()
+    door = Round(path, total=TOTAL, left=TOTAL - len(OLD_SOLD), per_player=10, players=OLD_PLAYERS,
+                 sold=ticket_lines(OLD_SOLD))
+    door.caller()
+    durable = {name: door.file(name) for name in ("sold.dat", "players.dat", "tickleft.dat")}
+    saved = []
+    for name in ("JOHN DOE", "NEW CALLER", "MARY"):
+        codes, rc = visit(door, name, 2, lambda argv: argv)
+        assert rc == 0 and len(codes) == 2
+        saved += [(name.encode(), c.encode()) for c in codes]
+    whole = {name: door.file(name) for name in durable}
+    for name in lost:
+        (path / name).write_bytes(durable[name])
+    if torn:
+        made = journal(write("sold.dat", b'"CY","LOST1"\r\n', offset=len(whole["sold.dat"])),
+                       generation=door.file("raffle.jnl").split(b"\n")[1].split(b" ")[1].decode())
+        with open(path / "raffle.jnl", "ab") as f:
+            f.write(made[:len(made) // 2])
+    (tmp_path / "boot_id").write_text("11111111-2222-3333-4444-555555555555\n")
+    status = command(path, "status", wrap=in_another_boot(tmp_path / "boot_id"))
+    assert status.rc == 0, status.err
+    assert {name: door.file(name) for name in durable} == whole
+    assert round_invariant(path, TOTAL) == [tuple(t.encode() for t in s) for s in OLD_SOLD] + saved
+    assert not (path / "raffle.jnl").exists()
+    assert left_over(path) == []
 
 
 # -- the draw and the reset -----------------------------------------------------------------
@@ -150,8 +269,9 @@ def draw_round(path):
 
 
 def contents(path):
+    """The round's files (the journal's leftovers are left_over's to tell)."""
     return {str(p.relative_to(path)): p.read_bytes() for p in sorted(path.rglob("*"))
-            if p.is_file() and p.name != "raffle.lck"}
+            if p.is_file() and p.name not in ("raffle.lck", "raffle.jnl")}
 
 
 def draw_whole(before, after):
@@ -170,11 +290,13 @@ def draw_whole(before, after):
     assert set(after) == set(before)
 
 
+@pytest.mark.parametrize("kind", JOURNALS[:2])
 @pytest.mark.parametrize("words", [["draw"], ["reset"]], ids=["draw", "reset"])
-def test_a_kill_at_any_step_of_the_draw_or_the_reset_leaves_the_round_all_old_or_all_new(tmp_path, words):
+def test_a_kill_at_any_step_of_the_draw_or_the_reset_leaves_the_round_all_old_or_all_new(tmp_path, words, kind):
     def run_once(call, n):
         path = tmp_path / ("%s-%d" % (call, n))
         draw_round(path)
+        begin_journal(path, kind, b"495\r\n", DRAW_PLAYERS)
         before = contents(path)
         run = command(path, *words, wrap=killed_at(call, n))
         status = command(path, "status")

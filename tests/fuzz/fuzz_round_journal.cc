@@ -1,5 +1,5 @@
-// raffle.jnl: whatever the bytes, reading never fails; a journal read as complete writes
-// back to a journal that reads as the same change.
+// raffle.jnl: whatever the bytes, reading never fails; the records read write back to a
+// journal that reads as the same records.
 
 #include <cstdint>
 #include <string>
@@ -10,11 +10,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   ParsedJournal parsed = ParseJournal(text);
-  if (!parsed.complete) {
-    FUZZ_CHECK(parsed.change.steps.empty());
-    return 0;
-  }
-  ParsedJournal again = ParseJournal(JournalText(parsed.change));
-  FUZZ_CHECK(again.complete && again.change.steps == parsed.change.steps);
+  FUZZ_CHECK(parsed.end <= text.size());
+  FUZZ_CHECK(parsed.records.empty() == (parsed.end == 0));
+  std::string again;
+  for (const JournalRecord& r : parsed.records)
+    again += JournalText(r.change, r.tag) + (r.done ? std::string(kJournalDoneLine) : "");
+  ParsedJournal back = ParseJournal(again);
+  FUZZ_CHECK(back.end == again.size() && back.records.size() == parsed.records.size());
+  for (size_t i = 0; i < back.records.size(); ++i)
+    FUZZ_CHECK(back.records[i].change.steps == parsed.records[i].change.steps &&
+               back.records[i].done == parsed.records[i].done);
   return 0;
 }
