@@ -160,29 +160,34 @@ class KeyTable {
   size_t mask_ = 0;
 };
 
-// Hashes with a bit table before them, as most texts asked about are not there; each with
-// a note of its own (Note{} until one is given), or none with NoNote.
+// A KeyTable's value when only the keys matter (its slots then hold the key alone).
 struct NoNote {};
-template <typename Note>
+
+// A hash as a KeyTable's key (below 2^63), the same wherever a code's hash is kept: a code
+// a part's set holds is one the merged set holds.
+uint64_t KeyOfHash(uint64_t h) { return h & (~uint64_t{0} >> 1); }
+
+// Hashes with a bit table before them, as most texts asked about are not there; each with
+// a note of its own (0 until one is given).
 class HashSet {
  public:
-  // The hash's note, added as Note{} when the hash is new.
-  Note& Insert(uint64_t h) {
+  // The hash's note, added as 0 when the hash is new.
+  uint32_t& Insert(uint64_t h) {
     if (bits_.empty()) bits_.assign(kBits / 64, 0);
     bits_[(h & (kBits - 1)) >> 6] |= uint64_t{1} << (h & 63);
-    return set_.Get(h >> 1);
+    return set_.Get(KeyOfHash(h));
   }
   // The hash's note, nullptr when the hash is not there.
-  const Note* Find(uint64_t h) const {
+  const uint32_t* Find(uint64_t h) const {
     if (bits_.empty() || !(bits_[(h & (kBits - 1)) >> 6] & (uint64_t{1} << (h & 63)))) return nullptr;
-    return set_.Find(h >> 1);
+    return set_.Find(KeyOfHash(h));
   }
   bool Empty() const { return set_.Empty(); }
 
  private:
   static constexpr uint64_t kBits = uint64_t{1} << 22;
   std::vector<uint64_t> bits_;
-  KeyTable<Note> set_;
+  KeyTable<uint32_t> set_;
 };
 
 }  // namespace
@@ -272,7 +277,7 @@ constexpr uint32_t kOddTag = uint32_t{1} << 31;   // a code of a candidate's has
 struct PartCallers {
   NameTable names;              // its callers, in the order first seen in the part
   std::vector<int64_t> degree;  // per caller: its tickets in the part
-  HashSet<NoNote> maybeShared;  // the codes met with their marks set already
+  KeyTable<NoNote> maybeShared;  // the codes met with their marks set already, by KeyOfHash
   TextList texts;               // their texts, as met
 };
 
@@ -304,7 +309,7 @@ void CountCallers(const std::string& file, const SoldPart& part, uint64_t hashMa
     const uint64_t h = HashOf(t.code) & hashMask;
     // A code that came round before is looked up where it is kept, a small table when the
     // codes repeat, before the large one.
-    if (out.maybeShared.Find(h) != nullptr) continue;
+    if (out.maybeShared.Find(KeyOfHash(h)) != nullptr) continue;
     const uint64_t marks = BitTable::MarksOf(h);
     uint64_t& word = seen.WordOf(h);
     uint64_t before = 0;
@@ -317,7 +322,7 @@ void CountCallers(const std::string& file, const SoldPart& part, uint64_t hashMa
       word |= marks;
     }
     if ((before & marks) == marks) {
-      out.maybeShared.Insert(h);
+      out.maybeShared.Get(KeyOfHash(h));
       out.texts.Add(t.code, h);
     }
   }
@@ -341,7 +346,7 @@ struct LastPair {
 };
 // Pass 2 over one part: the tickets of candidate codes counted by (caller, code), the class
 // of each the part's pair (kPairTag | its place), of every other ticket its caller's id.
-void CountCandidates(const std::string& file, const SoldPart& part, uint64_t hashMask, const HashSet<uint32_t>& candidates,
+void CountCandidates(const std::string& file, const SoldPart& part, uint64_t hashMask, const HashSet& candidates,
                      const TextList& texts, const std::vector<uint32_t>& nameOf, size_t lastPairs,
                      uint32_t* classOf, PartPairs& out) {
   std::vector<LastPair> last(lastPairs);
@@ -436,7 +441,7 @@ SoldDraw PrepareSoldDraw(const SoldIndex& index, const SoldDrawOptions& options)
   // The parts' callers merged by text, and their maybe-shared codes by hash, in the order
   // the whole file meets them.
   std::vector<std::vector<uint32_t>> nameOf(partCount);
-  HashSet<uint32_t> candidates;  // note: 1 + the candidate's id in candidateTexts
+  HashSet candidates;  // note: 1 + the candidate's id in candidateTexts
   TextList candidateTexts;
   for (size_t k = 0; k < partCount; ++k) {
     PartCallers& part = callers[k];
