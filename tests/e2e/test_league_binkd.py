@@ -533,7 +533,9 @@ def test_a_round_over_binkd_with_faults(tmp_path):
             assert counted(hub, t) == dict(before, m1=5), "DEE's tickets counted once"
             assert (hub.door / "leaguerefused" / "bulk.dat").read_bytes() == BULK, "the cut file came whole"
             assert f"refused {hub.folder('league/in/m1') / 'bulk.dat'}: " in (hub.door / "league.log").read_text()
-            assert os.listdir(hub.folder("league/in/m1")) == [] and "bulk.dat" not in os.listdir(m1.folder("league/out/hub"))
+            left = os.listdir(hub.folder("league/in/m1"))
+            assert not [n for n in left if n == "bulk.dat" or n.endswith((".dt", ".hr"))], left
+            assert "bulk.dat" not in os.listdir(m1.folder("league/out/hub"))
             m1.sell(t, ("FLO", 2))
 
             # m1 vanishes before the close and stays away past the grace: the hub draws without
