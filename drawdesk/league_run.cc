@@ -1047,6 +1047,10 @@ int LeagueStatus(int64_t now, const LeagueStreams& streams) {
       for (const LinkBook& b : ls.links)
         o << "board " << b.board << ": " << b.counted << " counted, final " << (b.finalContribution.empty() ? "no" : "yes")
           << "\n";
+    } else if (st.standings.at != kNoTime) {
+      o << "the hub's standings: " << st.standings.sold << " tickets counted as of " << UtcText(st.standings.at)
+        << " UTC\n";
+      for (const BoardCount& c : st.standings.boards) o << "board " << c.board << ": " << c.count << " counted by the hub\n";
     }
   }
   if (st.result.round > 0) {

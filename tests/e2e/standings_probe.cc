@@ -1,7 +1,7 @@
 // The standings page of any board list, for the end-to-end tests of its rendering: reads
 // tab-separated lines on standard input and prints StandingsPageHtml. Lines:
 //   board NAME | league NAME | round ID | total N | sold N | left N | closes TEXT |
-//   state TEXT | written TEXT | prize TEXT | row NAME SOLD [here] | winner NAME CODE BOARD
+//   state TEXT | written TEXT | asof TEXT | prize TEXT | row NAME SOLD [here] | winner NAME CODE BOARD
 // (texts are CP437 bytes, as in the round's files).
 #include <cstdint>
 #include <iostream>
@@ -46,6 +46,7 @@ int main() {
     else if (key == "closes") s.closes = f[1];
     else if (key == "state") s.state = f[1];
     else if (key == "written") s.written = f[1];
+    else if (key == "asof") s.countsAsOf = f[1];
     else if (key == "prize") s.prizes.push_back(f[1]);
     else if (key == "row" && f.size() >= 3)
       s.boards.push_back({.name = f[1], .ticketsSold = std::stoll(f[2]), .thisBoard = f.size() > 3 && f[3] == "here"});

@@ -42,6 +42,15 @@ def result_lines(board_dir):
 VISITED = 2  # the hub and the first member
 
 
+def numbers_left(lg, board, round_no):
+    """The numbers the board may still sell in round `round_no`, as its league.dat holds them."""
+    text = (lg.dir(board) / "league.dat").read_text() if (lg.dir(board) / "league.dat").exists() else ""
+    if "\nround %d\n" % round_no not in text or "\nsales open\n" not in text:
+        return 0
+    granted = sum(int(e) - int(s) for s, e in re.findall(r"^block (\d+) (\d+)$", text, re.M))
+    return granted - int(re.search(r"^used (\d+)$", text, re.M).group(1))
+
+
 def door_of(lg, board):
     door = Round.__new__(Round)
     DoorDir.__init__(door, lg.dir(board))
@@ -69,6 +78,7 @@ def test_a_league_round_holds_whatever_the_mail_does(tmp_path):
         late = lg.members[round_no % len(lg.members)] if round_no == 2 else None
         voids_before = {b: len(sold_dat_tickets(lg.dir(b) / "leaguevoid.dat")) for b in lg.boards}
         step = 0
+        visited = set()
         while lg.now < close:
             down = (late,) if late and lg.now >= close - timedelta(minutes=31 * 3) else ()
             for m in lg.members:
@@ -79,9 +89,12 @@ def test_a_league_round_holds_whatever_the_mail_does(tmp_path):
                     sales = [("CALLER %d OF %s" % (rng.randrange(12), b.upper()), rng.randint(1, 4))
                              for _ in range(rng.randint(1, 3))]
                     sold[(round_no, b)] += lg.sell(b, sales)
-            if step == 1:
-                for b in lg.boards[:VISITED]:
+            # A caller's visit once the board holds the round with two numbers to sell (the
+            # mail may bring its open or its next block late).
+            for b in lg.boards[:VISITED]:
+                if step >= 1 and b not in visited and numbers_left(lg, b, round_no) >= 2:
                     sold[(round_no, b)] += visit(lg, b, "VISITOR OF %s" % b.upper(), 2)
+                    visited.add(b)
             lg.move()
             if step == 2:
                 lg.forge(round_no)
@@ -89,6 +102,7 @@ def test_a_league_round_holds_whatever_the_mail_does(tmp_path):
             lg.move()
             lg.step()
             step += 1
+        assert visited == set(lg.boards[:VISITED]), (round_no, visited)
         # After the close: finals come in; the hub draws once they are in or the grace is over.
         for _ in range(30):
             lg.exchange_all(skip=(late,) if late else ())
@@ -173,6 +187,9 @@ def test_a_members_page_shows_every_boards_count_as_the_hub_told_it(tmp_path):
         assert dom.texts("asof") == ["Other boards as of the hub's last report, %s UTC; this board's own as of "
                                      "this page." % told_at]
         assert [e.text() for e in dom.all("li", "here")][0].endswith(m + str(hub[m]))
+    status = lg.run(lg.members[0], "league", "status").stdout
+    assert "the hub's standings: %d tickets counted as of %s UTC\n" % (sum(hub.values()), told_at) in status
+    assert {m.group(1): int(m.group(2)) for m in re.finditer(r"^board (\S+): (\d+) counted by the hub$", status, re.M)} == hub
 
     # Forged standings: signed by a board that is no member, and by a member, in the hub's box
     # of m01; and a member's standings sent to the hub. None is taken; each is logged.

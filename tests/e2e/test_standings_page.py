@@ -110,7 +110,8 @@ def league_input(boards):
     sold = [(i * 37) % 500 + 1 for i in range(boards)]
     lines = ["board\tYe Olde <Board>", "league\tFidoRaffle <League>", "round\t2027-01", "total\t1000000",
              f"sold\t{sum(sold)}", f"left\t{1000000 - sum(sold)}", "closes\t2027-01-31 18:00", "state\tdrawn",
-             "written\t01-31-2027 19:00:00", "prize\tA modem", "prize\tA mouse pad", "prize\tA sticker"]
+             "written\t01-31-2027 19:00:00", "prize\tA modem", "prize\tA mouse pad", "prize\tA sticker",
+             "asof\tOther boards as of the hub's last report, 2027-01-31 18:55:00 UTC; this board's own as of this page."]
     lines += [f"row\t{n}\t{s}" + ("\there" if i == 5 else "") for i, (n, s) in enumerate(zip(names, sold))]
     winners = [(HOSTILE, "AAAA1", names[2]), ("J\x94RG", "BBBB2", names[1]), ("CY & DEE", "CCCC3", names[0])]
     lines += [f"winner\t{n}\t{c}\t{b}" for n, c, b in winners]
@@ -142,9 +143,11 @@ def test_league_page_every_board_and_winner(tmp_path, boards):
     assert facts(dom)["Tickets sold"] == str(sum(sold))
     assert facts(dom)["Closes (UTC)"] == "2027-01-31 18:00"
     assert dom.texts("round") == ["League FidoRaffle <League>, round 2027-01"]
+    assert dom.texts("asof") == ["Other boards as of the hub's last report, 2027-01-31 18:55:00 UTC; this board's own "
+                                 "as of this page."]
 
-    phone = readable(page, tmp_path, PHONE, ["board", "winner"])
-    desktop = readable(page, tmp_path, DESKTOP, ["board", "winner"])
+    phone = readable(page, tmp_path, PHONE, ["board", "winner", "asof"])
+    desktop = readable(page, tmp_path, DESKTOP, ["board", "winner", "asof"])
     columns = lambda layout: len({round(box[0] / 50) for box in layout["boxes"]["board"]})
     assert columns(phone) == 1
     assert columns(desktop) >= 3
