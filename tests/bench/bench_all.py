@@ -127,20 +127,21 @@ class Failure(Exception):
 
 # -- the floor: the least a program can do on the same machine -----------------------------
 
-# A minimal raw-mode program on a tty (a path) or a socket (an inherited descriptor number):
-# "echo LINE" sends each key back, "send LINE FILE" sends the file for each key, "idle LINE"
-# only sleeps in poll() with no time-out, "save LINE FILE DIR N" for its first key makes the
-# least a save needs under DIR/raffle.lck, locked as the door locks it (a blocking fcntl
-# write lock on the whole file, released by closing): record N (from 0) of DIR/players.dat
-# written in place, a ticket's line appended to DIR/sold.dat, both files' data synced; then
-# sends the file. Each starts with one "+" that marks it started. "report FILE OUT SIZE"
-# takes FILE's size and writes SIZE bytes to OUT once. "read FILE [OUT SIZE]"
-# reads the file once from start to end (then writes SIZE bytes to OUT, once).
+# A minimal raw-mode program on a tty (a path) or a socket (an inherited descriptor number),
+# which starts by sending one "+": "echo LINE" sends each key back, "send LINE FILE" sends
+# the file for each key, "idle LINE" only sleeps in poll() with no time-out; "save LINE FILE
+# DIR N" for its first key makes the least a save needs (floor_save.h: record N, from 0, of
+# DIR/players.dat written in place, a ticket's line appended to DIR/sold.dat, both files'
+# data synced), then sends the file; "lockedsave" the same under DIR/raffle.lck, locked as
+# the door locks it. Without a line: "report FILE OUT SIZE" takes FILE's size and writes
+# SIZE bytes to OUT once; "watch LINE OUT" stamps the first byte on a line (below).
 FLOOR_SOURCE = r"""
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
+
+#include "floor_save.h"
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -160,33 +161,7 @@ static int put(int fd, const char *p, size_t n) {
   return 0;
 }
 
-static char record[62], line[80], dir[4096];
-static long long offset;
-static size_t line_size;
-
-static int save(void) {
-  char path[4200];
-  struct flock fl;
-  memset(&fl, 0, sizeof fl);
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  snprintf(path, sizeof path, "%s/raffle.lck", dir);
-  int lock = open(path, O_RDWR | O_CREAT, 0644);
-  if (lock < 0) return -1;
-  while (fcntl(lock, F_SETLKW, &fl) != 0)
-    if (errno != EINTR) return -1;
-  snprintf(path, sizeof path, "%s/players.dat", dir);
-  int players = open(path, O_WRONLY);
-  snprintf(path, sizeof path, "%s/sold.dat", dir);
-  int sold = open(path, O_WRONLY | O_APPEND);
-  if (players < 0 || sold < 0 || pwrite(players, record, sizeof record, offset) != (ssize_t)sizeof record ||
-      write(sold, line, line_size) != (ssize_t)line_size || fdatasync(sold) != 0 || fdatasync(players) != 0)
-    return -1;
-  close(sold);
-  close(players);
-  close(lock);
-  return 0;
-}
+static struct floor_save saved;
 
 /* "watch LINE OUT": writes "+" to OUT, then the CLOCK_MONOTONIC time at which the
  * caller's side LINE (a pty master or a socket, never read here) first has bytes to read:
@@ -214,33 +189,8 @@ int main(int argc, char **argv) {
     close(out);
     return 0;
   }
-  if (strcmp(argv[1], "read") == 0) {
-    int fd = open(argv[2], O_RDONLY);
-    ssize_t n;
-    long total = 0;
-    while ((n = read(fd, buf, sizeof buf)) > 0) total += n;
-    if (argc > 4) { /* the report's bytes (as many as it holds) written once */
-      size_t size = (size_t)atol(argv[4]);
-      int out = open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || size > sizeof buf || put(out, buf, size) != 0) return 1;
-      close(out);
-    }
-    return fd < 0 || n < 0 || total == 0;
-  }
-  int saving = strcmp(argv[1], "save") == 0;
-  if (saving) {
-    if (argc < 6) return 2;
-    snprintf(dir, sizeof dir, "%s", argv[4]);
-    char path[4200];
-    snprintf(path, sizeof path, "%s/players.dat", dir);
-    int players = open(path, O_RDONLY);
-    offset = atoll(argv[5]) * (long long)sizeof record;
-    if (players < 0 || pread(players, record, sizeof record, offset) != (ssize_t)sizeof record) return 1;
-    close(players);
-    int name = 40;
-    while (name > 0 && record[name - 1] == ' ') --name;
-    line_size = (size_t)snprintf(line, sizeof line, "\"%.*s\",\"ABCD1\"\r\n", name, record);
-  }
+  int locking = strcmp(argv[1], "lockedsave") == 0, saving = locking || strcmp(argv[1], "save") == 0;
+  if (saving && (argc < 6 || floor_prepare(&saved, argv[4], atoll(argv[5])) != 0)) return 2;
   /* A tty by its path, or a descriptor number inherited (a socket). */
   int fd = argv[2][0] >= '0' && argv[2][0] <= '9' ? atoi(argv[2]) : open(argv[2], O_RDWR | O_NOCTTY);
   struct termios t;
@@ -263,7 +213,7 @@ int main(int argc, char **argv) {
     char c;
     if (read(fd, &c, 1) != 1) return 0;
     if (saving && saving++ > 1) return 0; /* the key after the goodbye */
-    if (saving && save() != 0) return 1;
+    if (saving && (locking ? floor_locked_save(&saved) : floor_save(&saved)) != 0) return 1;
     if (put(fd, size ? buf : &c, size ? size : 1) != 0) return 0;
   }
 }
@@ -274,7 +224,8 @@ def build_floor(tmp):
     """The minimal program, compiled here from FLOOR_SOURCE."""
     source, program = tmp / "floor.c", tmp / "floor"
     source.write_text(FLOOR_SOURCE)
-    made = subprocess.run(["cc", "-O2", "-o", str(program), str(source)], capture_output=True, text=True)
+    made = subprocess.run(["cc", "-O2", "-I", str(ROOT / "tests" / "bench"), "-o", str(program), str(source)],
+                          capture_output=True, text=True)
     if made.returncode != 0:
         raise Failure("the minimal program did not build: " + made.stderr.strip())
     return program
@@ -1081,7 +1032,7 @@ def floor_saves(tmp, goodbye):
     runs = []
     try:
         for n in range(SAVE_NODES):
-            runs.append(FloorRun(FLOOR, "save", [goodbye, f, n]))
+            runs.append(FloorRun(FLOOR, "lockedsave", [goodbye, f, n]))
         for r in runs:
             r.up()
         since = {r: len(r.data) for r in runs}

@@ -26,7 +26,8 @@ measured in the same run, and exits 1 when a target is not met.
   the median and 99th percentile of their saves, beside as many floor saves released
   together, each under raffle.lck taken as the door takes it (a blocking fcntl write lock
   on the whole file, released by closing). A crowd of doors and a crowd of floors take
-  turns, several times, until each side has at least 256 saves.
+  turns, five times or more, until each side has at least 256 saves; the target is judged
+  on the median over the turns of each turn's ratio of 99th percentiles.
 
 Targets: the save's median within 1.5x its floor at 10^2 and 10^6 callers; 256 at once at
 10^5 callers p99 within 2x of 256 floors; the draw's median at 10^7 tickets within 3x its
@@ -155,17 +156,22 @@ def crowds(tmp):
         d.mkdir()
         tool("round", d, callers)
         for doors in (16, 64, 256):
-            ps, fs, loads = [], [], []
-            for _ in range(max(3, 256 // doors)):  # a crowd of doors, then a crowd of floors
-                ps += times_of(tool("crowd", d, doors), "crowd")
-                fs += times_of(floor_tool("crowd", d, doors), "floor")
+            ps, fs, loads, turns = [], [], [], []
+            for _ in range(max(5, 256 // doors)):  # a crowd of doors, then a crowd of floors
+                p = times_of(tool("crowd", d, doors), "crowd")
+                f = times_of(floor_tool("crowd", d, doors), "floor")
+                ps, fs = ps + p, fs + f
+                turns.append(p99(p) / p99(f))
                 loads.append(os.getloadavg()[0])
+            # Judged turn by turn: one crowd of floors meeting a burst of the machine's other
+            # work would otherwise lift the pooled floor and pass the doors.
+            turn = statistics.median(turns)
             target = callers == 100_000 and doors == 256
             row("%d released together, %d callers, each process's save alone: median / p99 of %d "
                 "(floor: as many floor saves, each under raffle.lck)" % (doors, callers, len(ps)),
                 ms_pair(statistics.median(ps), p99(ps)), ms_pair(statistics.median(fs), p99(fs)), ratio_pair(ps, fs),
-                "p99 <= 2x floor" if target else "", (p99(ps) <= 2 * p99(fs)) if target else None,
-                "%.1f" % statistics.median(loads))
+                "p99 <= 2x floor, turn by turn (median of %d turns: %.1fx)" % (len(turns), turn) if target else "",
+                (turn <= 2) if target else None, "%.1f" % statistics.median(loads))
         shutil.rmtree(d)
 
 

@@ -31,8 +31,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#define RECORD 62
-#define NAME 40
+#include "floor_save.h"
+
+#define RECORD FLOOR_RECORD
+#define NAME FLOOR_NAME
 
 static double now_ms(void) {
   struct timespec t;
@@ -43,48 +45,6 @@ static double now_ms(void) {
 static void die(const char *what) {
   perror(what);
   _exit(1);
-}
-
-struct save {
-  long long offset;
-  char record[RECORD];
-  char line[NAME + 32];
-  size_t line_size;
-};
-
-/* What the save writes, known before it starts (the door knows it from its visit). */
-static void prepare(struct save *s, long long n) {
-  int fd = open("players.dat", O_RDONLY);
-  s->offset = n * RECORD;
-  if (fd < 0 || pread(fd, s->record, RECORD, s->offset) != RECORD) die("players.dat");
-  close(fd);
-  int name = NAME;
-  while (name > 0 && s->record[name - 1] == ' ') --name;
-  s->line_size = (size_t)snprintf(s->line, sizeof s->line, "\"%.*s\",\"ABCD1234\"\r\n", name, s->record);
-}
-
-static void save(const struct save *s) {
-  int players = open("players.dat", O_WRONLY);
-  int sold = open("sold.dat", O_WRONLY | O_APPEND);
-  if (players < 0 || sold < 0) die("open");
-  if (pwrite(players, s->record, RECORD, s->offset) != RECORD) die("players.dat");
-  if (write(sold, s->line, s->line_size) != (ssize_t)s->line_size) die("sold.dat");
-  if (fdatasync(sold) != 0 || fdatasync(players) != 0) die("fdatasync");
-  close(sold);
-  close(players);
-}
-
-static void locked_save(const struct save *s) {
-  int lock = open("raffle.lck", O_RDWR | O_CREAT, 0644);
-  struct flock fl;
-  memset(&fl, 0, sizeof fl);
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  if (lock < 0) die("raffle.lck");
-  while (fcntl(lock, F_SETLKW, &fl) != 0)
-    if (errno != EINTR) die("lock");
-  save(s);
-  close(lock);
 }
 
 static long long records(void) {
@@ -102,13 +62,13 @@ static int crowd(int doors) {
     pid_t pid = fork();
     if (pid < 0) die("fork");
     if (pid == 0) {
-      struct save s;
+      struct floor_save s;
       char c = 'r';
       close(release[1]);
-      prepare(&s, (long long)i * count / doors);
+      if (floor_prepare(&s, ".", (long long)i * count / doors) != 0) die("players.dat");
       if (write(ready[1], &c, 1) != 1 || read(release[0], &c, 1) != 0) _exit(3);
       double start = now_ms();
-      locked_save(&s);
+      if (floor_locked_save(&s) != 0) die("the save");
       printf("floor %.4f\n", now_ms() - start);
       fflush(stdout);
       _exit(0);
@@ -200,10 +160,10 @@ int main(int argc, char **argv) {
     return at < 0;
   }
   if (strcmp(argv[1], "save") == 0) {
-    struct save s;
-    prepare(&s, atoll(argv[3]));
+    struct floor_save s;
+    if (floor_prepare(&s, ".", atoll(argv[3])) != 0) die("players.dat");
     double start = now_ms();
-    save(&s);
+    if (floor_save(&s) != 0) die("the save");
     printf("floor %.4f\n", now_ms() - start);
     return 0;
   }
