@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Measures the real programs as a sysop runs them and prints one table of figures with
-their floors, the ratio of the two and their targets. Every figure is the median of several
-runs (key latencies: the median and the 99th percentile of every key of every run).
+their floors, the ratios of the two and their targets. Every row gives the median and the
+99th percentile (nearest rank) of the door's samples and of its floor's, both ratios, and
+the load average when it was taken.
 
 The door is build/bin/raffle started the way a BBS starts it: in a prepared door
 directory, with DOOR.SYS naming COM1, LINTEL_COM1 the slave side of a pseudo-terminal
@@ -12,11 +13,12 @@ arrive.
 
 The floor of a figure is what the machine allows, measured in the same run beside it (a
 floor run after each door run, a floor key after each door key, at the same pace, so both
-meet the same load): a minimal raw-mode program the bench builds from a few lines of C,
-on a pseudo-terminal set up as the door's line.
+meet the same load): a minimal raw-mode program the bench builds from a few lines of C
+(FLOOR_SOURCE with floor_save.h), on a pseudo-terminal set up as the door's line.
 
-- start-up: from the spawn of the door to the first byte on the caller's line; floor: the
-  minimal program's spawn to its first byte;
+- start-up: from the spawn of the door to the first byte's arrival on the caller's line,
+  stamped by a watcher polling the line's master (not by the bench's own later read);
+  floor: the minimal program's spawn to its first byte, stamped alike;
 - title: a 200 KB main.ans that moves the cursor (so it goes out in one piece), from the
   colour key C to its last byte (floor: the minimal program sending the same bytes for a
   key), and from its first byte to its last (floor: cat of the same bytes);
@@ -34,9 +36,9 @@ on a pseudo-terminal set up as the door's line.
   door's write calls per redraw (/proc/<pid>/io syscw, the door run without a console);
 - start-up at descriptor limits: as start-up, with RLIMIT_NOFILE at 1024 and at 1,048,576
   (or the most this machine lets a process raise its limit to) for the door and for the
-  floor alike;
+  floor alike, read back from /proc/<pid>/limits of both;
 - peak memory: the door's VmHWM, read while whole visits run (title, menu, tickets,
-  chat, Q and the goodbye screen);
+  chat, Q and the goodbye screen); floor: the minimal echoing program's;
 - the save at Q: one door, its caller's record in the middle of a players.dat of 100 and
   of 1,000,000 records, one ticket taken: from Q to the last byte of the goodbye screen;
   floor: the minimal program, on a line as the door's, saving the least in the same
@@ -45,7 +47,9 @@ on a pseudo-terminal set up as the door's line.
 - saves under contention: 64 doors at once, three visits each (a draw after the first, a
   reset after the second), every caller pressing Q at the same moment: from each Q to its
   whole goodbye screen; the round's files are checked after every visit (no ticket lost or
-  counted twice);
+  counted twice); floor: after each visit, as many minimal programs sent Q at once, each
+  saving the least under raffle.lck (locked as the door locks it) and sending the door's
+  goodbye bytes;
 - the status report: raffle STATUS over a players.dat of 100,000 records, from its start
   to its exit (timed by bench_round_save's small runner); floor: the minimal program
   taking the same players.dat's size (the report counts the records by it) and writing
@@ -57,7 +61,7 @@ The draw and drawdesk status are measured by tests/bench/bench_round.py (recorde
     tests/bench/bench_all.py [build dir]      (default build/, or $RAFFLE_BUILD)
     BENCH_ONLY=saving,title tests/bench/bench_all.py   (only the measures so named)
 
-Takes about two minutes; the floors make the ratios fair on a busy machine, the absolute
+Takes about 90 seconds; the floors make the ratios fair on a busy machine, the absolute
 figures are not. Exits 1 when a target is not met or a figure could not be measured.
 """
 
