@@ -353,7 +353,8 @@ void CountCandidates(const std::string& file, const SoldPart& part, uint64_t has
   TicketStream stream;
   OpenTicketStream(stream, file, part.end - part.offset, part.offset);
   TicketView t;
-  for (int64_t r = 0; NextTicket(stream, t); ++r) {
+  int64_t r = 0;
+  for (; NextTicket(stream, t); ++r) {
     if (r == part.tickets) ChangedWhileDrawn(file);
     uint32_t& cls = classOf[r];
     const uint32_t a = nameOf[cls];
@@ -395,6 +396,7 @@ void CountCandidates(const std::string& file, const SoldPart& part, uint64_t has
     ++out.tickets[place];
     cls = kPairTag | place;
   }
+  if (r != part.tickets) ChangedWhileDrawn(file);
 }
 
 // What pass 2's per-candidate memory may take over all parts.
