@@ -456,6 +456,7 @@ void ReadLink(Run& r, const LeagueLink& link) {
   }
   std::sort(names.begin(), names.end());
   std::vector<Arrived> chain;
+  std::vector<Arrived> standings;
   for (const std::string& name : names) {
     std::string path = link.inbound + "/" + name;
     int64_t size = FileSize(path);
@@ -491,7 +492,7 @@ void ReadLink(Run& r, const LeagueLink& link) {
     // for the self-test that asked for it.
     if (p.kind == PacketKind::kPing || p.kind == PacketKind::kPong) continue;
     if (p.kind == PacketKind::kStandings) {
-      TakeStandingsFile(r, link, p, path);
+      standings.push_back({path, p, rp.hash});
       continue;
     }
     LinkBook& b = BookOf(r.ls, link.board);
@@ -602,6 +603,11 @@ void ReadLink(Run& r, const LeagueLink& link) {
     r.consumed.push_back(a.file);
     Take(r, p, a.file);
   }
+  // After the chain, whose open may start the round they are of; the oldest first, so that
+  // copies and late ones are each judged against what came before them.
+  std::stable_sort(standings.begin(), standings.end(),
+                   [](const Arrived& a, const Arrived& b) { return a.packet.sold < b.packet.sold; });
+  for (const Arrived& a : standings) TakeStandingsFile(r, link, a.packet, a.file);
 }
 
 // ---- what is due from this board ----

@@ -170,6 +170,14 @@ def test_a_members_page_shows_every_boards_count_as_the_hub_told_it(tmp_path):
         (lg.dir(b) / "standings.cfg").write_bytes(b"web/index.html\r\n")
     close = lg.now + timedelta(hours=3)
     lg.run(lg.hub, "league", "open", "400", "6", stamp(close))
+    # The hub's own sales counted before a member has taken the open: the member's first
+    # exchange takes the open and the standings of its round together.
+    lg.sell(lg.hub, [("EARLY BIRD", 2)])
+    lg.run(lg.hub, "league", "exchange")
+    lg.move(faults=False)
+    first = lg.members[-1]
+    lg.run(first, "league", "exchange")
+    assert page_rows(lg, first, tmp_path)[1] == hub_counts(lg) == dict({b: 0 for b in lg.boards}, hub=2)
     for _ in range(2):
         for m in lg.members:
             lg.run(m, "league", "exchange")
@@ -179,7 +187,7 @@ def test_a_members_page_shows_every_boards_count_as_the_hub_told_it(tmp_path):
     for _ in range(2):
         lg.exchange_all(faults=False)
     hub = hub_counts(lg)
-    assert hub == {b: i + 3 for i, b in enumerate(lg.boards)}, hub
+    assert hub == {b: i + 3 + 2 * (b == lg.hub) for i, b in enumerate(lg.boards)}, hub
     told_at = stamp(lg.now)
     for m in lg.members:
         dom, rows = page_rows(lg, m, tmp_path)
