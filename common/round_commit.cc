@@ -189,6 +189,11 @@ void SyncTouched(const std::vector<std::string>& files) {
   }
 }
 
+// The files the journal's records changed, read from it (at a checkpoint).
+std::vector<std::string> FilesOfTheLog() {
+  return TouchedBy(ParseJournal(ReadFile(kRoundJournalFile), BootId()).records);
+}
+
 // What the holder of the lock knows of raffle.jnl: set by FinishLeftRoundChange, kept up
 // by the commits, forgotten when the lock goes.
 struct JournalState {
@@ -196,7 +201,6 @@ struct JournalState {
   FileIdentity identity;             // raffle.jnl as last seen (size -1: not there)
   int64_t end = 0;                   // where its records end (the staging note may follow)
   std::string generation;            // of its records, or of the last it held
-  std::vector<std::string> touched;  // the files its records changed
 };
 JournalState gJournal;
 
@@ -291,8 +295,7 @@ void LogAndApply(const RoundChange& change, JournalState& j) {
   std::string generation = j.generation;
   try {
     if (at >= kCheckpointBytes || (at > 0 && generation.empty())) {
-      SyncTouched(j.touched);
-      j.touched.clear();
+      SyncTouched(FilesOfTheLog());
       CutUnsynced(kRoundJournalFile, 0);
       at = 0;
     }
@@ -344,8 +347,6 @@ void LogAndApply(const RoundChange& change, JournalState& j) {
   } catch (const PlatformError&) {
   }
   j.generation = generation;
-  for (const JournalStep& s : change.steps)
-    if (std::find(j.touched.begin(), j.touched.end(), s.path) == j.touched.end()) j.touched.push_back(s.path);
   SeeJournal(j);
 }
 
@@ -355,8 +356,7 @@ void CommitAlone(const RoundChange& change, FileChanges& staged, JournalState& j
   const std::string generation = NextJournalGeneration(j.generation);
   try {
     // The log's records made durable in their files, as the journal is written over.
-    if (j.end > 0) SyncTouched(j.touched);
-    j.touched.clear();
+    if (j.end > 0) SyncTouched(FilesOfTheLog());
     j.end = 0;
     WriteWholeSynced(kRoundJournalFile, JournalText(change, {generation, BootId()}));
   } catch (const PlatformError& e) {
@@ -449,16 +449,20 @@ Finished FinishJournal() {
   try {
     if (FileSize(kRoundJournalFile) >= 0) {
       std::string bytes = ReadFile(kRoundJournalFile);
-      ParsedJournal journal = ParseJournal(bytes);
-      std::optional<std::vector<std::string>> elsewhere;
-      for (const JournalRecord& r : journal.records)
-        if (finished.stray.empty()) finished.stray = StrayStep(r.change, elsewhere);
       const std::string& boot = BootId();
+      ParsedJournal journal = ParseJournal(bytes, boot);
       // The same boot: the page cache holds every change made, and only the last record
-      // may have been stopped in the middle. Another (or none known): a power cut may have
-      // lost any change not synced, and every record is made again, in order.
-      const bool sameBoot = !boot.empty() && std::all_of(journal.records.begin(), journal.records.end(),
-                                                         [&](const JournalRecord& r) { return r.tag.boot == boot; });
+      // may have been stopped in the middle (a journal holds the records of one boot: the
+      // first holder in a boot finishes and removes any other's). Another boot (or none
+      // known): a power cut may have lost any change not synced, and every record is made
+      // again, in order.
+      const bool sameBoot = !boot.empty() && !journal.records.empty() && journal.records.back().tag.boot == boot;
+      const bool made = sameBoot && journal.records.back().done;
+      // The steps of every record to be made again are checked first.
+      std::optional<std::vector<std::string>> elsewhere;
+      if (!made)
+        for (const JournalRecord& r : journal.records)
+          if (finished.stray.empty()) finished.stray = StrayStep(r.change, elsewhere);
       // Bytes after the records: a record cut short, or the note of a change staging files.
       finished.lookForStaged = journal.end < bytes.size();
       if (!finished.stray.empty() || journal.records.empty()) {
@@ -466,11 +470,10 @@ Finished FinishJournal() {
         if (!journal.records.empty()) SyncTouched(TouchedBy(journal.records));
         RemoveSynced(kRoundJournalFile);
         finished.lookForStaged = true;
-      } else if (sameBoot && journal.records.back().done) {
+      } else if (made) {
         if (journal.end < bytes.size()) CutUnsynced(kRoundJournalFile, static_cast<int64_t>(journal.end));
         gJournal.end = static_cast<int64_t>(journal.end);
         gJournal.generation = journal.records[0].tag.generation;
-        gJournal.touched = TouchedBy(journal.records);
       } else {
         for (size_t r = sameBoot ? journal.records.size() - 1 : 0; r < journal.records.size(); ++r) {
           for (const JournalStep& s : journal.records[r].change.steps) {

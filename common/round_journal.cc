@@ -148,16 +148,18 @@ std::string JournalText(const RoundChange& change, const JournalTag& tag) {
 namespace {
 
 // The record from c.at on; false (c.at anywhere) when there is none, whole.
-bool ParseRecord(Cursor& c, JournalRecord& record) {
+bool ParseRecord(Cursor& c, std::string_view trustedBoot, JournalRecord& record) {
   const size_t start = c.at;
   if (!c.Literal(kHeader)) return false;
   if (c.Literal("log ") && !ParseTag(c, record.tag)) return false;
   for (;;) {
     size_t stepStart = c.at;
     if (c.Literal("commit ")) {
-      if (!c.Literal(HashText(Fnv1a(c.text.substr(start, stepStart - start))) + "\n")) return false;
+      std::string hash;
+      if (!c.Bytes(16, hash) || !HexDigits(hash) || !c.Literal("\n")) return false;
       record.done = c.Literal(kJournalDoneLine);
-      return true;
+      const bool trusted = record.done && !trustedBoot.empty() && record.tag.boot == trustedBoot;
+      return trusted || hash == HashText(Fnv1a(c.text.substr(start, stepStart - start)));
     }
     JournalStep step;
     if (!ParseStep(c, step)) return false;
@@ -167,12 +169,12 @@ bool ParseRecord(Cursor& c, JournalRecord& record) {
 
 }  // namespace
 
-ParsedJournal ParseJournal(std::string_view bytes) {
+ParsedJournal ParseJournal(std::string_view bytes, std::string_view trustedBoot) {
   ParsedJournal parsed;
   Cursor c{bytes};
   while (c.at < bytes.size()) {
     JournalRecord record;
-    if (!ParseRecord(c, record)) break;
+    if (!ParseRecord(c, trustedBoot, record)) break;
     // A record of earlier versions stands alone; the others share the first one's generation.
     bool alone = record.tag.generation.empty();
     if (!parsed.records.empty() && (alone || record.tag.generation != parsed.records[0].tag.generation)) break;

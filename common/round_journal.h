@@ -25,7 +25,9 @@
 //   cut <path> <length>                     the file cut to <length> bytes
 //   commit <hash>                           16 hex digits, FNV-1a 64 of every byte of the
 //                                           record before this line: the record is complete
-//   done                                    (appended later, not synced) its steps are made
+//   done                                    (appended later, not synced) its steps are made;
+//                                           in the boot that wrote it, the record is read
+//                                           without its hash checked
 // After the records, a change about to stage files beside the ones it replaces writes the
 // line "staging" (synced): whoever finds it, or a record not done, looks for staged files a
 // stopped change left. Records follow each other; reading stops at the first bytes that are not a complete
@@ -84,8 +86,10 @@ struct ParsedJournal {
   std::vector<JournalRecord> records;  // the complete records, in order
   size_t end = 0;                      // where they end (done line included); the rest is cut short
 };
-// Never throws: bytes that are not a complete record end the journal.
-ParsedJournal ParseJournal(std::string_view bytes);
+// Never throws: bytes that are not a complete record end the journal. A record marked done
+// whose boot is `trustedBoot` is read without its hash checked: written whole and then
+// marked in this boot, the page cache holds it as it was written.
+ParsedJournal ParseJournal(std::string_view bytes, std::string_view trustedBoot = "");
 
 // A generation other than `previous` ("" when there is none: any will do).
 std::string NextJournalGeneration(const std::string& previous);

@@ -398,3 +398,20 @@ TEST(RoundCommit, ASaveThatCannotBeMadeLeavesTheJournalAsItWas) {
   ExpectNew(r);
   EXPECT_EQ(r["raffle.jnl"], journal);
 }
+
+// A record of this boot marked done was made: nothing of it is made again, whatever it
+// names (a record to be made is checked, as any journal).
+TEST(RoundCommit, OnlyTheRecordsToBeMadeAreCheckedForStraySteps) {
+  const JournalTag tag{"00000000000000aa", BootId()};
+  RoundChange stray;
+  stray.steps.push_back(WriteStep("../elsewhere", 0, "x", true));
+  Round r;
+  WriteBytes(r.dir / "raffle.jnl", JournalText(stray, tag) + "done\n");
+  EXPECT_EQ(DataErrorOf([] { FinishLeftRoundChange(); }), "no error");
+  EXPECT_FALSE(PathExists(r.dir / "../elsewhere"));
+  WriteBytes(r.dir / "raffle.jnl", JournalText(stray, tag));
+  EXPECT_EQ(DataErrorOf([] { FinishLeftRoundChange(); }),
+            "raffle.jnl: dropped unapplied: a write to ../elsewhere is not a change of the round's own files");
+  ExpectOld(r);
+  EXPECT_EQ(Entries(r.dir), kRoundFiles);
+}

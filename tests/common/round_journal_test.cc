@@ -126,3 +126,25 @@ TEST(RoundJournal, AJournalStartedAgainGetsAnotherGeneration) {
   EXPECT_EQ(fresh.size(), 16u);
   EXPECT_EQ(fresh.find_first_not_of("0123456789abcdef"), std::string::npos);
 }
+
+// A record written whole and marked done in this boot is in the page cache as it was
+// written: read without its hash checked. Any other record must match its hash.
+TEST(RoundJournal, ARecordMarkedDoneInThisBootIsTakenWithoutItsHash) {
+  const std::string boot = "36f5d2ed-e7cb-4b99-a948-4231fe33b3df";
+  std::string record = JournalText(Sample(), {"0123456789abcdef", boot});
+  std::string badHash = record;
+  badHash[badHash.size() - 2] = badHash[badHash.size() - 2] == '0' ? '1' : '0';
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string trusted;
+    size_t records;
+  } cases[] = {
+      {"done, this boot", badHash + "done\n", boot, 1},
+      {"done, another boot", badHash + "done\n", "11111111-2222-3333-4444-555555555555", 0},
+      {"done, no boot known", badHash + "done\n", "", 0},
+      {"not done, this boot", badHash, boot, 0},
+      {"a hash that is no hash", record.substr(0, record.size() - 3) + "zz\ndone\n", boot, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseJournal(c.bytes, c.trusted).records.size(), c.records) << c.what;
+}
