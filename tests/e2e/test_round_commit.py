@@ -44,13 +44,17 @@ CHANGES = ["pwrite64", "ftruncate", "fsync", "fdatasync", "rename", "renameat", 
 MOST = 40  # far more calls of one kind than any of these programs makes
 
 
-def killed_at(call, n):
-    # LeakSanitizer cannot run under ptrace: a sanitized program is traced with the other
-    # checks only.
+def traced(*strace_args):
+    """strace's command line with `strace_args`. LeakSanitizer cannot run under ptrace: a
+    sanitized program is traced with the other checks only."""
     sanitized = ["env", "ASAN_OPTIONS=%s:detect_leaks=0" % os.environ["ASAN_OPTIONS"]] \
         if "ASAN_OPTIONS" in os.environ else []
-    return lambda argv: [*sanitized, STRACE, "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call,
-                         "-e", "inject=%s:signal=KILL:when=%d" % (call, n), "--", *map(str, argv)]
+    return [*sanitized, STRACE, *strace_args]
+
+
+def killed_at(call, n):
+    return lambda argv: [*traced("-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call,
+                                 "-e", "inject=%s:signal=KILL:when=%d" % (call, n), "--"), *map(str, argv)]
 
 
 def sweep(calls, run_once, most=MOST):
@@ -161,7 +165,7 @@ def syncs_of_a_visit(door, out):
     """The calls that wait for the disk in a visit taking two tickets, as (call, file) for
     the door directory and its files (the node's drop file, written back at the end, is
     the BBS's)."""
-    argv = [STRACE, "-f", "-qq", "-y", "-o", str(out), "-e", "trace=" + ",".join(SYNCS), "--", RAFFLE, door.caller()]
+    argv = [*traced("-f", "-qq", "-y", "-o", str(out), "-e", "trace=" + ",".join(SYNCS), "--"), RAFFLE, door.caller()]
     with Door(door, argv) as d:
         enter(d)
         take_ticket(d)
