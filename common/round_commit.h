@@ -37,12 +37,13 @@ void StageRoundEmpty(RoundChange& change, const std::string& file);
 void CommitRoundChange(const RoundChange& change, FileChanges& staged);
 
 // What a holder stopped in the middle left, at the taking of the lock. Records cut short
-// are dropped. When every record was written in this boot of the machine, the last one
-// not marked done is made again (a kill stopped it); when one was written in another boot
-// (a power cut may have lost any write not synced) or a record has no boot, every record
-// is made again, in order. Either way the files are then synced and the journal removed;
+// are dropped. When the last record was written in this boot of the machine (a journal
+// holds the records of one boot), it is made again unless marked done (a kill stopped it);
+// when it was written in another boot (a power cut may have lost any write not synced) or
+// has no boot, every record is made again, in order. Either way the files are then synced and the journal removed;
 // a journal of records all done stays, for the saves to come. Staged files beside the
-// round's replaced files (and the bulletins sysop.cfg names) are removed. A journal with a
+// round's replaced files (and the bulletins sysop.cfg names) are removed when the journal
+// shows that a change may have left some. A journal whose records to be made again hold a
 // step that touches anything but the round's own files (or a staged file by its fixed
 // name) is dropped unapplied, and told: DataFileError of raffle.jnl naming the step, once
 // (the journal is gone). The round's own files are plain names of the door directory; a
