@@ -80,6 +80,16 @@ void OpenTicketText(TicketStream& stream, const std::string& file, std::string_v
 // naming the line when it is malformed.
 bool NextTicket(TicketStream& stream, TicketView& ticket);
 
+// Takes up to `most` tickets from what the stream holds already, as NextTicket would take
+// them, while they are whole lines in the written form; how many. The check is a few byte
+// compares a line over a scan of 64 bytes at a time: a reader that only counts calls this
+// and NextTicket in turn, and NextTicket reads on and takes (or tells) the other lines.
+int64_t SkipWrittenTickets(TicketStream& stream, int64_t most);
+// The lines from text[0] on in the written form "NAME","CODE" with a whole line end (a CR
+// with the byte after it), up to `most`: where they end, how many (`lines`) and where the
+// last begins (`lastStart`, set only when lines > 0).
+size_t CountWrittenLines(const char* text, size_t size, int64_t most, int64_t& lines, size_t& lastStart);
+
 // The tickets of the file, counted through the stream; DataFileError as NextTicket.
 int64_t CountTickets(const std::string& file);
 

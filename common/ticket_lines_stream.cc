@@ -3,12 +3,22 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/data_file.h"
 
 namespace {
 
-constexpr size_t kPiece = 1 << 20;
+// Small enough that a piece is still in the processor's cache when its lines are checked,
+// and that several parts read side by side hold little memory.
+constexpr size_t kPiece = 256 * 1024;
+// A line carried over from one piece to the next fits beside a piece without the buffer
+// growing.
+constexpr size_t kCarry = 4096;
 
 bool Blank(char c) { return c == ' '; }
 
@@ -163,7 +173,7 @@ void OpenTicketStream(TicketStream& stream, const std::string& file, int64_t len
     throw DataFileError(file, 0, "the file is missing", true);
   }
   // A short read (a ticket looked up again by its number) needs no whole piece.
-  stream.buffer.reserve(length >= 0 ? std::min<size_t>(kPiece, static_cast<size_t>(length)) : kPiece);
+  stream.buffer.reserve(length >= 0 ? std::min<size_t>(kPiece + kCarry, static_cast<size_t>(length)) : kPiece + kCarry);
 }
 
 void OpenTicketText(TicketStream& stream, const std::string& file, std::string_view text) {
@@ -223,13 +233,117 @@ bool NextTicket(TicketStream& s, TicketView& ticket) {
   return true;
 }
 
+namespace {
+
+// Bit i set when p[i] is a quote, CR or LF, for the 64 bytes from p.
+inline uint64_t SpecialsOf(const char* p) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf));
+    bits |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(hit))} << (16 * k);
+  }
+  return bits;
+#else
+  uint64_t bits = 0;
+  for (int i = 0; i < 64; ++i)
+    if (p[i] == '"' || p[i] == '\r' || p[i] == '\n') bits |= uint64_t{1} << i;
+  return bits;
+#endif
+}
+
+// The quotes and line ends of [base, base + size) found 64 bytes at a time, from the front.
+class Specials {
+ public:
+  Specials(const char* base, size_t size) : base_(base), size_(size) {}
+  // The first quote, CR or LF at or after `pos`, or size when none is.
+  size_t From(size_t pos) {
+    if (pos >= size_) return size_;
+    size_t window = pos & ~size_t{63};
+    if (window != window_) Load(window);
+    uint64_t bits = bits_ & (~uint64_t{0} << (pos & 63));
+    while (bits == 0) {
+      window += 64;
+      if (window >= size_) return size_;
+      Load(window);
+      bits = bits_;
+    }
+    return window + static_cast<size_t>(std::countr_zero(bits));
+  }
+
+ private:
+  void Load(size_t window) {
+    window_ = window;
+    if (window + 64 <= size_) {
+      bits_ = SpecialsOf(base_ + window);
+      return;
+    }
+    char tail[64] = {};  // zeros: no special bytes past the end
+    std::memcpy(tail, base_ + window, size_ - window);
+    bits_ = SpecialsOf(tail);
+  }
+
+  const char* base_;
+  size_t size_;
+  size_t window_ = ~size_t{0};
+  uint64_t bits_ = 0;
+};
+
+}  // namespace
+
+size_t CountWrittenLines(const char* text, size_t size, int64_t most, int64_t& lines, size_t& lastStart) {
+  Specials specials(text, size);
+  size_t at = 0;
+  lines = 0;
+  while (lines < most && at < size && text[at] == '"') {
+    // "NAME","CODE": no quote, CR or LF within either text.
+    const size_t close = specials.From(at + 1);
+    if (close + 2 >= size || text[close] != '"' || text[close + 1] != ',' || text[close + 2] != '"') break;
+    const size_t last = specials.From(close + 3);
+    if (last + 1 >= size || text[last] != '"') break;
+    size_t next = last + 2;
+    if (text[last + 1] == '\r') {
+      if (next >= size) break;  // whether a LF follows is not known yet
+      if (text[next] == '\n') ++next;
+    } else if (text[last + 1] != '\n') {
+      break;
+    }
+    lastStart = at;
+    ++lines;
+    at = next;
+  }
+  return at;
+}
+
+int64_t SkipWrittenTickets(TicketStream& s, int64_t most) {
+  if (s.afterCr) {
+    if (s.at == s.buffer.size()) return 0;
+    if (s.buffer[s.at] == '\n') ++s.at;
+    s.afterCr = false;
+  }
+  int64_t lines = 0;
+  size_t lastStart = 0;
+  const size_t taken = CountWrittenLines(s.buffer.data() + s.at, s.buffer.size() - s.at, most, lines, lastStart);
+  if (lines > 0) {
+    s.line += lines;
+    s.lineStart = s.bufferStart + static_cast<int64_t>(s.at + lastStart);
+    s.at += taken;
+  }
+  return lines;
+}
+
 int64_t CountTickets(const std::string& file) {
   TicketStream stream;
   OpenTicketStream(stream, file);
   TicketView t;
   int64_t count = 0;
-  while (NextTicket(stream, t)) ++count;
-  return count;
+  for (;;) {
+    count += SkipWrittenTickets(stream, std::numeric_limits<int64_t>::max());
+    if (!NextTicket(stream, t)) return count;
+    ++count;
+  }
 }
 
 int64_t NextLineStart(const std::string& file, int64_t offset, int64_t length) {

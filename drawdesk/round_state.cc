@@ -15,7 +15,7 @@ RoundState ReadRoundState(const std::string& today) {
   state.locked = RoundLocked(config, today);
   state.ticketsLeft = ReadTicketsLeft();
   // Checked and counted as the draw reads it: in parts side by side on a large file.
-  state.ticketsSold = IndexSold(kSoldFile).tickets;
+  state.ticketsSold = CountSold(kSoldFile);
   state.players = PlayerRecordCount();
   state.winners = ReadWinners();
   return state;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <thread>
 
 #include "common/data_file.h"
@@ -12,12 +13,21 @@ namespace {
 
 constexpr int kMostParts = 8;
 
-void CountPart(const std::string& file, SoldPart& part) {
+// The part's tickets, and with `marked` where every kSoldMarkEvery-th begins. The lines
+// between two marks are taken by the quick check where they are in the written form.
+void CountPart(const std::string& file, SoldPart& part, bool marked) {
   TicketStream stream;
   OpenTicketStream(stream, file, part.end - part.offset, part.offset);
   TicketView ticket;
-  while (NextTicket(stream, ticket)) {
-    if (part.tickets % kSoldMarkEvery == 0) part.marks.push_back(stream.lineStart);
+  for (;;) {
+    const int64_t toMark = marked ? kSoldMarkEvery - part.tickets % kSoldMarkEvery : std::numeric_limits<int64_t>::max();
+    if (!marked || toMark < kSoldMarkEvery) {
+      const int64_t skipped = SkipWrittenTickets(stream, toMark);
+      part.tickets += skipped;
+      if (skipped > 0) continue;
+    }
+    if (!NextTicket(stream, ticket)) return;
+    if (marked && part.tickets % kSoldMarkEvery == 0) part.marks.push_back(stream.lineStart);
     ++part.tickets;
   }
 }
@@ -30,7 +40,10 @@ int PartsFor(int64_t length, const SoldIndexOptions& options) {
 
 }  // namespace
 
-SoldIndex IndexSold(const std::string& file, const SoldIndexOptions& options) {
+namespace {
+
+// The file split and read side by side; `marked` keeps the marks.
+SoldIndex ReadSold(const std::string& file, const SoldIndexOptions& options, bool marked) {
   SoldIndex index;
   index.file = file;
   index.length = DataFileSize(file);
@@ -52,7 +65,7 @@ SoldIndex IndexSold(const std::string& file, const SoldIndexOptions& options) {
   }
 
   const std::vector<std::exception_ptr> failures =
-      RunSideBySide(parts.size(), [&](size_t k) { CountPart(file, parts[k]); });
+      RunSideBySide(parts.size(), [&](size_t k) { CountPart(file, parts[k], marked); });
   for (size_t k = 0; k < parts.size(); ++k) {
     parts[k].firstTicket = index.tickets;
     // Every line before this part was a ticket: its line numbers follow theirs.
@@ -61,6 +74,14 @@ SoldIndex IndexSold(const std::string& file, const SoldIndexOptions& options) {
   }
   index.parts = std::move(parts);
   return index;
+}
+
+}  // namespace
+
+SoldIndex IndexSold(const std::string& file, const SoldIndexOptions& options) { return ReadSold(file, options, true); }
+
+int64_t CountSold(const std::string& file, const SoldIndexOptions& options) {
+  return ReadSold(file, options, false).tickets;
 }
 
 std::vector<std::exception_ptr> RunSideBySide(size_t count, const std::function<void(size_t)>& work) {

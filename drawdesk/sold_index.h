@@ -39,6 +39,9 @@ struct SoldIndexOptions {
 // DataFileError when the file is missing or a line is malformed (the first one).
 SoldIndex IndexSold(const std::string& file, const SoldIndexOptions& options = {});
 
+// The tickets of the file, read and checked as IndexSold reads them, keeping no marks.
+int64_t CountSold(const std::string& file, const SoldIndexOptions& options = {});
+
 // Ticket `record` (from 0, below index.tickets) as the file holds it now; DataFileError
 // when the file no longer holds it where the index found it.
 TicketLine SoldTicketAt(const SoldIndex& index, int64_t record);

@@ -68,3 +68,78 @@ TEST(TicketStream, TheLastLineNeedsNoLineEnd) {
     EXPECT_EQ(got, want) << text;
   }
 }
+
+TEST(WrittenLines, TakesOnlyWholeLinesInTheWrittenForm) {
+  const std::string longName(150, 'N');  // a line over more than two 64-byte windows
+  struct Case {
+    std::string text;
+    int64_t most;
+    int64_t lines;      // taken by the quick check
+    size_t taken;       // bytes
+    size_t lastStart;   // of the last line taken
+  } cases[] = {
+      {"\"A\",\"B\"\r\n\"C\",\"D\"\n", 9, 2, 17, 9},
+      {"\"A\",\"B\"\r\"C\",\"D\"\r\n", 9, 2, 17, 8},            // a lone CR ends a line
+      {"\"A\",\"B\"\r", 9, 0, 0, 0},                         // whether a LF follows is not known
+      {"\"A\",\"B\"\r\n\"C\",\"D\"\r", 9, 1, 9, 0},
+      {"\"A\",\"B\"", 9, 0, 0, 0},                           // no line end yet
+      {"\"\",\"\"\n", 9, 1, 6, 0},                           // empty texts, as the stream takes them
+      {"\"A, B\",\"C\"\r\n", 9, 1, 12, 0},                   // a comma within the quotes
+      {"\"A\",\"B\"\r\n\"A\"\"B\",\"C\"\r\n", 9, 1, 9, 0},   // a quote within a text
+      {"\"A\",\"B\",\"C\"\r\n", 9, 0, 0, 0},                 // a third field
+      {"\"A\",\"B\" \r\n", 9, 0, 0, 0},                      // a blank after the code
+      {" \"A\",\"B\"\r\n", 9, 0, 0, 0},                      // a blank before the name
+      {"\"A\" ,\"B\"\r\n", 9, 0, 0, 0},
+      {"A,B\r\n", 9, 0, 0, 0},                               // plain fields
+      {"\"A\",\"B\"\r\n\r\n\"C\",\"D\"\r\n", 9, 1, 9, 0},    // an empty line
+      {"\"A\r\",\"B\"\r\n", 9, 0, 0, 0},                     // a line end within a text
+      {"\"A\",\"B\n\"\r\n", 9, 0, 0, 0},
+      {"\"A\",\"B\"\r\n\"C\",\"D\"\r\n\"E\",\"F\"\r\n", 2, 2, 18, 9},
+      {"\"" + longName + "\",\"B\"\r\n\"C\",\"" + longName + "\"\n", 9, 2, 315, 158},
+  };
+  for (const Case& c : cases) {
+    int64_t lines = -1;
+    size_t lastStart = 0;
+    const size_t taken = CountWrittenLines(c.text.data(), c.text.size(), c.most, lines, lastStart);
+    EXPECT_EQ(lines, c.lines) << c.text;
+    EXPECT_EQ(taken, c.taken) << c.text;
+    if (c.lines > 0) {
+      EXPECT_EQ(lastStart, c.lastStart) << c.text;
+    }
+  }
+}
+
+TEST(WrittenLines, SkippingAndTakingInTurnReadsAsTheStreamAlone) {
+  // Pieces' edges at every offset of a line; skips of every length up to a few lines.
+  const char* forms[] = {"\"NAME %d\",\"ABCD%d\"\r\n", "\"N%d\",\"CODE%d\"\n", "  \"X, %d\" ,\"Q%d\"\r",
+                         "\"L%d\",\"E%d\"\r", "PLAIN %d  ,P%d\r\n"};
+  std::string text;
+  for (int i = 0; text.size() < (3u << 20) / 2; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, forms[i * 7 % 11 % 5], i, i * 7);
+    text += line;
+  }
+  TempDir dir;
+  WriteBytes(dir / "sold.dat", text + "\"BAD\",\"LINE\",\"\"\r\n");
+  TicketStream alone, both;
+  OpenTicketStream(alone, dir / "sold.dat");
+  OpenTicketStream(both, dir / "sold.dat");
+  TicketView t;
+  int64_t turn = 0;
+  for (;;) {
+    const int64_t skipped = SkipWrittenTickets(both, turn++ % 5);
+    for (int64_t k = 0; k < skipped; ++k) ASSERT_TRUE(NextTicket(alone, t));
+    ASSERT_EQ(both.line, alone.line);
+    if (skipped > 0) {
+      ASSERT_EQ(both.lineStart, alone.lineStart) << alone.line;
+    }
+    bool more = false;
+    const std::string error = DataErrorOf([&] { more = NextTicket(both, t); });
+    EXPECT_EQ(error, DataErrorOf([&] { NextTicket(alone, t); }));
+    if (error != "no error") break;
+    ASSERT_TRUE(more);
+    ASSERT_EQ(both.lineStart, alone.lineStart);
+  }
+  EXPECT_EQ(DataErrorOf([&] { CountTickets(dir / "sold.dat"); }),
+            dir / "sold.dat line " + std::to_string(alone.line) + ": more than a name and a ticket code");
+}
