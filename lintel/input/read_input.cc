@@ -93,6 +93,9 @@ std::optional<std::string> ReadInput(const InputOptions& o) {
       if (CarrierGone()) OnCarrierLost();
       remote = TakeRemoteKey(remoteArrived);
     }
+    // The caller's screen goes out before the console draws its copy (which reading a
+    // console key does first).
+    FlushLine();
     std::string local = ConsoleReadKey();
 
     if (local == "\b" || remote == "\b") {
