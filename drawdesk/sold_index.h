@@ -2,7 +2,8 @@
 // that any ticket is read again by its number with one short read. The file is split at
 // line ends into parts read side by side, one per usable processor (at most 8) for a large
 // file; each part is read and checked by common/ticket_lines.h as every reader of
-// sold.dat is, and a malformed line is told by its number in the whole file.
+// sold.dat is (the written form by its quick check, SkipWrittenTickets), and a malformed
+// line is told by its number in the whole file.
 #pragma once
 
 #include <cstddef>

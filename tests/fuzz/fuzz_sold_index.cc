@@ -1,6 +1,7 @@
 // sold.dat counted in parts read side by side and read again by ticket number. Split in
 // any number of parts, the file must give what one reading of it in memory gives: the
-// same tickets by number, or the same first malformed line with the same problem.
+// same tickets by number, or the same first malformed line with the same problem; counted
+// alone, the same count or the same line and problem.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wantLine = e.line;
     wantProblem = e.problem;
   }
+  int64_t counted = -1;
+  try {
+    counted = CountSold(path, {.parts = parts, .smallestPart = 1});
+  } catch (const DataFileError& e) {
+    FUZZ_CHECK(wantLine == e.line);
+    FUZZ_CHECK_EQ(wantProblem, e.problem);
+  }
   SoldIndex index;
   try {
     index = IndexSold(path, {.parts = parts, .smallestPart = 1});
@@ -36,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(wantLine == 0);
+  FUZZ_CHECK(counted == index.tickets);
   FUZZ_CHECK(index.tickets == static_cast<int64_t>(want.size()));
   FUZZ_CHECK(index.length == static_cast<int64_t>(text.size()));
   for (size_t r = 0; r < want.size(); ++r) {
