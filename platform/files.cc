@@ -131,13 +131,16 @@ std::string Join(const std::string& dir, const std::string& name) {
 int OpenDoorFile(const std::string& name, int flags, const std::string& action) {
   const int access = flags & ~(O_CREAT | O_EXCL);
   int fd = -1;
+  bool nonblocking = false;
   for (int attempt = 0; fd < 0; ++attempt) {
     struct stat st;
     if (::fstatat(gDoorDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       if (!S_ISREG(st.st_mode)) Refuse(name, action, st.st_mode);
       fd = ::openat(gDoorDir, name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      nonblocking = true;
     } else if (errno == ENOENT && (flags & O_CREAT)) {
       fd = ::openat(gDoorDir, name.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      nonblocking = false;
     } else if (errno == ENOENT) {
       return -1;
     } else {
@@ -155,7 +158,10 @@ int OpenDoorFile(const std::string& name, int flags, const std::string& action) 
     ::close(fd);
     Refuse(name, action, st.st_mode);
   }
-  if (err == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) err = errno;
+  // O_NONBLOCK only kept a pipe from holding up the open; the open's own flags without it
+  // are the status flags to keep (F_SETFL leaves the access mode and the rest alone). A
+  // file made with O_EXCL was opened without it.
+  if (err == 0 && nonblocking && ::fcntl(fd, F_SETFL, access) != 0) err = errno;
   if (err != 0) {
     ::close(fd);
     Fail(name, action, err);
@@ -216,6 +222,38 @@ int WriteAll(int fd, const char* data, size_t size, size_t* written = nullptr) {
   }
   if (written != nullptr) *written = done;
   return err;
+}
+
+// A file opened under the name it is asked by, else under the one that matches it ignoring
+// case: a door file there under its exact name is found by the open's own look, with no
+// search before it. `real` is the name it was opened under.
+int OpenResolved(const std::string& path, int flags, const std::string& action, std::string& real) {
+  if (DoorName(path)) {
+    int fd = OpenDoorFile(path, flags & ~O_CREAT, action);
+    if (fd >= 0) {
+      real = path;
+      return fd;
+    }
+  }
+  real = ResolvePath(path);
+  return TryOpen(real, flags, action);
+}
+
+int OpenResolvedOrFail(const std::string& path, int flags, const std::string& action, std::string& real) {
+  int fd = OpenResolved(path, flags, action, real);
+  if (fd < 0) Fail(real, action, ENOENT);
+  return fd;
+}
+
+// StatFile under the name asked by, else under the one matching it ignoring case.
+int StatResolved(const std::string& path, struct stat& st, const std::string& action, std::string& real) {
+  if (DoorName(path) && Lstat(path, st) == 0) {
+    real = path;
+    if (!S_ISREG(st.st_mode)) Refuse(path, action, st.st_mode);
+    return 0;
+  }
+  real = ResolvePath(path);
+  return StatFile(real, st, action);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -289,8 +327,8 @@ namespace {
 
 // Up to `size` bytes from `offset` on (to the end of the file when `whole`).
 std::string ReadRange(const std::string& path, int64_t offset, size_t size, bool whole) {
-  std::string real = ResolvePath(path);
-  int fd = OpenOrFail(real, O_RDONLY, "open for reading");
+  std::string real;
+  int fd = OpenResolvedOrFail(path, O_RDONLY, "open for reading", real);
   std::string out;
   char buf[65536];
   while (whole || out.size() < size) {
@@ -451,10 +489,10 @@ void TruncateFile(const std::string& path) {
 }
 
 FileIdentity IdentityOf(const std::string& path) {
-  std::string real = ResolvePath(path);
+  std::string real;
   struct stat st;
   FileIdentity id;
-  if (StatFile(real, st, "get the length") != 0) {
+  if (StatResolved(path, st, "get the length", real) != 0) {
     if (errno == ENOENT) return id;
     Fail(real, "get the length", errno);
   }
@@ -469,8 +507,8 @@ ReadStream::~ReadStream() {
 }
 
 bool OpenReadStream(const std::string& path, ReadStream& stream, int64_t offset) {
-  std::string real = ResolvePath(path);
-  int fd = TryOpen(real, O_RDONLY, "open for reading");
+  std::string real;
+  int fd = OpenResolved(path, O_RDONLY, "open for reading", real);
   if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -537,8 +575,8 @@ namespace {
 
 void WriteAtAndCut(const std::string& path, int64_t offset, const std::string& bytes, bool cutAfter,
                    const std::string& action, bool sync) {
-  std::string real = ResolvePath(path);
-  int fd = OpenOrFail(real, O_WRONLY | O_CREAT, "open for writing");
+  std::string real;
+  int fd = OpenResolvedOrFail(path, O_WRONLY | O_CREAT, "open for writing", real);
   KeepFileSizeSignalFromKilling();
   size_t done = 0;
   while (done < bytes.size()) {
@@ -561,8 +599,8 @@ void WriteAtAndCut(const std::string& path, int64_t offset, const std::string& b
 }
 
 void Cut(const std::string& path, int64_t length, bool sync) {
-  std::string real = ResolvePath(path);
-  int fd = OpenOrFail(real, O_WRONLY | O_CREAT, "empty");
+  std::string real;
+  int fd = OpenResolvedOrFail(path, O_WRONLY | O_CREAT, "empty", real);
   if (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
     int err = errno;
     ::close(fd);
@@ -623,8 +661,8 @@ void WriteAtEndSynced(const std::string& path, int64_t offset, const std::string
 }
 
 void SyncFile(const std::string& path) {
-  std::string real = ResolvePath(path);
-  int fd = TryOpen(real, O_RDONLY, "open for reading");
+  std::string real;
+  int fd = OpenResolved(path, O_RDONLY, "open for reading", real);
   if (fd < 0) return;
   SyncOrFail(fd, real);
   ::close(fd);
@@ -672,9 +710,9 @@ void CheckCanEmpty(const std::string& path) {
 bool EntryExists(const std::string& path) { return Exists(path); }
 
 int64_t FileSize(const std::string& path) {
-  std::string real = ResolvePath(path);
+  std::string real;
   struct stat st;
-  if (StatFile(real, st, "get the length") != 0) {
+  if (StatResolved(path, st, "get the length", real) != 0) {
     if (errno == ENOENT) return -1;
     Fail(real, "get the length", errno);
   }
@@ -686,8 +724,8 @@ std::string ReadAt(const std::string& path, int64_t offset, size_t size) {
 }
 
 void WriteAt(const std::string& path, int64_t offset, const std::string& bytes) {
-  std::string real = ResolvePath(path);
-  int fd = OpenOrFail(real, O_WRONLY | O_CREAT, "open for writing");
+  std::string real;
+  int fd = OpenResolvedOrFail(path, O_WRONLY | O_CREAT, "open for writing", real);
   struct stat before;
   bool sized = ::fstat(fd, &before) == 0;
   const char* data = bytes.data();
@@ -714,9 +752,9 @@ void WriteAt(const std::string& path, int64_t offset, const std::string& bytes) 
 }
 
 FileLock LockFile(const std::string& path) {
-  std::string real = ResolvePath(path);
+  std::string real;
   FileLock lock;
-  lock.fd = OpenOrFail(real, O_RDWR | O_CREAT, "open the lock file");
+  lock.fd = OpenResolvedOrFail(path, O_RDWR | O_CREAT, "open the lock file", real);
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
   fl.l_type = F_WRLCK;
