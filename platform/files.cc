@@ -293,8 +293,9 @@ std::string ResolvePath(const std::string& path) {
 }
 
 bool PathExists(const std::string& path) {
-  std::string real = ResolvePath(path);
   struct stat st;
+  if (DoorName(path) && Lstat(path, st) == 0) return true;
+  std::string real = ResolvePath(path);
   // A door file is there whatever stands in its place: opening it tells what is wrong.
   if (DoorName(real)) return Lstat(real, st) == 0;
   return ::stat(real.c_str(), &st) == 0;

@@ -31,7 +31,7 @@ bool PathExists(const std::string& path);
 std::string DirectoryWriteProblem(const std::string& dir);
 
 
-// The whole content of a file.
+// The whole content of a file (found ignoring case when it is not there as written).
 std::string ReadFile(const std::string& path);
 
 // Replaces the file with `bytes`: written to a temporary file in the same directory,

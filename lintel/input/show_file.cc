@@ -70,7 +70,7 @@ const DisplayFile& Displayed(const std::string& name) {
   DisplayFile file;
   file.found = PathExists(name);
   if (file.found) {
-    file.lines = SplitLines(ReadFile(ResolvePath(name)));
+    file.lines = SplitLines(ReadFile(name));  // found under the name it was asked by, or ignoring case
     for (const std::string& line : file.lines) {
       if (MovesCursor(line)) {
         file.animated = true;
