@@ -382,3 +382,32 @@ TEST(Files, PlainNamesAreThePinnedDoorDirectorysWhereverTheProgramStands) {
   UnpinDoorDirectory();
   EXPECT_EQ(DoorDirectoryDescriptor(), AT_FDCWD);
 }
+
+// A door file asked for under another case is the one there, for every way of reaching it,
+// and no second file is made beside it; what is opened comes back blocking.
+TEST(Files, DoorFilesAskedForInAnotherCaseAreTheOnesThere) {
+  TempDir door(true);
+  PinDoorDirectory();
+  WriteBytes(door / "players.dat", "0123456789");
+  EXPECT_EQ(FileSize("PLAYERS.DAT"), 10);
+  EXPECT_EQ(IdentityOf("Players.Dat").size, 10);
+  EXPECT_TRUE(PathExists("PLAYERS.DAT"));
+  EXPECT_EQ(ReadFile("PLAYERS.DAT"), "0123456789");
+  EXPECT_EQ(ReadAt("PLAYERS.DAT", 2, 3), "234");
+  WriteAt("PLAYERS.DAT", 0, "ab");
+  WriteAtUnsynced("Players.DAT", 8, "yz", true, "write");
+  EXPECT_EQ(ReadBytes(door / "players.dat"), "ab234567yz");
+  CutUnsynced("PLAYERS.dat", 4);
+  EXPECT_EQ(ReadBytes(door / "players.dat"), "ab23");
+  ReadStream stream;
+  ASSERT_TRUE(OpenReadStream("PLAYERS.DAT", stream));
+  EXPECT_EQ(stream.path, "players.dat");
+  EXPECT_EQ(::fcntl(stream.fd, F_GETFL) & O_NONBLOCK, 0);
+  FileLock lock = LockFile("PLAYERS.DAT");
+  EXPECT_EQ(::fcntl(lock.fd, F_GETFL) & (O_NONBLOCK | O_ACCMODE), O_RDWR);
+  UnlockFile(lock);
+  // asked for under its own name, a missing file is made under that name
+  WriteAt("sold.dat", 0, "s");
+  EXPECT_EQ(Entries(door.path), (std::vector<std::string>{"players.dat", "sold.dat"}));
+  UnpinDoorDirectory();
+}
