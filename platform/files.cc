@@ -330,6 +330,8 @@ namespace {
 std::string ReadRange(const std::string& path, int64_t offset, size_t size, bool whole) {
   std::string real;
   int fd = OpenResolvedOrFail(path, O_RDONLY, "open for reading", real);
+  // A door file is a plain file: a read shorter than asked for is its end.
+  const bool plain = DoorName(real);
   std::string out;
   char buf[65536];
   while (whole || out.size() < size) {
@@ -343,6 +345,7 @@ std::string ReadRange(const std::string& path, int64_t offset, size_t size, bool
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
+    if (plain && static_cast<size_t>(n) < want) break;
   }
   ::close(fd);
   return out;
@@ -628,9 +631,10 @@ void CutSynced(const std::string& path, int64_t length) { Cut(path, length, true
 void CutUnsynced(const std::string& path, int64_t length) { Cut(path, length, false); }
 
 void WriteAtEndSynced(const std::string& path, int64_t offset, const std::string& bytes) {
-  std::string real = ResolvePath(path);
-  const bool made = !Exists(real);
-  int fd = OpenOrFail(real, O_WRONLY | O_CREAT, made ? "create" : "open for writing");
+  std::string real;
+  int fd = OpenResolved(path, O_WRONLY, "open for writing", real);
+  const bool made = fd < 0;
+  if (made) fd = OpenOrFail(real, O_WRONLY | O_CREAT, "create");
   KeepFileSizeSignalFromKilling();
   size_t done = 0;
   int err = 0;
