@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "common/data_file.h"
 
@@ -235,23 +238,162 @@ bool NextTicket(TicketStream& s, TicketView& ticket) {
 
 namespace {
 
-// Bit i set when p[i] is a quote, CR or LF, for the 64 bytes from p.
-inline uint64_t SpecialsOf(const char* p) {
+// The quotes, commas, CRs and LFs of 64 bytes: bit i for byte i.
+struct ByteMasks {
+  uint64_t quote = 0, comma = 0, cr = 0, lf = 0;
+};
+
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  uint64_t bits = 0;
+inline ByteMasks MasksOf(const char* p) {
+  const __m128i quote = _mm_set1_epi8('"'), comma = _mm_set1_epi8(','), cr = _mm_set1_epi8('\r'),
+                lf = _mm_set1_epi8('\n');
+  ByteMasks m;
   for (int k = 0; k < 4; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf));
-    bits |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(hit))} << (16 * k);
+    auto bits = [&](__m128i c) { return uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))} << (16 * k); };
+    m.quote |= bits(quote);
+    m.comma |= bits(comma);
+    m.cr |= bits(cr);
+    m.lf |= bits(lf);
   }
-  return bits;
+  return m;
+}
 #else
-  uint64_t bits = 0;
-  for (int i = 0; i < 64; ++i)
-    if (p[i] == '"' || p[i] == '\r' || p[i] == '\n') bits |= uint64_t{1} << i;
-  return bits;
+inline ByteMasks MasksOf(const char* p) {
+  ByteMasks m;
+  for (int i = 0; i < 64; ++i) {
+    const uint64_t bit = uint64_t{1} << i;
+    if (p[i] == '"') m.quote |= bit;
+    if (p[i] == ',') m.comma |= bit;
+    if (p[i] == '\r') m.cr |= bit;
+    if (p[i] == '\n') m.lf |= bit;
+  }
+  return m;
+}
 #endif
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] inline uint64_t HitsOf(__m256i lo, __m256i hi, char c) {
+  const __m256i k = _mm256_set1_epi8(c);
+  return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, k)))} |
+         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, k)))} << 32;
+}
+
+struct Avx2Masks {
+  [[gnu::target("avx2")]] static ByteMasks Of(const char* p) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    return {HitsOf(lo, hi, '"'), HitsOf(lo, hi, ','), HitsOf(lo, hi, '\r'), HitsOf(lo, hi, '\n')};
+  }
+  // A carry-less product with all ones is the prefix parity, in one instruction.
+  [[gnu::target("pclmul")]] static uint64_t Parity(uint64_t x) {
+    const __m128i product = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<int64_t>(x)), _mm_set1_epi8(-1), 0);
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(product));
+  }
+};
+#endif
+
+// Bit i set when p[i] is a quote, CR or LF, for the 64 bytes from p.
+inline uint64_t SpecialsOf(const char* p) {
+  const ByteMasks m = MasksOf(p);
+  return m.quote | m.cr | m.lf;
+}
+
+// Bit i of the result: the parity of bits 0..i of x.
+inline uint64_t PrefixParity(uint64_t x) {
+  for (int shift = 1; shift < 64; shift *= 2) x ^= x << shift;
+  return x;
+}
+
+struct PlainMasks {
+  static ByteMasks Of(const char* p) { return MasksOf(p); }
+  static uint64_t Parity(uint64_t x) { return PrefixParity(x); }
+};
+
+// Where the lines from text[at] on (a line start) stop being taken whole windows of 64
+// bytes at a time: the place after the last line end of the windows whose every quote,
+// CR and LF has its part in "NAME","CODE" and a line end. A window is taken only with the
+// 64 bytes after it in the text, so that a line end's next byte is known. `stop` is where
+// the first window not taken begins; `lines` grows by the lines taken, up to `most`.
+template <class Masks>
+size_t TakeWrittenWindows(const char* text, size_t size, size_t at, int64_t most, int64_t& linesTaken,
+                          size_t& lastLineStart, size_t& stop) {
+  int64_t lines = linesTaken;
+  size_t lastStart = lastLineStart;
+  // Bit 63 of the window before: a line end (the text's start counts as one), a closing
+  // quote's comma-quote, the closing quote of a code, its CR; and whether the last
+  // closing quote closed a name.
+  uint64_t endBefore = uint64_t{1} << 63, nameCloseBefore = 0, codeCloseBefore = 0, crBefore = 0, odd = 0;
+  size_t b = at;
+  if (b + 128 > size) {
+    stop = b;
+    return at;
+  }
+  ByteMasks next = Masks::Of(text + b);
+  for (; b + 128 <= size; b += 64) {
+    const ByteMasks cur = next;
+    next = Masks::Of(text + b + 64);
+    const uint64_t q = cur.quote, n = cur.lf, r = cur.cr;
+    const uint64_t q2 = (q >> 2) | (next.quote << 62);
+    const uint64_t c1 = (cur.comma >> 1) | (next.comma << 63);
+    const uint64_t n1 = (n >> 1) | (next.lf << 63), r1 = (r >> 1) | (next.cr << 63);
+    // The quote that closes a name ("," after it), the one that opens the code, the one
+    // that closes the code (a CR or LF after it), the line end's first byte.
+    const uint64_t nameClose = q & c1 & q2;
+    const uint64_t codeOpen = (nameClose << 2) | (nameCloseBefore >> 62);
+    const uint64_t codeClose = q & (r1 | n1);
+    const uint64_t term = (codeClose << 1) | (codeCloseBefore >> 63);
+    const uint64_t termCr = term & r;
+    const uint64_t crLf = ((termCr << 1) | (crBefore >> 63)) & n;
+    // The last byte of each line end: a LF, a CR with no LF after it, the LF of CR LF.
+    const uint64_t ends = (term & n & ~crLf) | (termCr & ~n1) | crLf;
+    const uint64_t starts = (ends << 1) | (endBefore >> 63);
+    uint64_t bad = q ^ (starts | nameClose | codeOpen | codeClose);
+    bad |= (nameClose & codeOpen) | (starts & (nameClose | codeOpen | codeClose)) | (codeOpen & codeClose);
+    bad |= (r | n) & ~(term | crLf);
+    // Each line closes its name before its code: the closing quotes alternate.
+    const uint64_t closes = nameClose | codeClose;
+    const uint64_t parity = Masks::Parity(closes) ^ odd;
+    bad |= (nameClose & ~parity) | (codeClose & parity);
+    const int count = std::popcount(ends);
+    if (bad != 0 || lines + count > most) break;
+    if (count > 0) {
+      const int last = 63 - std::countl_zero(ends);
+      const uint64_t before = ends & ~(uint64_t{1} << last);
+      lastStart = before != 0 ? b + static_cast<size_t>(64 - std::countl_zero(before)) : at;
+      at = b + static_cast<size_t>(last) + 1;
+      lines += count;
+    }
+    endBefore = ends;
+    nameCloseBefore = nameClose;
+    codeCloseBefore = codeClose;
+    crBefore = termCr;
+    odd = parity >> 63 ? ~uint64_t{0} : 0;
+  }
+  stop = b;
+  linesTaken = lines;
+  lastLineStart = lastStart;
+  return at;
+}
+
+size_t TakeWindows(const char* text, size_t size, size_t at, int64_t most, int64_t& lines, size_t& lastStart,
+                   size_t& stop);
+
+#if defined(__x86_64__)
+[[gnu::target("avx2,pclmul,popcnt,bmi"), gnu::flatten]] size_t TakeWindowsAvx2(const char* text, size_t size, size_t at, int64_t most,
+                                                             int64_t& lines, size_t& lastStart, size_t& stop) {
+  return TakeWrittenWindows<Avx2Masks>(text, size, at, most, lines, lastStart, stop);
+}
+#endif
+
+size_t TakeWindows(const char* text, size_t size, size_t at, int64_t most, int64_t& lines, size_t& lastStart,
+                   size_t& stop) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
+                           __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
+  if (avx2) return TakeWindowsAvx2(text, size, at, most, lines, lastStart, stop);
+#endif
+  return TakeWrittenWindows<PlainMasks>(text, size, at, most, lines, lastStart, stop);
 }
 
 // The quotes and line ends of [base, base + size) found 64 bytes at a time, from the front.
@@ -297,24 +439,31 @@ size_t CountWrittenLines(const char* text, size_t size, int64_t most, int64_t& l
   Specials specials(text, size);
   size_t at = 0;
   lines = 0;
-  while (lines < most && at < size && text[at] == '"') {
-    // "NAME","CODE": no quote, CR or LF within either text.
-    const size_t close = specials.From(at + 1);
-    if (close + 2 >= size || text[close] != '"' || text[close + 1] != ',' || text[close + 2] != '"') break;
-    const size_t last = specials.From(close + 3);
-    if (last + 1 >= size || text[last] != '"') break;
-    size_t next = last + 2;
-    if (text[last + 1] == '\r') {
-      if (next >= size) break;  // whether a LF follows is not known yet
-      if (text[next] == '\n') ++next;
-    } else if (text[last + 1] != '\n') {
-      break;
+  for (;;) {
+    // Most lines go by whole windows; the window where that stops (a line out of the
+    // form, the text's end, `most`) is taken line by line, and then windows again.
+    size_t stop = 0;
+    at = TakeWindows(text, size, at, most, lines, lastStart, stop);
+    const size_t until = stop + 64;
+    while (at < until) {
+      if (lines >= most || at >= size || text[at] != '"') return at;
+      // "NAME","CODE": no quote, CR or LF within either text.
+      const size_t close = specials.From(at + 1);
+      if (close + 2 >= size || text[close] != '"' || text[close + 1] != ',' || text[close + 2] != '"') return at;
+      const size_t last = specials.From(close + 3);
+      if (last + 1 >= size || text[last] != '"') return at;
+      size_t next = last + 2;
+      if (text[last + 1] == '\r') {
+        if (next >= size) return at;  // whether a LF follows is not known yet
+        if (text[next] == '\n') ++next;
+      } else if (text[last + 1] != '\n') {
+        return at;
+      }
+      lastStart = at;
+      ++lines;
+      at = next;
     }
-    lastStart = at;
-    ++lines;
-    at = next;
   }
-  return at;
 }
 
 int64_t SkipWrittenTickets(TicketStream& s, int64_t most) {

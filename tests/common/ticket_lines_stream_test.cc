@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/data_file.h"
 #include "tests/data_errors.h"
@@ -105,6 +107,60 @@ TEST(WrittenLines, TakesOnlyWholeLinesInTheWrittenForm) {
     EXPECT_EQ(taken, c.taken) << c.text;
     if (c.lines > 0) {
       EXPECT_EQ(lastStart, c.lastStart) << c.text;
+    }
+  }
+}
+
+TEST(WrittenLines, LongRunsStopExactlyAtTheFirstLineOutOfTheForm) {
+  // Runs of good lines long enough to be taken many 64 bytes at a time, with a line out of
+  // the form after them falling at every offset of those 64 bytes.
+  const std::string longName(150, 'N');
+  const std::string good[] = {"\"CALLER 0120406\",\"YAMG18428\"\r\n", "\"N\",\"C\"\n", "\"L\",\"E\"\r", "\"\",\"\"\r\n",
+                              "\",\",\"B\"\r\n", "\"A, B\",\"C\"\r\n", "\"" + longName + "\",\"X\"\n", "\"Q\",\",\"\r\n"};
+  struct Bad {
+    std::string text;
+    int64_t lines;  // of it taken before the line out of the form
+    size_t taken;
+  } bad[] = {
+      {"\"A\",\"B\",\"C\"\r\n", 0, 0}, {"\"A\",\"B\" \r\n", 0, 0},    {" \"A\",\"B\"\r\n", 0, 0},
+      {"\"A\" ,\"B\"\r\n", 0, 0},      {"A,B\r\n", 0, 0},             {"\r\n", 0, 0},
+      {"\"A\r\",\"B\"\r\n", 0, 0},     {"\"A\",\"B\n\"\r\n", 0, 0},  {"\"A\"\"B\",\"C\"\r\n", 0, 0},
+      {"\"AB\"\r\n", 0, 0},            {"\"A\",\",\",\"B\"\r\n", 0, 0}, {"\"A\",\"B\"\r\r\n", 1, 8},
+      {"\"A\",\"B\"\n\n", 1, 8},       {"\"A\",\"B\"\r\n\n", 1, 9},  {"\"A\",\"\r\n", 0, 0},
+      {"\"\r\n", 0, 0},                {"\"A\"\r\n\"B\",\"C\"\r\n", 0, 0}, {"\"A\",\"B\"x\r\n", 0, 0},
+  };
+  std::string tail;
+  for (int k = 0; tail.size() < 400; ++k) tail += good[k % 8];
+  for (const Bad& b : bad) {
+    std::string front;
+    size_t lastStart = 0;
+    for (int64_t i = 0; i < 90; ++i) {
+      const std::string text = front + b.text + tail;
+      int64_t lines = -1;
+      size_t last = 0;
+      const size_t taken = CountWrittenLines(text.data(), text.size(), INT64_MAX, lines, last);
+      EXPECT_EQ(lines, i + b.lines) << i << " " << b.text;
+      EXPECT_EQ(taken, front.size() + b.taken) << i << " " << b.text;
+      if (lines > 0) {
+        EXPECT_EQ(last, b.lines > 0 ? front.size() : lastStart) << i << " " << b.text;
+      }
+      lastStart = front.size();
+      front += good[i * 5 % 8];
+    }
+  }
+  // Stopped by `most` anywhere in a run, and at a run's last line without its line end.
+  std::string run;
+  std::vector<size_t> ends;
+  for (int k = 0; k < 200; ++k) ends.push_back((run += good[k % 8]).size());
+  for (int64_t most = 0; most <= 200; ++most) {
+    int64_t lines = -1;
+    size_t last = 0;
+    const size_t taken = CountWrittenLines(run.data(), run.size() - (most == 200), most, lines, last);
+    const int64_t want = most == 200 ? 199 : most;
+    EXPECT_EQ(lines, want) << most;
+    EXPECT_EQ(taken, want > 0 ? ends[want - 1] : 0) << most;
+    if (want > 1) {
+      EXPECT_EQ(last, ends[want - 2]) << most;
     }
   }
 }
