@@ -244,6 +244,15 @@ class RoundBoard(Board):
         return dict(line.split(": ", 1) for line in self.run(t, "league", "status").splitlines() if ": " in line)
 
 
+def exchanges(t, members, hub=None, times=2):
+    """What cron runs at `t`, `times` over: each member's exchange, then the hub's."""
+    for _ in range(times):
+        for m in members:
+            m.cron(t, "member cron", "league exchange")
+        if hub:
+            hub.cron(t, "hub cron", "league exchange")
+
+
 def start_binkd(hub, t):
     """The hub's binkd as the page starts it, its exec hook's exchange on the clock `t`."""
     pid_file = hub.root / "bbs" / "binkd" / "binkd.pid"
@@ -299,9 +308,7 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
 
             hub.run(T0, "league", "open", "300", "5", stamp(CLOSE))
             t = T0 + timedelta(minutes=1)
-            for _ in range(2):
-                for m in (m1, m2):
-                    m.cron(t, "member cron", "league exchange")
+            exchanges(t, (m1, m2))
             assert m1.status(t)["state"] == "open" and m2.status(t)["state"] == "open"
             # A caller's real visit on every board, over a pty: tickets from the board's block.
             doors = {b.name: Round(b.door, left=0) for b in (hub, m1, m2)}
@@ -315,10 +322,7 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
             m2.sell(t, ("BOB", 4))
             hub.sell(t, ("CY", 3))
             t += timedelta(minutes=5)
-            for _ in range(2):
-                for m in (m1, m2):
-                    m.cron(t, "member cron", "league exchange")
-                hub.cron(t, "hub cron", "league exchange")
+            exchanges(t, (m1, m2), hub)
             # Before the close: each member's page lists every board's count as the hub counted it.
             before = counted(hub, t)
             assert before == {"hub": 4, "m1": 7, "m2": 5}, before
@@ -335,9 +339,7 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
                     break
             status = hub.status(t)
             assert status["last result"] == "round 1", status
-            for _ in range(2):
-                for m in (m1, m2):
-                    m.cron(t + timedelta(minutes=2), "member cron", "league exchange")
+            exchanges(t + timedelta(minutes=2), (m1, m2))
             hub.cron(t, "hub cron", "page")
         finally:
             stop_binkd(pid)
@@ -361,9 +363,7 @@ def test_a_league_round_over_binkd_from_open_to_every_board_holding_the_result(t
         pid = start_binkd(hub, t)
         try:
             hub.run(t, "league", "open", "300", "5", stamp(t + timedelta(days=1)))
-            for _ in range(2):
-                for m in (m1, m2):
-                    m.cron(t, "member cron", "league exchange")
+            exchanges(t, (m1, m2))
         finally:
             stop_binkd(pid)
         for b in (hub, m1, m2):
@@ -457,9 +457,7 @@ def test_a_round_over_binkd_with_faults(tmp_path):
             out = m2.run(t, "league", "mailer", "--test", "--wait", "1", check=False)
             assert out.startswith("self-test: the hub refused the session: wrong password (binkd's log: "), out
             assert "Bad password" in out.splitlines()[0] and "incorrect password" in hub.log.read_text()
-            for _ in range(2):
-                for m in (m1, m2):
-                    m.cron(t, "member cron", "league exchange")
+            exchanges(t, (m1, m2))
             assert m1.status(t)["state"] == "open" and m2.status(t)["round"] == "0", "m2 refused, m1 not"
             inc.write_text(good)
             os.kill(pid, 1)  # binkd reads its configuration again
@@ -476,10 +474,7 @@ def test_a_round_over_binkd_with_faults(tmp_path):
             m1.cron(t, "member cron", "league exchange")
             kept = sorted((m1.door / "leaguesent").rglob("*"))
             again = next(p.read_bytes() for p in reversed(kept) if p.is_file())
-            for _ in range(2):
-                for m in (m1, m2):
-                    m.cron(t, "member cron", "league exchange")
-                hub.cron(t, "hub cron", "league exchange")
+            exchanges(t, (m1, m2), hub)
             before = counted(hub, t)
             assert before == {"hub": 2, "m1": 3, "m2": 4}, before
 
@@ -544,9 +539,7 @@ def test_a_round_over_binkd_with_faults(tmp_path):
             stop_binkd(pid)
             t = CLOSE + timedelta(minutes=61)
             pid = start_binkd(hub, t)
-            for _ in range(2):
-                m2.cron(t, "member cron", "league exchange")
-                hub.cron(t, "hub cron", "league exchange")
+            exchanges(t, (m2,), hub)
             assert "tickets drawn from: 11\n" in hub.cron(t, "hub cron", "league draw")
             m2.cron(t, "member cron", "league exchange")
             net.link("m1", up=True)
